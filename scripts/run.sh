@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# One command: install what is missing, build, and start Netvane.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" build
+"$root/scripts/build.sh"
+"$root/scripts/grant-caps.sh" "${NETVANE_BUILD_DIR:-$root/build}/bin/netvane" || true
+exec "${NETVANE_BUILD_DIR:-$root/build}/bin/netvane" "$@"

@@ -1,0 +1,29 @@
+#pragma once
+// The CLI's output pane: prints each line once it can no longer change. The last
+// line may still be appended to or replaced, so it is held until the next line
+// starts or the run ends (finish()).
+
+#include "app/outputpane.h"
+
+#include <cstdio>
+
+class StdoutPane : public OutputPane {
+public:
+    explicit StdoutPane(std::FILE* out = stdout) : out_(out) {}
+    ~StdoutPane() override { finish(); }
+
+    int lineCount() const override { return count_; }
+    QString line(int index) const override;
+    void pushLine(const QString& text) override;
+    void setLastLine(const QString& text) override;
+    void clear() override;
+    // Prints the held last line.
+    void finish();
+
+private:
+    void emitLine(const QString& text);
+    std::FILE* out_;
+    int count_ = 0;
+    bool holding_ = false;
+    QString last_;
+};
