@@ -1,5 +1,7 @@
 #include "app/outputpane.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 namespace {
