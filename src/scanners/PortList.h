@@ -1,0 +1,61 @@
+#pragma once
+// The port list ("services.lst"): fixed-column lines
+//   cols 1-5 port (right-aligned), 6 "/", 7-9 protocol, 10-14 blanks,
+//   15-34 service name (padded to 20, at most 19 significant), 35- description.
+// Also the cursor over a port text such as "21-25, 80, 110".
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TPortList {
+public:
+    TPortList();   // starts with the built-in entries
+
+    // Loads the file; on failure keeps the current entries and returns false
+    // with the warning text the page shows.
+    bool Load(const QString& path, QString* warning);
+    // Writes the file atomically; false with an error text when it fails.
+    bool Save(const QString& path, QString* error) const;
+
+    const QStringList& Lines() const { return lines_; }
+    void SetLines(const QStringList& lines) { lines_ = lines; }
+    // Tick marks, one "0"/"1" character per line ("Services"/"Checked").
+    QString Checked() const { return checked_; }
+    void SetChecked(const QString& marks) { checked_ = marks; }
+    bool IsChecked(int line) const { return line < checked_.size() && checked_.at(line) == QLatin1Char('1'); }
+    // ", " + port for every ticked line, in list order (leading ", " included).
+    QString CheckedPortText() const;
+    // Ticked port numbers joined by ", " (the "Selected for scanning:" box).
+    QString SelectedPorts() const;
+
+    QString PortName(int port) const;
+    QString PortDescription(int port) const;
+
+    static QStringList BuiltIn();
+    // A line as the port dialog builds it.
+    static QString BuildLine(int port, const QString& protocol, const QString& name, const QString& description);
+
+private:
+    int find(int port) const;
+    QStringList lines_;
+    QString checked_;
+};
+
+// Cursor over a port text: numbers and "from-to" ranges separated by any other characters.
+class TPortText {
+public:
+    explicit TPortText(const QString& text = QString()) { Reset(text); }
+    void Reset(const QString& text);
+    // Next port, or -1 at the end of the text.
+    int NextPort();
+    // Number of ports the whole text yields; does not move the cursor.
+    int CountPorts() const;
+    const QString& Text() const { return text_; }
+
+private:
+    QString text_;
+    int pos_ = 0;
+    int current_ = 0;
+    int rangeEnd_ = -1;
+};
