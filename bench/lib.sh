@@ -1,0 +1,41 @@
+# Shared helpers of the benchmarks: run in the lab's client namespace, time commands,
+# print ratios. Source it from a bench script.
+set -euo pipefail
+BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BIN=${NETVANE_BIN:-$BENCH_ROOT/build/bin}
+LAB=$BENCH_ROOT/tests/lab
+RUNS=${BENCH_RUNS:-3}
+
+bench_need_root() {
+  [ "$(id -u)" -eq 0 ] || { echo "benchmarks run in the lab and need root" >&2; exit 1; }
+}
+
+# Brings the lab up unless it is up already; takes it down at exit if we started it.
+bench_lab_up() {
+  if ! ip netns list 2>/dev/null | grep -q '^nvlab-client'; then
+    "$LAB/up.sh" >/dev/null
+    trap '"$LAB/down.sh" >/dev/null 2>&1 || true' EXIT
+  fi
+}
+
+in_client() { ip netns exec nvlab-client "$@"; }
+
+# bench_time NAME CMD...: runs CMD $RUNS times in the client namespace, keeps the
+# output of the last run in $BENCH_OUT and prints the median wall time in seconds.
+bench_time() {
+  local name=$1; shift
+  local times=() t0 t1 i
+  BENCH_OUT=$(mktemp)
+  for ((i = 0; i < RUNS; i++)); do
+    t0=$(date +%s.%N)
+    in_client "$@" >"$BENCH_OUT" 2>&1 || true
+    t1=$(date +%s.%N)
+    times+=("$(echo "$t1 - $t0" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk -v n="$RUNS" 'NR == int((n + 1) / 2) { printf "%.3f\n", $1 }'
+}
+
+# bench_ratio LABEL OURS THEIRS: prints "LABEL: netvane X s, peer Y s, ratio X/Y".
+bench_ratio() {
+  printf '%-40s netvane %8.3f s   peer %8.3f s   ratio %6.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
+}
