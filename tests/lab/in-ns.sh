@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a command in one lab namespace (name with or without the nvlab- prefix), environment kept.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+need_root
+[ $# -gt 1 ] || die "usage: in-ns.sh NAMESPACE COMMAND [ARGS...]"
+ns=${1#"$PREFIX"}
+shift
+ip netns list | grep -q "^$PREFIX$ns\b" || die "no lab namespace $PREFIX$ns (is the lab up?)"
+exec ip netns exec "$PREFIX$ns" "$@"
