@@ -16,6 +16,12 @@ public:
     // Adds a new last line / replaces the last line. The text holds no line breaks.
     virtual void pushLine(const QString& text) = 0;
     virtual void setLastLine(const QString& text) = 0;
+    // Replaces any line (tools that decorate earlier lines). The default reaches
+    // the last line only; panes that keep every line override it.
+    virtual void setLine(int index, const QString& text)
+    {
+        if (index == lineCount() - 1) setLastLine(text);
+    }
     virtual void clear() = 0;
 
     // The view side; a pane without a view ignores these.
@@ -37,6 +43,10 @@ public:
     QString line(int index) const override { return lines_.value(index); }
     void pushLine(const QString& text) override { lines_.append(text); }
     void setLastLine(const QString& text) override;
+    void setLine(int index, const QString& text) override
+    {
+        if (index >= 0 && index < lines_.size()) lines_[index] = text;
+    }
     void clear() override { lines_.clear(); selStart_ = selLength_ = 0; }
     bool hasKeyboardFocus() const override { return focus_; }
     void requestScrollToEnd() override { ++scrollRequests_; }
