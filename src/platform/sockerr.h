@@ -1,0 +1,33 @@
+#pragma once
+// The program's socket error codes (the Windows Sockets numbering every tool
+// shows) and their texts, mapped from errno and from resolver failures.
+
+#include <QString>
+
+namespace platform {
+
+// Program code for an errno value of a socket call. Values without a socket
+// meaning keep their errno number (below 10000).
+int SocketErrorFromErrno(int err);
+// Program code for a getaddrinfo/getnameinfo result (EAI_*); `savedErrno` is
+// used for EAI_SYSTEM.
+int ResolverErrorCode(int eaiCode, int savedErrno = 0);
+
+// The message table: "Connection refused" for 10061, ... and "Not a Winsock
+// error" for every code the table does not hold.
+QString ErrorText(int code);
+// ErrorText for program codes; the system's text for a plain errno number
+// (what SocketErrorFromErrno could not map).
+QString SocketErrorMessage(int code);
+
+// Facts about the socket layer, from what this system really has.
+struct SocketLibraryInfo {
+    QString version;      // "major.minor" of the running kernel
+    QString description;  // what provides the sockets
+    QString systemStatus; // "Running"
+    int maxSockets = 0;   // descriptors this process may open (RLIMIT_NOFILE)
+    int maxUdpDatagram = 0; // largest IPv4 UDP payload
+};
+SocketLibraryInfo SocketLibrary();
+
+} // namespace platform
