@@ -25,6 +25,8 @@ for ns in "${ALL_NS[@]}"; do
     echo '0 2147483647' >/proc/sys/net/ipv4/ping_group_range
     echo 0 >/proc/sys/net/ipv4/icmp_ratelimit
     echo 0 >/proc/sys/net/ipv6/icmp/ratelimit
+    echo 100000 >/proc/sys/net/ipv4/icmp_msgs_per_sec
+    echo 10000 >/proc/sys/net/ipv4/icmp_msgs_burst
     echo 0 >/proc/sys/net/ipv6/conf/default/accept_dad
     echo 0 >/proc/sys/net/ipv6/conf/all/accept_dad
     echo 0 >/proc/sys/net/ipv6/conf/default/accept_ra
@@ -57,6 +59,18 @@ for kind in unreachable:6 blackhole:7 prohibit:8; do
   ip -n "${PREFIX}r2" route add "${kind%%:*}" "$V4.${kind##*:}.0/24"
   ip -n "${PREFIX}r2" -6 route add "${kind%%:*}" "$V6:${kind##*:}::/64"
 done
+# The kernel rate-limits the IPv4 errors of unreachable/prohibit routes machine-wide
+# (net.ipv4.route.error_cost: 5 at once, then 1 a second). r2 answers those prefixes
+# itself, with the same ICMP types, so that scans and repeated traces get every answer.
+inns r2 nft -f - <<NFT
+table ip nvlab {
+  chain prerouting {
+    type filter hook prerouting priority 0; policy accept;
+    ip daddr $V4.6.0/24 reject with icmp type host-unreachable
+    ip daddr $V4.8.0/24 reject with icmp type admin-prohibited
+  }
+}
+NFT
 
 # r1 <-> r2: impair.sh makes this link (a veth pair, or TUN devices joined by a delaying relay)
 "$LAB_DIR/impair.sh" off
