@@ -30,11 +30,13 @@ Folders& folders()
 
 } // namespace
 
-DataFolderSetup SetupDataFolder(const QString& executableFolder, const QString& perUserFolder)
+DataFolderSetup SetupDataFolder(const QString& executableFolder, const QString& perUserFolder,
+                                const QStringList& systemPrefixes)
 {
     DataFolderSetup r;
     r.programFolder = withSlash(executableFolder);
-    if (!platform::isSystemPrefix(r.programFolder)) {
+    const QStringList prefixes = systemPrefixes.isEmpty() ? platform::systemPrefixes() : systemPrefixes;
+    if (!platform::isUnderPrefix(r.programFolder, prefixes)) {
         r.dataFolder = r.programFolder;
         return r;
     }

@@ -7,6 +7,7 @@
 // trailing '/'.
 
 #include <QString>
+#include <QStringList>
 
 // The outcome of the data-folder rule for one executable folder.
 struct DataFolderSetup {
@@ -20,7 +21,9 @@ struct DataFolderSetup {
 // Applies the rule: under a system prefix the data folder is `perUserFolder`;
 // when that folder does not exist yet it is created with its parents and the
 // program folder's "netvane.ini" is copied into it (a later run copies nothing).
-DataFolderSetup SetupDataFolder(const QString& executableFolder, const QString& perUserFolder);
+// `systemPrefixes` are the install prefixes (empty: the system's, /usr and /opt).
+DataFolderSetup SetupDataFolder(const QString& executableFolder, const QString& perUserFolder,
+                                const QStringList& systemPrefixes = {});
 
 // Runs SetupDataFolder for the running executable and the real per-user folder
 // and makes the result current. Returns the outcome (error text for the caller

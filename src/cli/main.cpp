@@ -1,9 +1,14 @@
 // netvane-cli: runs one engine tool and prints what its pane would hold.
 
+#include "app/datafolder.h"
+#include "app/inifile.h"
+#include "app/profiles.h"
+#include "app/settings.h"
 #include "cli/clitool.h"
 #include "cli/stdoutpane.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -97,6 +102,19 @@ int main(int argc, char** argv)
     for (const CliToolInfo& t : cliTools())
         if (t.name == name) info = &t;
     if (!info) return usageError(QStringLiteral("unknown tool \"%1\"").arg(name));
+
+    // Settings: --ini or the GUI's file, with the --set overrides on top (never written).
+    const DataFolderSetup folders = InitDataFolders();
+    if (!folders.error.isEmpty()) std::fprintf(stderr, "netvane-cli: warning: %s\n", qPrintable(folders.error));
+    if (!context.iniPath.isEmpty()) {
+        SetSettingsFilePath(QFileInfo(context.iniPath).absoluteFilePath());
+    } else {
+        const auto registry = NetvaneRegistry();
+        SetSettingsFilePath(ResolveSettingsPath(ReadCurrentProfile(*registry), DataFolder()));
+    }
+    if (const QString bad = IniFile(SettingsFilePath()).loadError(); !bad.isEmpty()) return usageError(bad);
+    IniFile::setOverrides(context.overrides);
+    for (const QString& e : LoadGlobalSettings()) std::fprintf(stderr, "netvane-cli: warning: %s\n", qPrintable(e));
 
     StdoutPane pane;
     context.pane = &pane;

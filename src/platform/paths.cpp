@@ -24,12 +24,22 @@ QString executableFolder()
     return withSlash(dir);
 }
 
-bool isSystemPrefix(const QString& folder)
+QStringList systemPrefixes()
+{
+    return {QStringLiteral("/usr/"), QStringLiteral("/opt/")}; // "/usr/" covers /usr/local
+}
+
+bool isUnderPrefix(const QString& folder, const QStringList& prefixes)
 {
     const QString f = withSlash(QDir::cleanPath(folder));
-    for (const char* prefix : {"/usr/", "/opt/"})
-        if (f.startsWith(QLatin1String(prefix))) return true;
+    for (const QString& prefix : prefixes)
+        if (f.startsWith(withSlash(QDir::cleanPath(prefix)))) return true;
     return false;
+}
+
+bool isSystemPrefix(const QString& folder)
+{
+    return isUnderPrefix(folder, systemPrefixes());
 }
 
 QString userDataFolder()
