@@ -16,6 +16,7 @@ stop_relay() {
     pid=$(cat "$RUN/relay.pid")
     kill "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    sed -i "/^$pid relay /d" "$RUN/pids"
     rm -f "$RUN/relay.pid" "$RUN/impair"
   fi
 }
@@ -55,7 +56,7 @@ case ${1:-} in
     setsid python3 "$LAB_DIR/tools/relay.py" "$r1" eth1 "$r2" eth0 "$delay" "$loss" "$RUN/relay.ready" \
       </dev/null >>"$RUN/log/relay.log" 2>&1 &
     echo $! >"$RUN/relay.pid"
-    echo "$! relay" >>"$RUN/pids"
+    echo "$! relay ${PREFIX}r1+r2" >>"$RUN/pids"
     for _ in $(seq 100); do [ -s "$RUN/relay.ready" ] && break; sleep 0.05; done
     [ -s "$RUN/relay.ready" ] || die "the relay did not start (see $RUN/log/relay.log)"
     configure
