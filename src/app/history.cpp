@@ -77,11 +77,19 @@ QMap<QString, QStringList> LoadAddressHistory(const IniFile& ini, int depth)
 {
     QMap<QString, QStringList> out;
     for (const HistoryBox& box : HistoryBoxes()) {
-        QStringList items;
-        for (int n = 1; n <= depth; ++n) {
-            const QString v = ini.readString(box.section, keyName(box, n));
-            if (!v.isEmpty()) items.append(v);
+        // Walk the keys the file has rather than 1..depth, so a huge depth costs nothing.
+        const QString prefix = box.itemKeys ? QStringLiteral("Item") : QStringLiteral("Address");
+        QMap<int, QString> byNumber;
+        for (const auto& [key, value] : ini.sectionEntries(box.section)) {
+            if (!key.startsWith(prefix, Qt::CaseInsensitive)) continue;
+            bool ok = false;
+            const int n = key.mid(prefix.size()).toInt(&ok);
+            if (!ok || n < 1 || n > depth || key.mid(prefix.size()) != QString::number(n)) continue;
+            if (!byNumber.contains(n)) byNumber.insert(n, value); // the first of equal keys wins
         }
+        QStringList items;
+        for (const QString& v : std::as_const(byNumber))
+            if (!v.isEmpty()) items.append(v);
         out.insert(box.section, items);
     }
     return out;

@@ -114,7 +114,7 @@ TEST_F(ToolFieldsTest, LoadGivesDefaultsAndFileValues)
 TEST_F(ToolFieldsTest, HistoryDepthAndKinds)
 {
     QByteArray text = "[PortScanAddr1]\n";
-    for (int i = 1; i <= 8; ++i) text += "Address" + QByteArray::number(i) + "=127.0.0." + QByteArray::number(i) + "\n";
+    for (int i = 8; i >= 1; --i) text += "Address" + QByteArray::number(i) + "=127.0.0." + QByteArray::number(i) + "\n";
     text += "[UdpAdd1]\nAddress1=\nAddress2=127.0.1.1\n[HttpAgentHistory]\nItem1=agent\nAddress1=wrong kind\n";
     writeBytes(path(), text);
     Options().Environ.DeepAddresses = 5;
@@ -123,6 +123,11 @@ TEST_F(ToolFieldsTest, HistoryDepthAndKinds)
     EXPECT_EQ(h.value("UdpAdd1"), QStringList{"127.0.1.1"}); // empty values are skipped
     EXPECT_EQ(h.value("HttpAgentHistory"), QStringList{"agent"});
     EXPECT_TRUE(h.value("TraceAddr").isEmpty());
+
+    Options().Environ.DeepAddresses = 2000000000; // a damaged value costs no time
+    EXPECT_EQ(LoadAddressHistory().value("PortScanAddr1").size(), 8);
+    Options().Environ.DeepAddresses = 0;
+    EXPECT_TRUE(LoadAddressHistory().value("PortScanAddr1").isEmpty());
 
     Options().Environ.KeptAddresses = false;
     EXPECT_TRUE(LoadAddressHistory().isEmpty());
