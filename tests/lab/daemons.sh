@@ -67,6 +67,12 @@ for agent in 1 2; do
     snmpd -f -C -c "$RUN/conf/snmpd$agent.conf" -m '' -Lo -p "$RUN/state/snmp$agent/snmpd.pid" -I -smux
   want "snmpd$agent" "snmp$agent" udp 161
 done
+# Something for agent 1's TCP-MIB tables: a listener on 22 and one established loopback connection.
+printf 'SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n' >"$RUN/conf/snmp1-banner"
+start snmp1-banner22 snmp1 socat -t 1 TCP6-LISTEN:22,ipv6only=0,reuseaddr,fork "EXEC:cat $RUN/conf/snmp1-banner"
+start snmp1-tcp-server snmp1 socat -u TCP-LISTEN:7777,bind=127.0.0.1,reuseaddr OPEN:/dev/null
+start snmp1-tcp-client snmp1 socat -u "EXEC:sleep 1000000" TCP:127.0.0.1:7777,sourceport=40007,reuseaddr,retry=100,interval=0.1
+want snmp1-banner22 snmp1 tcp 22
 
 # --- Samba (nvlab-smb) ---------------------------------------------------------------------
 lab_user smb
