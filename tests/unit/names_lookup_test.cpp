@@ -1,0 +1,217 @@
+// Lookups that the hosts file answers: no query leaves the machine.
+#include "net/names.h"
+
+#include "app/outputpane.h"
+#include "eventloop_support.h"
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <memory>
+
+namespace {
+
+class NameLookups : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureCoreApp(); }
+    void TearDown() override { OverrideIPv6NameServices(std::nullopt); }
+};
+
+TEST_F(NameLookups, BlockingFamilyChoice)
+{
+    struct Case { const char* name; bool ok; const char* text; };
+    const Case cases[] = {
+        {"127.0.0.1", true, "127.0.0.1"},
+        {"::1", true, "::1"},
+        {"localhost", true, "127.0.0.1"},          // IPv4 first
+        {"localhost::ipv4", true, "127.0.0.1"},
+        {"::1::ipv6", true, "::1"},
+        {"127.0.0.1::ipv6", false, ""},             // an IPv4 literal has no IPv6 address
+        {"::1::ipv4", false, ""},
+        {"", false, ""},
+        {"::ipv4", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVarSin sin;
+        int err = -1;
+        EXPECT_EQ(NameToSinBlocking(c.name, sin, &err), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(sin.text(), QString::fromLatin1(c.text));
+        } else {
+            EXPECT_NE(err, 0);
+        }
+    }
+}
+
+TEST_F(NameLookups, Ipv6SuffixFailsAtOnceWithoutIpv6NameServices)
+{
+    OverrideIPv6NameServices(false);
+    TVarSin sin;
+    int err = 0;
+    EXPECT_FALSE(NameToSinBlocking("::1::ipv6", sin, &err));
+    EXPECT_EQ(err, 10047);
+    EXPECT_TRUE(NameToSinBlocking("localhost", sin, &err));
+    EXPECT_TRUE(sin.isIPv4());
+}
+
+TEST_F(NameLookups, PlainReverseAndForward)
+{
+    EXPECT_EQ(AddrToName(htonl(INADDR_LOOPBACK)), "localhost");
+    EXPECT_EQ(NameToAddr("localhost"), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(SinToNameBlocking(*TVarSin::fromLiteral("127.0.0.1")), "localhost");
+    EXPECT_EQ(SinToNameBlocking(TVarSin()), "");
+    EXPECT_FALSE(LocalHostName().isEmpty());
+    EXPECT_NE(LocalAddress(), INADDR_NONE);
+}
+
+TEST_F(NameLookups, ResolveNameAndAddressComplete)
+{
+    QObject context;
+    std::optional<THostEntry> forward;
+    ResolveName("localhost", nullptr, &context, [&](bool ok, const THostEntry& e, int err) {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(err, 0);
+        forward = e;
+    });
+    EXPECT_FALSE(forward) << "the callback never runs inside the call";
+    ASSERT_TRUE(RunUntil([&] { return forward.has_value(); }));
+    ASSERT_FALSE(forward->addresses.isEmpty());
+    EXPECT_EQ(forward->addresses.first().text(), "127.0.0.1");
+    EXPECT_EQ(forward->name, "localhost");
+
+    QString name = "unset";
+    LookupAddressName("127.0.0.1", nullptr, &context, [&](const QString& n) { name = n; });
+    ASSERT_TRUE(RunUntil([&] { return name != "unset"; }));
+    EXPECT_EQ(name, "localhost");
+}
+
+TEST_F(NameLookups, StopFlagAbandonsAtOnceAndOnlyOnce)
+{
+    QObject context;
+    StopFlag stop;
+    int calls = 0;
+    int error = 0;
+    bool result = true;
+    ResolveName("localhost", &stop, &context, [&](bool ok, const THostEntry&, int err) {
+        ++calls;
+        result = ok;
+        error = err;
+    });
+    stop.set();
+    ASSERT_TRUE(RunUntil([&] { return calls > 0; }, 1000));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(error, 10004);
+    RunFor(200); // the worker's late answer must not reach the caller
+    EXPECT_EQ(calls, 1);
+
+    // A flag that is already set fails without a lookup.
+    calls = 0;
+    ResolveAddress("127.0.0.1", &stop, &context, [&](bool ok, const THostEntry&, int) {
+        ++calls;
+        result = ok;
+    });
+    ASSERT_TRUE(RunUntil([&] { return calls > 0; }, 1000));
+    EXPECT_FALSE(result);
+}
+
+TEST_F(NameLookups, DestroyedContextGetsNoCallback)
+{
+    auto context = std::make_unique<QObject>();
+    bool called = false;
+    ResolveName("localhost", nullptr, context.get(), [&](bool, const THostEntry&, int) { called = true; });
+    NameToSin("localhost", context.get(), [&](bool, const TVarSin&) { called = true; });
+    context.reset();
+    RunFor(300);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(NameLookups, LookupIPForms)
+{
+    QObject context;
+    QString ip = "unset";
+    LookupIP("  10.201.3.53 ", nullptr, &context, [&](const QString& r) { ip = r; });
+    ASSERT_TRUE(RunUntil([&] { return ip != "unset"; }));
+    EXPECT_EQ(ip, "10.201.3.53");
+
+    MemoryPane pane;
+    bool done = false;
+    LookupIPVerbose("localhost", pane, nullptr, &context, [&](bool ok, const QString& r) {
+        EXPECT_TRUE(ok);
+        ip = r;
+        done = true;
+    });
+    EXPECT_EQ(pane.lines(), (QStringList{"address (localhost) is not a valid IP address", "Lookup in DNS .. "}));
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(ip, "127.0.0.1");
+    EXPECT_EQ(pane.lines(), (QStringList{"address (localhost) is not a valid IP address", "Lookup in DNS .. 127.0.0.1"}));
+
+    // A dotted address writes nothing.
+    MemoryPane quiet;
+    done = false;
+    LookupIPVerbose("127.0.0.1", quiet, nullptr, &context, [&](bool ok, const QString&) { done = ok; });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(quiet.lineCount(), 0);
+}
+
+TEST_F(NameLookups, DnsLookupObjectErrorsAndCancel)
+{
+    TDNSLookUp lookup;
+    QStringList errors;
+    std::vector<int> codes;
+    lookup.OnError = [&](TDNSLookUp*, const QString& text) { errors << text; };
+    lookup.OnDone = [&](TDNSLookUp*, const THostEntry* e, int err) {
+        codes.push_back(err);
+        EXPECT_EQ(e == nullptr, err != 0);
+    };
+    lookup.LookupName("  ");
+    EXPECT_EQ(errors, QStringList{"DNS lookup: invalid host name."});
+    EXPECT_EQ(codes, std::vector<int>{10022});
+
+    lookup.LookupAddress("not-an-address");
+    EXPECT_EQ(errors.last(), "not-an-address: can't start DNS lookup, error #10022");
+
+    codes.clear();
+    lookup.LookupName("localhost");
+    EXPECT_TRUE(lookup.pending());
+    lookup.Cancel();
+    EXPECT_FALSE(lookup.pending());
+    EXPECT_EQ(codes, std::vector<int>{10004});
+    RunFor(200);
+    EXPECT_EQ(codes.size(), 1u);
+
+    // A new request replaces a pending one, which then completes as cancelled.
+    codes.clear();
+    lookup.LookupName("localhost");
+    lookup.LookupAddress("127.0.0.1");
+    ASSERT_TRUE(RunUntil([&] { return codes.size() == 2; }));
+    EXPECT_EQ(codes, (std::vector<int>{10004, 0}));
+    EXPECT_EQ(lookup.result().name, "localhost");
+    RunFor(100);
+    EXPECT_EQ(codes.size(), 2u);
+}
+
+TEST_F(NameLookups, LookupThreadWorkers)
+{
+    TLookupThread bad("not an address");
+    EXPECT_TRUE(bad.done());
+    EXPECT_EQ(bad.addr(), INADDR_NONE);
+
+    auto t = std::make_unique<TLookupThread>("127.0.0.1");
+    EXPECT_EQ(t->addr(), htonl(INADDR_LOOPBACK));
+    int finished = 0;
+    QObject::connect(t.get(), &TLookupThread::finished, [&](TLookupThread*) { ++finished; });
+    ASSERT_TRUE(RunUntil([&] { return t->done(); }));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(t->name(), "localhost");
+    EXPECT_EQ(t->error(), 0);
+
+    // Freed while its worker still runs: the late result is dropped safely.
+    for (int i = 0; i < 20; ++i) delete new TLookupThread("127.0.0.1");
+    RunFor(200);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "net/names.h"
+
+#include "qtprint.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+namespace {
+
+TEST(VarSin, TextForms)
+{
+    struct Case { const char* literal; const char* text; };
+    const Case cases[] = {
+        {"10.201.3.53", "10.201.3.53"},
+        {"0.0.0.0", "0.0.0.0"},
+        {"::", "::"},
+        {"::1", "::1"},
+        {"FDFA:7E57:01AB:0003:0000:0000:0000:0053", "fdfa:7e57:1ab:3::53"},
+        {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},     // first of two equal runs
+        {"2001:db8:0:1:0:0:0:1", "2001:db8:0:1::1"},       // the longest run wins
+        {"2001:db8:1:1:1:1:1:0", "2001:db8:1:1:1:1:1::"},
+        {"0:0:1:2:3:4:5:6", "::1:2:3:4:5:6"},
+        {"2001:db8:0:1:1:1:1:1", "2001:db8::1:1:1:1:1"},   // a single zero group is a run too
+        {"fe80::1%1", "fe80::1"},
+        {"::ffff:10.1.2.3", "::ffff:10.1.2.3"},
+        {"1:2:3:4:5:6:7:8", "1:2:3:4:5:6:7:8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        const auto sin = TVarSin::fromLiteral(c.literal);
+        ASSERT_TRUE(sin.has_value());
+        EXPECT_EQ(sin->text(), QString::fromLatin1(c.text));
+        // The text form reads back as the same address.
+        const auto again = TVarSin::fromLiteral(sin->text());
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->text(), sin->text());
+    }
+    EXPECT_EQ(TVarSin().text(), "UNSPEC");
+    EXPECT_EQ(sizeof(TVarSin), 28u);
+    for (const char* bad : {"", "host.example", "1.2.3.4.5", "::1::2", "fe80::1%nosuchif0", "255.255.255.255"})
+        EXPECT_FALSE(TVarSin::fromLiteral(bad).has_value()) << bad;
+}
+
+TEST(VarSin, PortsAndFamilies)
+{
+    TVarSin s = TVarSin::fromIPv4(htonl(0x0A000001), 79);
+    EXPECT_TRUE(s.isIPv4());
+    EXPECT_EQ(s.port(), 79);
+    EXPECT_EQ(s.length(), socklen_t(sizeof(sockaddr_in)));
+    EXPECT_EQ(ntohs(s.u.in4.sin_port), 79);
+    s.setPort(123);
+    EXPECT_EQ(s.port(), 123);
+    const auto v6 = TVarSin::fromLiteral("fdfa:7e57:1ab:3::53");
+    EXPECT_TRUE(v6->isIPv6());
+    EXPECT_EQ(v6->length(), socklen_t(sizeof(sockaddr_in6)));
+    EXPECT_EQ(v6->ipv4(), 0u);
+}
+
+TEST(PlainNames, AddressTexts)
+{
+    EXPECT_EQ(AddrToText(htonl(0x0AC90335)), "10.201.3.53");
+    EXPECT_EQ(HostAddrToText(0x0AC90335), "10.201.3.53");
+    EXPECT_EQ(HostAddrToText(0xFFFFFFFF), "255.255.255.255");
+    EXPECT_EQ(AddrToText(0), "0.0.0.0");
+
+    struct Case { const char* text; std::optional<quint32> hostOrder; };
+    const Case cases[] = {
+        {"10.201.3.53", 0x0AC90335},
+        {"127.1", 0x7F000001},                 // the system's short forms stay valid
+        {"0.0.0.0", 0},
+        {"255.255.255.255", std::nullopt},     // all ones is not an address here
+        {"", std::nullopt},
+        {"10.201.3.53 ", std::nullopt},
+        {"10.201.3.256", std::nullopt},
+        {"host.example", std::nullopt},
+        {"1.2.3.4x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto a = ParseDottedAddr(c.text);
+        ASSERT_EQ(a.has_value(), c.hostOrder.has_value());
+        if (a) {
+            EXPECT_EQ(ntohl(*a), *c.hostOrder);
+        }
+    }
+    EXPECT_EQ(NameToAddr(""), INADDR_NONE);
+    EXPECT_EQ(NameToAddr(" 10.0.0.7 "), htonl(0x0A000007));
+}
+
+TEST(HostDescriptions, MatchesNameThenParentDomains)
+{
+    const QStringList list = {
+        "srv.nvlab.test   Lab service host",
+        ".nvlab.test      Netvane lab",
+        ".test            Reserved test domain",
+        "ns1.other.example Name server",
+    };
+    struct Case { const char* name; const char* line; };
+    const Case cases[] = {
+        {"srv.nvlab.test", "srv.nvlab.test   Lab service host"},
+        {"SRV.NVLAB.TEST.", "srv.nvlab.test   Lab service host"},
+        {"  web.nvlab.test. ", ".nvlab.test      Netvane lab"},   // three labels, trailing dot
+        {"a.b.c.test", ".test            Reserved test domain"},
+        {"ns1.other.example", "ns1.other.example Name server"},
+        {"ns.other.example", ""},          // a prefix of a listed name is not that name
+        {"sr", ""},
+        {"localhost", ""},
+        {"", ""},
+        {".", ""},
+        {"other.example", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HostDescription(list, c.name), QString::fromLatin1(c.line));
+    }
+    EXPECT_EQ(HostDescription(QStringList{}, "srv.nvlab.test"), "");
+}
+
+TEST(HostDescriptions, LoadsTheListFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("HostName.lst");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("www.example.com    Example web server\r\n.example.com       Example domain\r\n");
+    f.close();
+    ASSERT_TRUE(LoadHostDescriptions(path));
+    EXPECT_EQ(HostDescriptions().size(), 2);
+    EXPECT_EQ(HostDescription("mail.example.com"), ".example.com       Example domain");
+    EXPECT_EQ(HostDescription("WWW.example.com"), "www.example.com    Example web server");
+
+    EXPECT_FALSE(LoadHostDescriptions(dir.filePath("missing.lst")));
+    EXPECT_TRUE(HostDescriptions().isEmpty());
+    EXPECT_EQ(HostDescription("www.example.com"), "");
+}
+
+TEST(HostDescriptions, ShippedListIsWellFormed)
+{
+    QFile f(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (QString line : lines) {
+        line = line.trimmed();
+        const QString first = line.section(' ', 0, 0);
+        EXPECT_FALSE(first.isEmpty());
+        EXPECT_GT(line.size(), first.size()) << "no description: " << line.toStdString();
+        EXPECT_EQ(HostDescription(lines, first.startsWith('.') ? "host" + first : first).trimmed(), line);
+    }
+}
+
+TEST(DnsCache, EntriesLiveThirtyMinutes)
+{
+    QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(20, 0), Qt::UTC);
+    TDNSCache cache([&] { return now; });
+    cache.Put("10.201.3.10", "srv.nvlab.test");
+    cache.Put("10.201.3.53", "ns1.nvlab.test");
+    now = now.addSecs(29 * 60);
+    EXPECT_EQ(cache.Get("10.201.3.10"), "srv.nvlab.test");
+    cache.Put("10.201.3.53", "ns1.nvlab.test"); // refreshed at 29 minutes
+    now = now.addSecs(2 * 60);                  // 31 minutes after the first store
+    EXPECT_EQ(cache.Get("10.201.3.10"), "");
+    EXPECT_EQ(cache.Count(), 1);                // the stale entry is gone
+    EXPECT_EQ(cache.Get("10.201.3.53"), "ns1.nvlab.test");
+    EXPECT_EQ(cache.Get("10.201.3.99"), "");
+    now = now.addSecs(28 * 60);                 // exactly 30 minutes after the refresh
+    EXPECT_EQ(cache.Get("10.201.3.53"), "");
+    EXPECT_EQ(cache.Count(), 0);
+}
+
+} // namespace
