@@ -120,7 +120,7 @@ done
 
 # --- WhoIs registry and registrar ------------------------------------------------------------
 for role in registry registrar; do
-  start "whois-$role" "$role" socat -T 15 TCP6-LISTEN:43,ipv6only=0,reuseaddr,fork \
+  start "whois-$role" "$role" socat -t 10 -T 15 TCP6-LISTEN:43,ipv6only=0,reuseaddr,fork \
     "EXEC:python3 $LAB_DIR/tools/whois.py $role"
   want "whois-$role" "$role" tcp 43
 done

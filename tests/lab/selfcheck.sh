@@ -83,10 +83,10 @@ check "resolver: getaddrinfo through the lab DNS" "^$V4\.3\.139 +STREAM smb\.nvl
 check "chronyd: SNTP" "$S\.10 s8 " ntpdig -t 3 "$S.10"
 check "inetd: time (TCP 37)" "[0-9]{2}:[0-9]{2}:[0-9]{2}" rdate -p "$S.10"
 check "inetd: time (UDP 37)" "[0-9]{2}:[0-9]{2}:[0-9]{2}" rdate -pu "$S.10"
-check "inetd: echo" "^lab-echo$" socat -T 2 - "TCP:$S.10:7" <<<"lab-echo"
+check "inetd: echo" "^lab-echo$" socat -t 3 -T 3 - "TCP:$S.10:7" <<<"lab-echo"
 check "fingerd: lab user" "Name: Netvane Lab User[\s\S]*Plan:\nTesting the lab\." finger "$LAB_USER@$S.10"
 check "telnetd: lab user login" "lab-telnet-42" python3 "$LAB_DIR/tools/telnet_login.py" "$S.10" "$LAB_USER" "$LAB_PASS"
-check "banner: FTP on 21" "^220 srv\.nvlab\.test FTP" socat -T 3 - "TCP:$S.10:21"
+check "banner: FTP on 21" "^220 srv\.nvlab\.test FTP" socat -t 3 -T 3 - "TCP:$S.10:21" </dev/null
 check "nginx: 200" "^200$" curl -s -o /dev/null -w '%{http_code}' http://$S.80/
 check "nginx: 404, 500, 301" "^404 500 301$" sh -c \
   'for p in missing error redirect; do curl -s -o /dev/null -w "%{http_code} " "http://$0/$p"; done | sed "s/ $//"' "$S.80"
@@ -97,9 +97,9 @@ check "tinyproxy-auth: no credentials" "^407$" curl -s -o /dev/null -w '%{http_c
 check "tinyproxy-auth: with credentials" "^200$" curl -s -o /dev/null -w '%{http_code}' \
   -x "http://nvproxy:Proxy-Pass-7@$S.80:3129" http://$S.80/
 check "whois-registry: referral" "Registrar WHOIS Server: whois\.registrar\.nvlab\.test" \
-  socat -T 5 - "TCP:$S.43:43" <<<"netvane-lab.test"
+  socat -t 5 -T 5 - "TCP:$S.43:43" <<<"netvane-lab.test"
 check "whois-registrar: record" "Registrant Name: Ada Admin" \
-  socat -T 5 - "TCP:[$V6:3::44]:43" <<<"netvane-lab.test"
+  socat -t 5 -T 5 - "TCP:[$V6:3::44]:43" <<<"netvane-lab.test"
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "selfcheck: ${#failed[@]} failed:" >&2
