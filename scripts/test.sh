@@ -5,7 +5,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sets=(build)
 [ "$(id -u)" -eq 0 ] && [ -f "$root/scripts/packages/lab.txt" ] && sets+=(lab)
+# Without an init system, keep package installs from starting services (the lab starts its own).
+if [ "$(id -u)" -eq 0 ] && [ ! -e /usr/sbin/policy-rc.d ] && [ ! -d /run/systemd/system ]; then
+  printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod 755 /usr/sbin/policy-rc.d
+  trap 'rm -f /usr/sbin/policy-rc.d' EXIT
+fi
 "$root/scripts/deps.sh" "${sets[@]}"
+if trap -p EXIT | grep -q policy-rc.d; then rm -f /usr/sbin/policy-rc.d; trap - EXIT; fi
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 cd "${NETVANE_BUILD_DIR:-$root/build}"
