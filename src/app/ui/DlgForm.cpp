@@ -1,0 +1,48 @@
+#include "app/ui/DlgForm.h"
+
+#include <QWidget>
+
+namespace {
+QHash<QString, QString>& table()
+{
+    static QHash<QString, QString> texts;
+    return texts;
+}
+} // namespace
+
+void THelpSystem::setTexts(const QHash<QString, QString>& texts)
+{
+    table() = texts;
+}
+
+QString THelpSystem::text(const QString& dialog, const QString& control)
+{
+    return table().value(dialog + QLatin1Char('/') + control);
+}
+
+bool THelpSystem::isEmpty()
+{
+    return table().isEmpty();
+}
+
+TDialogForm::TDialogForm(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+}
+
+void TDialogForm::applyHelpTexts()
+{
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->objectName().isEmpty()) continue;
+        const QString text = THelpSystem::text(objectName(), child->objectName());
+        if (!text.isEmpty()) child->setWhatsThis(text);
+    }
+}
+
+void TDialogForm::showEvent(QShowEvent* event)
+{
+    applyHelpTexts();
+    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Base of the program's dialogs: centred on its parent, with What's This help
+// taken from the help table (dialog name / control name → text).
+
+#include <QDialog>
+#include <QHash>
+
+class THelpSystem {
+public:
+    // Replaces the table; keys are "DialogObjectName/ControlObjectName".
+    static void setTexts(const QHash<QString, QString>& texts);
+    static QString text(const QString& dialog, const QString& control);
+    static bool isEmpty();
+};
+
+class TDialogForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogForm(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Gives every named child its What's This text from the help table.
+    void applyHelpTexts();
+};

@@ -1,0 +1,1443 @@
+#include "app/ui/mainwin.h"
+
+#include "app/datafolder.h"
+#include "app/history.h"
+#include "app/inifile.h"
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/busyindicator.h"
+#include "app/ui/combohistory.h"
+#include "app/ui/debugWin.h"
+#include "app/ui/findWin.h"
+#include "app/ui/helpLib2.h"
+#include "app/ui/icons.h"
+#include "app/ui/resultlist.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const ProductSite = "https://www.netvane.example/";
+const char* const ForumSite = "https://forum.netvane.example/";
+const char* const SupportAddress = "support@netvane.example";
+
+// Tool fields held by controls of the pages: "Section/Key" and the control's name.
+struct FieldControl {
+    const char* key;
+    const char* control;
+};
+const FieldControl FieldControls[] = {
+    {"Environ/TimeHost", "TimeHost"},
+    {"Environ/LookUpHost", "LookUpHost"},
+    {"Environ/FingerHost", "FingerHost"},
+    {"Environ/WhoIsQuery", "WhoIsQuery"},
+    {"Environ/WhoIsAutoServ", "AutoWhoIs"},
+    {"Environ/TraceHost", "TraceHost"},
+    {"Environ/PingStartAddr", "PingStartAddr"},
+    {"Environ/PingEndAddr", "PingEndAddr"},
+    {"Environ/PortsStartAddr", "PortsStartAddr"},
+    {"Environ/PortsEndAddr", "PortsEndAddr"},
+    {"Environ/ScanStartAddr", "StartAddr"},
+    {"Environ/ScanEndAddr", "EndAddr"},
+    {"Environ/NBScanStartAddr", "NBStartAddr"},
+    {"Environ/NBScanEndAddr", "NBEndAddr"},
+    {"Environ/UdpTesterStartAddr", "UdpStartAddr"},
+    {"Environ/UdpTesterEndAddr", "UDPEndAddr"},
+    {"Environ/NetBIOSStartAddr", "NetBIOSStartAddr"},
+    {"Environ/NetBIOSEndAddr", "NetBIOSEndAddr"},
+    {"Environ/NetBIOSAdpNum", "NetBIOSAdpNum"},
+    {"Environ/NetBIOSDetail", "NetBIOSDetail"},
+    {"Environ/TraceUseDNS", "UseDNSChk"},
+    {"Environ/snmpScanStartAddr", "snmpStartAddr"},
+    {"Environ/snmpScanEndAddr", "snmpEndAddr"},
+    {"Environ/NetBIOSFromList", "NetBIOSFromListChk"},
+    {"Environ/NBScanFromList", "NBScanFromList"},
+    {"Environ/HostScanFromList", "Scan1FromList"},
+    {"Environ/PortScanFromList", "ScanPortFromList"},
+    {"Environ/PingScanFromList", "PingFromList"},
+    {"Environ/LookupFromList", "CheckBox6"},
+    {"Environ/UdpTesterUseList", "UdpListChk"},
+    {"Environ/snmpScanFromList", "snmpScanFromList"},
+    {"Environ/HttpURL", "URLCombo"},
+    {"Telnet/Host", "TelnetHost"},
+    {"Telnet/Port", "TelnetPort"},
+    {"Telnet/Echo", "LocalEchoBox"},
+    {"Telnet/XLat", "TelnetXLat"},
+    {"Telnet/AutoCR", "TelnetAutoCR"},
+    {"Telnet/AutoLF", "TelnetAutoLF"},
+    {"Telnet/Cols", "TelnetCols"},
+    {"Telnet/Rows", "TelnetRows"},
+    {"Telnet/Arrow", "ArrowCheck1"},
+};
+
+// Lists whose column widths are kept in "ColumnsWidths" under a key prefix.
+struct ColumnList {
+    const char* list;
+    const char* prefix;
+};
+const ColumnList ColumnLists[] = {
+    {"ConnectionsView", "ConnCol"}, {"NBScanList", "NBScanCol"},     {"HostList1", "HostmonCol"},
+    {"TrapListView", "TrapListCol"}, {"snmpScanList", "SnmpScanCol"},
+};
+
+const char* const PaletteTargets[] = {"LocalInfoMemo", "LocalInfoTree", "TelnetMemo", "HostList1", "NBScanList",
+                                      "ConnectionsView", "TrapListView", "snmpScanList", "DebugList1"};
+const char* const FontSizeOnlyTargets[] = {"HostList1", "NBScanList", "ConnectionsView", "TrapListView",
+                                           "snmpScanList"};
+
+QString fieldValue(const QWidget* w)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+        if (combo->isEditable()) return combo->currentText();
+        return QString::number(combo->currentIndex());
+    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString();
+}
+
+void setFieldValue(QWidget* w, const QString& value)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(value);
+        else
+            combo->setCurrentIndex(value.toInt());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setChecked(value == QLatin1String("1"));
+    }
+}
+
+QComboBox* makeBox(const char* name, const QString& hint)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(15);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (!hint.isEmpty()) {
+        box->setToolTip(hint);
+        box->setStatusTip(hint);
+    }
+    return box;
+}
+
+QLabel* makeLabel(const QString& text, QWidget* buddy = nullptr)
+{
+    auto* label = new QLabel(text);
+    if (buddy) label->setBuddy(buddy);
+    return label;
+}
+
+void setHint(QAction* action, const QString& hint)
+{
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+}
+
+// A status-bar picture that selects its page when clicked.
+class StatusIcon : public QLabel {
+public:
+    StatusIcon(int tag, std::function<void(int)> onClick)
+        : tag_(tag), onClick_(std::move(onClick))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) onClick_(tag_);
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    int tag_;
+    std::function<void(int)> onClick_;
+};
+
+QString twoDigits(qint64 v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent), progress_(PageCount, -1)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Netvane"));
+    setWindowIcon(appIcon());
+    resize(800, 500);
+    setMinimumWidth(450);
+
+    buildPages();
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    for (int i = 0; i < PageCount; ++i) {
+        if (ToolBindingFactory factory = toolBindingFactory(i)) toolPages_[i]->attach(factory(toolPages_[i]));
+    }
+    ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
+    ApplyPaletteSetting();
+    setToolbarShown(Options().Environ.ToolbarVisible);
+    setStatusbarShown(Options().Environ.StatusbarVisible);
+    connect(qApp, &QApplication::focusChanged, this, [this] { appHint_.clear(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------------------
+// Building
+
+void TMainForm::buildPages()
+{
+    pages_ = new QTabWidget;
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setDocumentMode(false);
+    pages_->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(pages_);
+    toolPages_.resize(PageCount);
+    for (int i = 0; i < PageCount; ++i) buildPage(i);
+    connect(pages_, &QTabWidget::currentChanged, this, &TMainForm::onCurrentChanged);
+}
+
+void TMainForm::buildPage(int index)
+{
+    const PageDef& d = pageDef(index);
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(d.pageName));
+    page->setStatusTip(QString::fromLatin1(d.hint));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(3);
+    auto* tp = new ToolPage(this, index, page);
+    toolPages_[index] = tp;
+
+    // Tool strip.
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(4);
+    QCheckBox* useList = nullptr;
+    QComboBox* box1 = nullptr;
+    QComboBox* box2 = nullptr;
+    QAbstractButton* start = nullptr;
+    QPushButton* stop = nullptr;
+    QToolButton* keep = nullptr;
+    BusyIndicator* busy = nullptr;
+    if (d.strip != StripKind::None) {
+        if (*d.useList) {
+            useList = new QCheckBox(QStringLiteral("Use List"));
+            useList->setObjectName(QString::fromLatin1(d.useList));
+        }
+        if (d.strip == StripKind::Scanner) {
+            strip->addWidget(useList);
+            box1 = makeBox(d.box1, QStringLiteral("Start address"));
+            strip->addWidget(makeLabel(QStringLiteral("From Addr"), box1));
+            strip->addWidget(box1, 1);
+            if (*d.box2) {
+                box2 = makeBox(d.box2, QStringLiteral("Final address"));
+                strip->addWidget(makeLabel(QStringLiteral("To Addr"), box2));
+                strip->addWidget(box2, 1);
+            }
+            if (index == NetBIOSPageIndex) {
+                auto* end = makeBox("NetBIOSEndAddr", QString());
+                end->setEnabled(false);
+                end->hide();
+                strip->addWidget(end);
+                auto* adapter = new QLineEdit;
+                adapter->setObjectName(QStringLiteral("NetBIOSAdpNum"));
+                adapter->setToolTip(QStringLiteral("Interface Num"));
+                adapter->setStatusTip(QStringLiteral("Interface Num"));
+                adapter->setMaximumWidth(40);
+                strip->addWidget(makeLabel(QStringLiteral("Interface"), adapter));
+                strip->addWidget(adapter);
+                tp->addInputBox(adapter);
+                auto* detail = new QCheckBox(QStringLiteral("Detail"));
+                detail->setObjectName(QStringLiteral("NetBIOSDetail"));
+                detail->setToolTip(QStringLiteral("Show detailed information"));
+                detail->setChecked(true);
+                strip->addWidget(detail);
+            }
+            auto* wait = new QLabel(QStringLiteral("Wait"));
+            wait->setObjectName(QString::fromLatin1(d.pageName) + QStringLiteral("WaitLabel"));
+            wait->hide();
+            strip->addWidget(wait);
+            keep = new QToolButton;
+            keep->setObjectName(QString::fromLatin1(d.keepName));
+            keep->setText(QStringLiteral("Keep"));
+            keep->setToolTip(QString::fromLatin1(d.keepHint));
+            keep->setStatusTip(QString::fromLatin1(d.keepHint));
+            keep->setEnabled(false);
+            strip->addWidget(keep);
+        } else if (d.strip == StripKind::Single) {
+            static const QHash<int, QPair<QString, QString>> labels = {
+                {TracePageIndex, {QStringLiteral("Host"), QString()}},
+                {WhoIsPageIndex, {QStringLiteral("Query"), QStringLiteral("Server")}},
+                {FingerPageIndex, {QStringLiteral("[User@]Host"), QString()}},
+                {LookUpPageIndex, {QStringLiteral("Host"), QString()}},
+                {TimePageIndex, {QStringLiteral("Host"), QString()}},
+                {TelnetPageIndex, {QStringLiteral("Host"), QStringLiteral("Port")}},
+                {HttpPageIndex, {QStringLiteral("URL"), QString()}},
+            };
+            const auto texts = labels.value(index);
+            box1 = makeBox(d.box1, index == LookUpPageIndex || index == TelnetPageIndex
+                                       ? QStringLiteral("HostName or IP address")
+                                       : QString());
+            strip->addWidget(makeLabel(texts.first, box1));
+            strip->addWidget(box1, 2);
+            if (*d.box2) {
+                box2 = makeBox(d.box2, index == WhoIsPageIndex ? QStringLiteral("WhoIs server") : QString());
+                if (index == TelnetPageIndex) {
+                    box2->addItems({QStringLiteral("21"), QStringLiteral("23"), QStringLiteral("25"),
+                                    QStringLiteral("43"), QStringLiteral("79"), QStringLiteral("119")});
+                    box2->setMinimumContentsLength(5);
+                }
+                strip->addWidget(makeLabel(texts.second, box2));
+                strip->addWidget(box2, index == TelnetPageIndex ? 0 : 1);
+            }
+            if (index == TracePageIndex) {
+                auto* dns = new QCheckBox(QStringLiteral("use DNS"));
+                dns->setObjectName(QStringLiteral("UseDNSChk"));
+                strip->addWidget(dns);
+            } else if (index == WhoIsPageIndex) {
+                auto* autoServer = new QCheckBox(QStringLiteral("AutoDetect"));
+                autoServer->setObjectName(QStringLiteral("AutoWhoIs"));
+                connect(autoServer, &QCheckBox::toggled, box2, [box2](bool on) { box2->setEnabled(!on); });
+                strip->addWidget(autoServer);
+            }
+            if (useList) {
+                if (index == FingerPageIndex) useList->setEnabled(false);
+                if (index == LookUpPageIndex) connect(useList, &QCheckBox::toggled, box1, [box1](bool on) {
+                    box1->setEnabled(!on);
+                });
+                strip->addWidget(useList);
+            }
+        }
+        if (d.strip == StripKind::Latching) {
+            auto* latch = new QPushButton(QString::fromLatin1(d.startText));
+            latch->setObjectName(QString::fromLatin1(d.startName));
+            latch->setCheckable(true);
+            QFont f = latch->font();
+            f.setBold(true);
+            latch->setFont(f);
+            start = latch;
+            strip->addWidget(start);
+        } else {
+            auto* startButton = new QPushButton(QString::fromLatin1(d.startText));
+            startButton->setObjectName(QString::fromLatin1(d.startName));
+            start = startButton;
+            stop = new QPushButton(QStringLiteral("Stop"));
+            stop->setObjectName(QString::fromLatin1(d.stopName));
+            stop->hide();
+            busy = new BusyIndicator;
+            busy->setObjectName(QString::fromLatin1(d.busyName));
+            busy->hide();
+            strip->addWidget(start);
+            strip->addWidget(stop);
+            strip->addWidget(busy);
+        }
+        strip->addStretch();
+        column->addLayout(strip);
+    }
+    tp->setStrip(d.strip == StripKind::None ? strip : strip, useList, box1, box2, start, stop, keep, busy);
+    if (d.strip == StripKind::None) column->addLayout(strip);
+
+    // Body: the pane or the list.
+    QWidget* body = nullptr;
+    if (*d.paneName) {
+        auto* pane = new TextPane;
+        pane->setObjectName(QString::fromLatin1(d.paneName));
+        connect(pane, &QWidget::customContextMenuRequested, this,
+                [this, pane](const QPoint& pos) { showPopupFor(pane, pos); });
+        tp->setPane(pane);
+        if (index == InfoPageIndex) {
+            auto* splitter = new QSplitter;
+            auto* tree = new QTreeWidget;
+            tree->setObjectName(QStringLiteral("LocalInfoTree"));
+            tree->setHeaderHidden(true);
+            splitter->addWidget(tree);
+            splitter->addWidget(pane);
+            splitter->setStretchFactor(1, 1);
+            splitter->setSizes({170, 600});
+            body = splitter;
+        } else {
+            body = pane;
+        }
+    } else if (*d.listName) {
+        auto* list = new QTreeView;
+        list->setObjectName(QString::fromLatin1(d.listName));
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setAllColumnsShowFocus(true);
+        if (index == NBScanPageIndex || index == SnmpScanPageIndex) {
+            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(list, &QWidget::customContextMenuRequested, this,
+                    [this, list](const QPoint& pos) { showPopupFor(list, pos); });
+        }
+        tp->setList(list);
+        body = list;
+    } else {
+        body = new QWidget;
+    }
+    column->addWidget(body, 1);
+    tp->setBodyLayout(column, body);
+
+    pages_->addTab(page, QString::fromLatin1(d.caption));
+    pages_->setTabToolTip(index, QString::fromLatin1(d.hint));
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    fileMenu_ = bar->addMenu(QStringLiteral("&File"));
+    QAction* exitAction = fileMenu_->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
+    exitAction->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
+    exitAction->setObjectName(QStringLiteral("Exit1"));
+
+    searchMenu_ = bar->addMenu(QStringLiteral("&Search"));
+    findAction_ = searchMenu_->addAction(QStringLiteral("&Find.."), this, &TMainForm::Find1Click);
+    findAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    setHint(findAction_, QStringLiteral("Searches for specific text, and highlights first occurrence in the current utility"));
+    searchAgainAction_ = searchMenu_->addAction(QStringLiteral("&Search again"), this, &TMainForm::Searchagain1Click);
+    searchAgainAction_->setShortcut(QKeySequence(Qt::Key_F3));
+    setHint(searchAgainAction_, QStringLiteral("Repeats the last search (start from current position)"));
+    connect(searchMenu_, &QMenu::aboutToShow, this, &TMainForm::Edit1Click);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    viewToolbar_ = view->addAction(QStringLiteral("&Toolbar"));
+    viewTabs_ = view->addAction(QStringLiteral("T&abs"));
+    viewStatus_ = view->addAction(QStringLiteral("&Status bar"));
+    for (QAction* a : {viewToolbar_, viewTabs_, viewStatus_}) a->setCheckable(true);
+    connect(viewToolbar_, &QAction::triggered, this, [this](bool on) {
+        setToolbarShown(on);
+        Options().Environ.ToolbarVisible = on;
+    });
+    connect(viewTabs_, &QAction::triggered, this, [this](bool on) {
+        Options().Environ.TabsVisible = on;
+        setTabsShown(on);
+    });
+    connect(viewStatus_, &QAction::triggered, this, [this](bool on) {
+        setStatusbarShown(on);
+        Options().Environ.StatusbarVisible = on;
+    });
+    viewPopup_ = new QMenu(this);
+    QAction* showToolbar = viewPopup_->addAction(QStringLiteral("Show Toolbar"));
+    QAction* showTabs = viewPopup_->addAction(QStringLiteral("Show Tabs"));
+    QAction* showStatus = viewPopup_->addAction(QStringLiteral("Show Statusbar"));
+    const QList<QPair<QAction*, QAction*>> pairs = {
+        {showToolbar, viewToolbar_}, {showTabs, viewTabs_}, {showStatus, viewStatus_}};
+    for (const auto& [popupItem, menuItem] : pairs) {
+        popupItem->setCheckable(true);
+        QAction* target = menuItem;
+        connect(popupItem, &QAction::triggered, target, [target](bool) { target->trigger(); });
+    }
+    auto syncChecks = [this, showToolbar, showTabs, showStatus] {
+        const bool tb = toolBar_ && !toolBar_->isHidden();
+        const bool tabs = !pages_->tabBar()->isHidden();
+        const bool sb = !statusBar()->isHidden();
+        viewToolbar_->setChecked(tb);
+        viewTabs_->setChecked(tabs);
+        viewStatus_->setChecked(sb);
+        showToolbar->setChecked(tb);
+        showTabs->setChecked(tabs);
+        showStatus->setChecked(sb);
+    };
+    connect(view, &QMenu::aboutToShow, this, syncChecks);
+    connect(viewPopup_, &QMenu::aboutToShow, this, syncChecks);
+    connect(pages_->tabBar(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { viewPopup_->popup(pages_->tabBar()->mapToGlobal(pos)); });
+
+    toolsMenu_ = bar->addMenu(QStringLiteral("&Tools"));
+    for (int i = 0; i < PageCount; ++i) {
+        const PageDef& d = pageDef(i);
+        QAction* a = toolsMenu_->addAction(QString::fromLatin1(d.menuText));
+        a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut)));
+        a->setCheckable(true);
+        a->setData(i);
+        a->setStatusTip(QString::fromLatin1(d.hint));
+        connect(a, &QAction::triggered, this, [this, i] { SelectToolPage(i); });
+        toolsActions_.append(a);
+        if (MenuSeparatorAfter(i)) toolsMenu_->addSeparator();
+    }
+    systemInfoAction_ = toolsMenu_->addAction(QStringLiteral("System info..."));
+    systemInfoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+    connect(systemInfoAction_, &QAction::triggered, this, [this] { runShellHook(ShellHook::SystemInfo, *this); });
+    connect(toolsMenu_, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : toolsActions_) a->setChecked(a->data().toInt() == ActivePageIndex());
+        systemInfoAction_->setEnabled(hasShellHook(ShellHook::SystemInfo));
+    });
+    systemInfoAction_->setEnabled(hasShellHook(ShellHook::SystemInfo));
+
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    optionsAction_ = options->addAction(QStringLiteral("&Options..."));
+    connect(optionsAction_, &QAction::triggered, this, [this] { runShellHook(ShellHook::OptionsDialog, *this); });
+    connect(options, &QMenu::aboutToShow, this,
+            [this] { optionsAction_->setEnabled(hasShellHook(ShellHook::OptionsDialog)); });
+    optionsAction_->setEnabled(hasShellHook(ShellHook::OptionsDialog));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    QAction* helpAction = help->addAction(QStringLiteral("&Help"), this, &TMainForm::HelpClick);
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    help->addAction(QStringLiteral("Home &Page"), this, [] {
+        static const QStringList localized = {QStringLiteral("russian"), QStringLiteral("spanish"),
+                                              QStringLiteral("german"),  QStringLiteral("ukrainian"),
+                                              QStringLiteral("french"),  QStringLiteral("italian"),
+                                              QStringLiteral("portuguese")};
+        const QString language = Options().Language.Help.toLower();
+        QString url = QString::fromLatin1(ProductSite);
+        if (localized.contains(language)) url += language + QLatin1Char('/');
+        OpenUrl(QUrl(url));
+    });
+    help->addAction(QStringLiteral("&WWW Forum"), this, [] { OpenUrl(QUrl(QString::fromLatin1(ForumSite))); });
+    help->addAction(QStringLiteral("&Support"), this, [this] {
+        QUrl mail(QStringLiteral("mailto:") + QString::fromLatin1(SupportAddress));
+        mail.setQuery(QStringLiteral("subject=Netvane ") + QStringLiteral(NETVANE_VERSION) + QStringLiteral(" (")
+                      + QSysInfo::prettyProductName() + QLatin1Char(')'));
+        if (!OpenUrl(mail))
+            asker().error(this, QStringLiteral("Error: no mail program could be started\r\n")
+                                    + QStringLiteral("Sorry, cannot start default mail program\r\n")
+                                    + QStringLiteral("Please write to ") + QString::fromLatin1(SupportAddress));
+    });
+    help->addSeparator();
+    help->addAction(QStringLiteral("&About..."), this, &TMainForm::AboutClick);
+
+    // PopupMenu1
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    popSystemInfo_ = popup_->addAction(QStringLiteral("System Info"), this,
+                                       [this] { runShellHook(ShellHook::SystemInfo, *this); });
+    popSep1_ = popup_->addSeparator();
+    popSaveHtml_ = popup_->addAction(QStringLiteral("Save as &HTML.."), this,
+                                     [this] { runShellHook(ShellHook::SaveAsHtml, *this); });
+    popSave_ = popup_->addAction(QStringLiteral("&Save as.."), this,
+                                 [this] { runShellHook(ShellHook::SaveAsText, *this); });
+    popup_->addSeparator();
+    popClear_ = popup_->addAction(QStringLiteral("Clear"), this, &TMainForm::Clear1Click);
+    popCopy_ = popup_->addAction(QStringLiteral("&Copy"), this, &TMainForm::Copy1Click);
+    popCopy_->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    popCopyIP_ = popup_->addAction(QStringLiteral("Copy &IP"), this, &TMainForm::CopyIP1Click);
+    popSelectAll_ = popup_->addAction(QStringLiteral("Select &All"), this, &TMainForm::Selectall1Click);
+    popSelectAll_->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    popup_->addSeparator();
+    popBrowser_ = popup_->addAction(QStringLiteral("Launch browser"), this,
+                                    [this] { runShellHook(ShellHook::LaunchBrowser, *this); });
+    popSep4_ = popup_->addSeparator();
+    popOptions_ = popup_->addAction(QStringLiteral("&Options.."), this,
+                                    [this] { runShellHook(ShellHook::OptionsDialog, *this); });
+}
+
+void TMainForm::buildToolBar()
+{
+    toolBar_ = new QToolBar(QStringLiteral("Tools"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(24, 24));
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { viewPopup_->popup(toolBar_->mapToGlobal(pos)); });
+    for (int i = 0; i < PageCount; ++i) {
+        QAction* a = toolBar_->addAction(pageIcon(i), QString::fromLatin1(pageDef(i).toolbarHint));
+        a->setCheckable(true);
+        a->setData(i);
+        setHint(a, QString::fromLatin1(pageDef(i).toolbarHint));
+        connect(a, &QAction::triggered, this, [this, i] {
+            SelectToolPage(i);
+            SyncToolbarButtons();
+        });
+        toolbarActions_.append(a);
+        if (ToolbarSeparatorAfter(i)) toolBar_->addSeparator();
+    }
+    prevAction_ = toolBar_->addAction(navIcon(NavArrow::Previous), QStringLiteral("Previous"), this,
+                                      &TMainForm::PrevPageClick);
+    prevAction_->setObjectName(QStringLiteral("PrevPageBtn"));
+    setHint(prevAction_, QStringLiteral("Previous utility"));
+    nextAction_ = toolBar_->addAction(navIcon(NavArrow::Next), QStringLiteral("Next"), this, &TMainForm::NextPageClick);
+    nextAction_->setObjectName(QStringLiteral("NextPageBtn"));
+    setHint(nextAction_, QStringLiteral("Next utility"));
+    backAction_ = toolBar_->addAction(navIcon(NavArrow::Back), QStringLiteral("Back"), this, &TMainForm::BackBtnClick);
+    backAction_->setObjectName(QStringLiteral("BackBtn"));
+    setHint(backAction_, QStringLiteral("Recall"));
+    backAction_->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusPanel"));
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](const QPoint& pos) { viewPopup_->popup(bar->mapToGlobal(pos)); });
+    progressPanel_ = new QFrame;
+    progressPanel_->setObjectName(QStringLiteral("ProgressPanel"));
+    auto* pl = new QHBoxLayout(progressPanel_);
+    pl->setContentsMargins(0, 0, 0, 0);
+    gauge_ = new QProgressBar;
+    gauge_->setObjectName(QStringLiteral("Gauge1"));
+    gauge_->setRange(0, 100);
+    gauge_->setFixedWidth(140);
+    pl->addWidget(gauge_);
+    progressPanel_->hide();
+    bar->addWidget(progressPanel_);
+    hintPanel_ = new QLabel;
+    hintPanel_->setObjectName(QStringLiteral("HintPanel"));
+    hintPanel_->setMinimumWidth(40);
+    bar->addWidget(hintPanel_, 1);
+    for (int tag : StatusIconOrder) {
+        auto* icon = new StatusIcon(tag, [this](int page) { SelectToolPage(page); });
+        icon->setObjectName(QString::fromLatin1(pageDef(tag).statusIcon));
+        icon->setPixmap(pagePixmap(tag, 16));
+        icon->setFixedSize(24, 20);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setToolTip(QString::fromLatin1(pageDef(tag).statusHint));
+        icon->hide();
+        bar->addWidget(icon);
+        statusIcons_.append(icon);
+        toolPages_[tag]->setStatusIcon(icon);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pages and navigation
+
+ToolPage* TMainForm::toolPage(int index) const
+{
+    return index >= 0 && index < toolPages_.size() ? toolPages_[index] : nullptr;
+}
+
+int TMainForm::ActivePageIndex() const
+{
+    const int i = pages_->currentIndex();
+    return i < 0 ? 0 : i;
+}
+
+void TMainForm::pageChanging()
+{
+    previousPage_ = ActivePageIndex();
+    backAction_->setEnabled(true);
+}
+
+void TMainForm::SelectToolPage(int index)
+{
+    if (index < 0 || index >= PageCount) return;
+    pageChanging();
+    selecting_ = true;
+    pages_->setCurrentIndex(index);
+    selecting_ = false;
+    lastIndex_ = index;
+    pageChanged();
+}
+
+void TMainForm::onCurrentChanged(int index)
+{
+    if (selecting_ || index < 0) return;
+    // A tab click: the changing step sees the page that was active before.
+    previousPage_ = lastIndex_;
+    backAction_->setEnabled(true);
+    lastIndex_ = index;
+    pageChanged();
+}
+
+void TMainForm::pageChanged()
+{
+    const int index = ActivePageIndex();
+    ToolPage* tp = toolPages_[index];
+    if (tp->binding()) tp->binding()->pageActivated();
+    if (index == HostMonPageIndex || index == NBScanPageIndex || index == TrapPageIndex
+        || index == SnmpScanPageIndex) {
+        auto* info = findChild<QWidget*>(QStringLiteral("LocalInfoMemo"));
+        if (QWidget* list = tp->list(); list && info) {
+            if (list->palette().color(QPalette::Text) != info->palette().color(QPalette::Text)) {
+                QPalette pal = list->palette();
+                pal.setColor(QPalette::Text, info->palette().color(QPalette::Text));
+                pal.setColor(QPalette::Base, info->palette().color(QPalette::Base));
+                list->setPalette(pal);
+            }
+        }
+    }
+    SyncToolbarButtons();
+    setWindowTitle(QStringLiteral("Netvane [") + QString::fromLatin1(pageDef(index).caption) + QLatin1Char(']'));
+    if (pageDef(index).scanner && tp->isRunning())
+        SetPageProgress(index, progress_[index]);
+    else
+        SetPageProgress(index, -1);
+}
+
+void TMainForm::SyncToolbarButtons()
+{
+    const int active = ActivePageIndex();
+    bool pressed = false;
+    for (QAction* a : toolbarActions_) {
+        const bool on = !pressed && a->data().toInt() == active;
+        a->setChecked(on);
+        pressed = pressed || on;
+    }
+}
+
+bool TMainForm::backEnabled() const
+{
+    return backAction_->isEnabled();
+}
+
+void TMainForm::NextPageClick()
+{
+    const int i = ActivePageIndex();
+    if (i + 1 < pages_->count()) SelectToolPage(i + 1);
+}
+
+void TMainForm::PrevPageClick()
+{
+    const int i = ActivePageIndex();
+    if (i > 0) SelectToolPage(i - 1);
+}
+
+void TMainForm::BackBtnClick()
+{
+    if (previousPage_ >= 0) SelectToolPage(previousPage_);
+}
+
+// ---------------------------------------------------------------------------
+// Progress, hints, sound
+
+void TMainForm::SetPageProgress(int index, double percent)
+{
+    if (index < 0 || index >= PageCount) return;
+    progress_[index] = percent;
+    if (index != ActivePageIndex()) return;
+    if (percent < 0) {
+        progressPanel_->hide();
+        remaining_.clear();
+        hintPanel_->setText(hintText());
+        return;
+    }
+    remaining_.clear();
+    const QDateTime start = toolPages_[index]->startTime();
+    if (percent > 0.005 && start.isValid()) {
+        const qint64 elapsed = start.msecsTo(QDateTime::currentDateTime());
+        const qint64 left = qint64(double(elapsed) * (100.0 - percent) / percent) / 1000;
+        const qint64 days = left / 86400;
+        const qint64 rest = left % 86400;
+        remaining_ = QStringLiteral(" Estimated remaining time: ")
+            + (days >= 1 ? QString::number(days) + QStringLiteral(" day(s) ") : QString())
+            + twoDigits(rest / 3600) + QLatin1Char(':') + twoDigits(rest / 60 % 60) + QLatin1Char(':')
+            + twoDigits(rest % 60);
+    }
+    gauge_->setValue(int(percent));
+    progressPanel_->show();
+    hintPanel_->setText(hintText());
+}
+
+QString TMainForm::hintText() const
+{
+    if (!appHint_.isEmpty()) return appHint_;
+    if (!progressPanel_->isHidden()) return remaining_;
+    return QString::fromLatin1(pageDef(ActivePageIndex()).hint);
+}
+
+bool TMainForm::PlaySoundFile(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    QString file = path;
+    if (QFileInfo(file).isRelative() && !QFileInfo::exists(file)) file = FindDataFile(path);
+    return platform::playSoundFile(file);
+}
+
+// ---------------------------------------------------------------------------
+// Tool fields and histories
+
+ToolFieldMap TMainForm::collectToolFields() const
+{
+    ToolFieldMap fields;
+    for (const FieldControl& fc : FieldControls) {
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(fc.control)))
+            fields.insert(QString::fromLatin1(fc.key), fieldValue(w));
+    }
+    if (ToolPage* trap = toolPages_[TrapPageIndex]; trap->startButton())
+        fields.insert(QStringLiteral("TrapWatcher/Started"),
+                      trap->startButton()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.insert(QStringLiteral("Environ/ActivePage"), QString::fromLatin1(pageDef(ActivePageIndex()).pageName));
+    fields.insert(QStringLiteral("Environ/ToolbarVisible"), toolBar_->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
+    fields.insert(QStringLiteral("Environ/StatusbarVisible"),
+                  statusBar()->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
+    fields.insert(QStringLiteral("Environ/TabsVisible"),
+                  Options().Environ.TabsVisible ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const ColumnList& cl : ColumnLists) {
+        auto* view = findChild<QTreeView*>(QString::fromLatin1(cl.list));
+        if (!view || !view->model()) continue;
+        for (int c = 0; c < view->header()->count(); ++c)
+            fields.insert(QStringLiteral("ColumnsWidths/") + QString::fromLatin1(cl.prefix) + QString::number(c),
+                          QString::number(view->header()->sectionSize(c)));
+    }
+    for (ToolPage* tp : toolPages_)
+        if (tp->binding()) tp->binding()->collectFields(fields);
+    return fields;
+}
+
+void TMainForm::applyToolFields(const ToolFieldMap& fields)
+{
+    for (const FieldControl& fc : FieldControls) {
+        const QString key = QString::fromLatin1(fc.key);
+        if (!fields.contains(key)) continue;
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(fc.control))) {
+            // The "Use List" boxes do not react while they are set.
+            const QSignalBlocker block(w);
+            setFieldValue(w, fields.value(key));
+            if (fc.control == QLatin1String("AutoWhoIs"))
+                if (auto* server = findChild<QWidget*>(QStringLiteral("WhoIsServer")))
+                    server->setEnabled(fields.value(key) != QLatin1String("1"));
+            if (fc.control == QLatin1String("CheckBox6"))
+                if (auto* host = findChild<QWidget*>(QStringLiteral("LookUpHost")))
+                    host->setEnabled(fields.value(key) != QLatin1String("1"));
+        }
+    }
+    for (const ColumnList& cl : ColumnLists) {
+        auto* view = findChild<QTreeView*>(QString::fromLatin1(cl.list));
+        if (!view || !view->model()) continue;
+        for (int c = 0; c < view->header()->count(); ++c) {
+            const QString key = QStringLiteral("ColumnsWidths/") + QString::fromLatin1(cl.prefix) + QString::number(c);
+            if (fields.contains(key)) view->header()->resizeSection(c, fields.value(key).toInt());
+        }
+    }
+    for (ToolPage* tp : toolPages_)
+        if (tp->binding()) tp->binding()->applyFields(fields);
+}
+
+void TMainForm::LoadToolFields()
+{
+    const ToolFieldMap fields = ::LoadToolFields();
+    applyToolFields(fields);
+    if (Options().Environ.CurrPageSave) {
+        const QString name = fields.value(QStringLiteral("Environ/ActivePage"),
+                                          QString::fromLatin1(pageDef(ActivePageIndex()).pageName));
+        const int index = pageIndexByName(name);
+        SelectToolPage(index < 0 ? 0 : index);
+    }
+    ToolPage* trap = toolPages_[TrapPageIndex];
+    if (fields.value(QStringLiteral("TrapWatcher/Started")) == QLatin1String("1") && trap->available()
+        && trap->startButton()) {
+        if (ActivePageIndex() == TrapPageIndex
+            || asker().confirm(this, QStringLiteral("TrapWatcher was active last time. Do you want to activate it now?"))) {
+            const QSignalBlocker block(trap->startButton());
+            trap->startButton()->setChecked(true);
+        }
+    }
+}
+
+bool TMainForm::saveToolFieldsGroup(int group, QString* error)
+{
+    QString failure;
+    if (::SaveToolFields(group, collectToolFields(), phase_ == 1, &failure)) return true;
+    if (error)
+        *error = failure;
+    else
+        asker().error(this, failure);
+    return false;
+}
+
+void TMainForm::markHistoryGroup(int group)
+{
+    SetHistoryGroup(group);
+}
+
+void TMainForm::LoadAddressHistory()
+{
+    const QMap<QString, QStringList> histories = ::LoadAddressHistory();
+    for (const HistoryBox& hb : HistoryBoxes()) {
+        if (hb.itemKeys) continue; // the options dialog's boxes are its own
+        if (auto* box = findChild<QComboBox*>(hb.box)) appendComboItems(box, histories.value(hb.section));
+    }
+}
+
+bool TMainForm::SaveAddressHistory(QString* error)
+{
+    QMap<QString, QStringList> histories;
+    for (const HistoryBox& hb : HistoryBoxes()) {
+        if (hb.itemKeys) continue;
+        if (auto* box = findChild<QComboBox*>(hb.box)) histories.insert(hb.section, comboItems(box));
+    }
+    return ::SaveAddressHistory(histories, error);
+}
+
+// ---------------------------------------------------------------------------
+// View settings
+
+void TMainForm::setToolbarShown(bool on)
+{
+    toolBar_->setVisible(on);
+}
+
+void TMainForm::setTabsShown(bool on)
+{
+    pages_->tabBar()->setVisible(on);
+}
+
+void TMainForm::setStatusbarShown(bool on)
+{
+    statusBar()->setVisible(on);
+}
+
+void TMainForm::ApplyPaletteSetting()
+{
+    switch (Options().Environ.Palette) {
+    case 1: ApplyPalette(Qt::black, QColor(0, 255, 0)); break;
+    case 3: ApplyPalette(QColor(0, 0, 128), QColor(255, 255, 0)); break;
+    case 0: {
+        const QPalette system = QApplication::palette();
+        ApplyPalette(system.color(QPalette::Base), system.color(QPalette::Text));
+        break;
+    }
+    default: ApplyPalette(QColor(0, 0, 128), QColor(0, 255, 255)); break;
+    }
+}
+
+void TMainForm::ApplyPalette(const QColor& background, const QColor& text)
+{
+    QList<QWidget*> targets;
+    for (const char* name : PaletteTargets)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) targets.append(w);
+    for (ToolPage* tp : toolPages_)
+        if (tp->pane()) targets.append(tp->pane());
+    for (QWidget* w : targets) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, background);
+        pal.setColor(QPalette::Text, text);
+        w->setPalette(pal);
+    }
+}
+
+void TMainForm::ApplyOutputFont(const QString& name, int size)
+{
+    const QFont font(name, size > 0 ? size : 9);
+    for (ToolPage* tp : toolPages_)
+        if (tp->pane()) tp->pane()->setFont(font);
+    for (const char* listName : FontSizeOnlyTargets) {
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(listName))) {
+            QFont f = w->font();
+            if (size > 0) f.setPointSize(size);
+            w->setFont(f);
+        }
+    }
+}
+
+void TMainForm::ApplyPreferences()
+{
+    const GlobalOptions& o = Options();
+    ApplyOutputFont(o.Environ.FontName, o.Environ.FontSize);
+    ApplyPaletteSetting();
+    setToolbarShown(o.Environ.ToolbarVisible);
+    const Qt::ToolBarArea area = o.Environ.ToolbarPosition != 0 ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
+    if (toolBarArea(toolBar_) != area) {
+        const bool shown = !toolBar_->isHidden();
+        addToolBar(area, toolBar_);
+        toolBar_->setVisible(shown);
+    }
+    // Qt tabs do not wrap into rows: the multi-line mode shows every tab at once
+    // (no scroll buttons) instead.
+    pages_->setUsesScrollButtons(!o.Environ.PageMultiLine);
+    pages_->setTabPosition(o.Environ.TabPosition == 1 ? QTabWidget::South : QTabWidget::North);
+    setTabsShown(o.Environ.TabsVisible);
+    setStatusbarShown(o.Environ.StatusbarVisible);
+}
+
+void TMainForm::stayOnTop()
+{
+    const bool on = Options().Environ.StayFormTop;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on) return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) show();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void TMainForm::InitializeMainWindow()
+{
+    phase_ = 0;
+    StartupStatus(QStringLiteral("]   Get Local Info .."));
+    TextPane* info = toolPages_[InfoPageIndex]->pane();
+    info->clear();
+    if (!Options().Environ.CurrPageSave) SelectToolPage(InfoPageIndex);
+    const QString os = QSysInfo::prettyProductName();
+    AppendLine(*info, os.isEmpty() ? QStringLiteral("GetOSVersion Error")
+                                   : QStringLiteral("OS Version : ") + os + QStringLiteral(" (")
+                                         + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()
+                                         + QLatin1Char(')'));
+    AppendLine(*info, QString());
+    runShellHook(ShellHook::LocalInfo, *this);
+    if (hasShellHook(ShellHook::WinSock)) {
+        StartupStatus(QStringLiteral("]   Init WinSock .."));
+        runShellHook(ShellHook::WinSock, *this);
+    }
+    if (hasShellHook(ShellHook::IcmpStatus))
+        StartupStatus(QStringLiteral("]   ICMP status ..") + runShellHook(ShellHook::IcmpStatus, *this));
+    if (hasShellHook(ShellHook::MemoryInfo)) {
+        StartupStatus(QStringLiteral("]   Get Memory Info .."));
+        runShellHook(ShellHook::MemoryInfo, *this);
+    }
+    if (hasShellHook(ShellHook::CreateObjects)) {
+        StartupStatus(QStringLiteral("]   Create objects .."));
+        runShellHook(ShellHook::CreateObjects, *this);
+    }
+    LoadToolFields();
+    runShellHook(ShellHook::HostNames, *this);
+    runShellHook(ShellHook::TimeServers, *this);
+    runShellHook(ShellHook::HostMonitor, *this);
+    runShellHook(ShellHook::TrapListener, *this);
+    ToolPage* trap = toolPages_[TrapPageIndex];
+    if (trap->available() && trap->startButton()->isChecked() && !trap->isRunning()) trap->start();
+    if (!Options().Environ.TabsVisible) setTabsShown(false);
+    phase_ = 1;
+    stayOnTop();
+    runShellHook(ShellHook::SnmpTargets, *this);
+}
+
+// ---------------------------------------------------------------------------
+// Events: hints, activation, tray, close
+
+bool TMainForm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        appHint_ = static_cast<QStatusTipEvent*>(event)->tip();
+        hintPanel_->setText(hintText());
+        return true;
+    case QEvent::WindowActivate:
+        activated();
+        break;
+    default: break;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::activated()
+{
+    if (!placementRestored_) {
+        placementRestored_ = true;
+        restorePlacement();
+    }
+    try {
+        ApplyPreferences();
+    } catch (...) {
+    }
+    ApplyPaletteSetting();
+    if (!firstActivationDone_) {
+        // Only once: loading again would append the stored entries a second time.
+        firstActivationDone_ = true;
+        runSetTimeCommand();
+        LoadAddressHistory();
+    }
+}
+
+void TMainForm::runSetTimeCommand()
+{
+    if (args_.size() < 3 || args_.at(0).toUpper() != QLatin1String("/SETTIME")) return;
+    SelectToolPage(TimePageIndex);
+    ToolPage* time = toolPages_[TimePageIndex];
+    TextPane* pane = time->pane();
+    AppendLine(*pane, QStringLiteral("Auto syncronize time mode"));
+    bool ok = false;
+    const int tries = args_.at(1).toInt(&ok);
+    if (!ok || tries < 0 || tries > 255) {
+        AppendLine(*pane, QStringLiteral("Invalid parameter: TryCount=") + args_.at(1)
+                              + QStringLiteral(" (must be in the range 0..255)"));
+        return;
+    }
+    autoSync_.active = true;
+    autoSync_.tryCount = tries;
+    autoSync_.hosts = args_.mid(2);
+    autoSync_.currentHost = 1;
+    AppendLine(*pane, QStringLiteral("TryCount  : ") + args_.at(1));
+    AppendLine(*pane, QStringLiteral("HostCount : ") + QString::number(autoSync_.hosts.size()));
+    AppendLine(*pane, QString());
+    if (time->available()) {
+        time->box1()->setEditText(autoSync_.hosts.first());
+        time->start();
+    } else {
+        AppendLine(*pane, ToolNotAvailableText(TimePageIndex));
+    }
+}
+
+void TMainForm::restorePlacement()
+{
+    const IniFile ini(SettingsFilePath());
+    const QString section = QStringLiteral("TMainForm");
+    const QStringList pos = ini.readString(section, QStringLiteral("NormPos")).split(QLatin1Char(','));
+    if (pos.size() == 4) {
+        QRect r(pos[0].toInt(), pos[1].toInt(), pos[2].toInt(), pos[3].toInt());
+        if (r.width() >= minimumWidth() && r.height() > 50) {
+            bool onScreen = false;
+            for (QScreen* s : QGuiApplication::screens()) onScreen = onScreen || s->availableGeometry().intersects(r);
+            if (onScreen)
+                setGeometry(r);
+            else
+                resize(r.size());
+        }
+    }
+    if (ini.readInteger(section, QStringLiteral("ShowCmd"), 1) == 3) showMaximized();
+}
+
+bool TMainForm::savePlacement(QString* error)
+{
+    IniFile ini(SettingsFilePath());
+    const QString section = QStringLiteral("TMainForm");
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    ini.writeString(section, QStringLiteral("NormPos"), QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    ini.writeInteger(section, QStringLiteral("ShowCmd"), isMaximized() ? 3 : 1);
+    ini.writeInteger(section, QStringLiteral("PixelsPerInch"), logicalDpiY());
+    return ini.save(error);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) updateTray();
+}
+
+void TMainForm::updateTray()
+{
+    const bool minimized = windowState().testFlag(Qt::WindowMinimized);
+    if (minimized && Options().Environ.MinToTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!tray_) {
+            tray_ = new QSystemTrayIcon(appIcon(), this);
+            tray_->setToolTip(QStringLiteral("Netvane"));
+            connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+                showNormal();
+                raise();
+                activateWindow();
+                tray_->hide();
+            });
+        }
+        tray_->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+    } else if (!minimized && tray_) {
+        tray_->hide();
+    }
+}
+
+bool TMainForm::closeSequence()
+{
+    closeLog_.clear();
+    QStringList errors;
+    auto check = [&errors](bool ok, const QString& error) {
+        if (!ok) errors.append(error);
+    };
+    QString error;
+    closeLog_ << QStringLiteral("placement");
+    check(savePlacement(&error), error);
+    for (int group : {11, 12}) {
+        closeLog_ << QStringLiteral("fields %1").arg(group);
+        check(saveToolFieldsGroup(group, &error), error);
+    }
+    if (hasShellHook(ShellHook::CloseSnmpList)) {
+        closeLog_ << QStringLiteral("snmp list");
+        runShellHook(ShellHook::CloseSnmpList, *this);
+    }
+    for (int group : {15, 18}) {
+        closeLog_ << QStringLiteral("fields %1").arg(group);
+        check(saveToolFieldsGroup(group, &error), error);
+    }
+    if (hasShellHook(ShellHook::CloseSnmpTargets)) {
+        closeLog_ << QStringLiteral("snmp targets");
+        const QString failed = runShellHook(ShellHook::CloseSnmpTargets, *this);
+        if (!failed.isEmpty()) asker().warning(this, QStringLiteral("Cannot save snmpfres.lst file.\r\n") + failed);
+    }
+    phase_ = 2;
+    closeLog_ << QStringLiteral("phase 2");
+    for (BusyIndicator* busy : findChildren<BusyIndicator*>()) busy->stopAnimation();
+    QList<int> order(std::begin(CloseStopOrder), std::end(CloseStopOrder));
+    order << HostMonPageIndex << TrapPageIndex;
+    for (int index : order) {
+        ToolPage* tp = toolPages_[index];
+        if (!tp->isRunning()) continue;
+        closeLog_ << QStringLiteral("stop ") + QString::fromLatin1(pageDef(index).caption);
+        if (pageDef(index).strip == StripKind::Latching && tp->startButton()) {
+            const QSignalBlocker block(tp->startButton());
+            tp->startButton()->setChecked(false);
+        }
+        tp->stop();
+    }
+    closeLog_ << QStringLiteral("history");
+    check(SaveAddressHistory(&error), error);
+    if (errors.isEmpty()) return true;
+    return asker().confirm(this, QStringLiteral("Error: ") + errors.join(QStringLiteral("\r\n"))
+                                     + QStringLiteral("\r\n\r\nClose Netvane anyway?"));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (closeAccepted_ || closeSequence()) {
+        closeAccepted_ = true;
+        if (tray_) tray_->hide();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Result commands
+
+PopupState popupStateFor(int page, QWidget* focused)
+{
+    PopupState s;
+    auto among = [page](std::initializer_list<int> pages) {
+        return std::find(pages.begin(), pages.end(), page) != pages.end();
+    };
+    s.saveHtmlVisible = among({NBScanPageIndex, ConnectionsPageIndex, InfoPageIndex, PortScanPageIndex,
+                               UdpScanPageIndex, HttpPageIndex, SnmpScanPageIndex});
+    s.saveText = s.saveHtmlVisible ? QStringLiteral("Save as &Text...") : QStringLiteral("&Save as ...");
+    s.browserVisible = page == HttpPageIndex;
+    s.clearEnabled = page != InfoPageIndex;
+    s.optionsVisible = among({ConnectionsPageIndex, NBScanPageIndex, PortScanPageIndex, PingScanPageIndex,
+                              TracePageIndex, WhoIsPageIndex, LookUpPageIndex, HttpPageIndex, UdpScanPageIndex,
+                              SnmpScanPageIndex});
+    const bool isText = qobject_cast<QPlainTextEdit*>(focused) != nullptr;
+    auto* view = qobject_cast<QAbstractItemView*>(focused);
+    s.copyEnabled = isText || view;
+    s.selectAllEnabled = isText || resultlist::allowsMultiSelection(view);
+    s.copyIPVisible = among({NBScanPageIndex, SnmpScanPageIndex});
+    s.systemInfoVisible = page == SnmpScanPageIndex;
+    return s;
+}
+
+void TMainForm::PopupMenu1Popup(QWidget* target)
+{
+    const int page = ActivePageIndex();
+    const PopupState s = popupStateFor(page, target);
+    popSystemInfo_->setVisible(s.systemInfoVisible);
+    popSep1_->setVisible(s.systemInfoVisible);
+    bool systemInfoOk = false;
+    if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->currentIndex().isValid()) {
+        const QStringList cells = resultlist::rowCells(view, view->currentIndex().row());
+        systemInfoOk = cells.size() >= 9 && !cells.at(8).isEmpty();
+    }
+    popSystemInfo_->setEnabled(systemInfoOk && hasShellHook(ShellHook::SystemInfo));
+    popSaveHtml_->setVisible(s.saveHtmlVisible);
+    popSaveHtml_->setEnabled(hasShellHook(ShellHook::SaveAsHtml));
+    popSave_->setText(s.saveText);
+    popSave_->setEnabled(hasShellHook(ShellHook::SaveAsText));
+    popClear_->setEnabled(s.clearEnabled);
+    popCopy_->setEnabled(s.copyEnabled);
+    popCopyIP_->setVisible(s.copyIPVisible);
+    popCopyIP_->setEnabled(s.copyEnabled);
+    popSelectAll_->setEnabled(s.selectAllEnabled);
+    popBrowser_->setVisible(s.browserVisible);
+    popBrowser_->setEnabled(hasShellHook(ShellHook::LaunchBrowser));
+    popSep4_->setVisible(s.optionsVisible);
+    popOptions_->setVisible(s.optionsVisible);
+    popOptions_->setEnabled(hasShellHook(ShellHook::OptionsDialog));
+}
+
+void TMainForm::showPopupFor(QWidget* target, const QPoint& pos)
+{
+    target->setFocus(Qt::PopupFocusReason);
+    PopupMenu1Popup(target);
+    popup_->popup(target->mapToGlobal(pos));
+}
+
+void TMainForm::Copy1Click()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* pane = qobject_cast<TextPane*>(focused)) {
+        pane->copyAll();
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(focused)) {
+        if (!edit->textCursor().hasSelection()) edit->selectAll();
+        edit->copy();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(focused)) {
+        QGuiApplication::clipboard()->setText(resultlist::selectedRowsText(view));
+    }
+}
+
+void TMainForm::CopyIP1Click()
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
+        QGuiApplication::clipboard()->setText(resultlist::selectedAddresses(view));
+}
+
+void TMainForm::Selectall1Click()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(focused))
+        edit->selectAll();
+    else if (auto* view = qobject_cast<QAbstractItemView*>(focused))
+        resultlist::selectAllRows(view);
+}
+
+void TMainForm::Clear1Click()
+{
+    const int page = ActivePageIndex();
+    if (page == InfoPageIndex || page == IPMonitorPageIndex || page == HostMonPageIndex || page == TrapPageIndex) return;
+    ToolPage* tp = toolPages_[page];
+    if (tp->binding())
+        tp->binding()->clearResults();
+    else if (tp->pane())
+        tp->pane()->clear();
+}
+
+void TMainForm::Edit1Click()
+{
+    const int page = ActivePageIndex();
+    const bool on = page != IPMonitorPageIndex && page != TelnetPageIndex;
+    findAction_->setEnabled(on);
+    searchAgainAction_->setEnabled(on);
+}
+
+QWidget* TMainForm::searchTarget(int index) const
+{
+    if (index == IPMonitorPageIndex || index == TelnetPageIndex || index < 0 || index >= PageCount) return nullptr;
+    ToolPage* tp = toolPages_[index];
+    if (tp->pane()) return tp->pane();
+    return tp->list();
+}
+
+TFindDialog* TMainForm::findDialog()
+{
+    if (!findDialog_) findDialog_ = new TFindDialog(this);
+    return findDialog_;
+}
+
+void TMainForm::Find1Click()
+{
+    const int page = ActivePageIndex();
+    if (page == IPMonitorPageIndex || page == TelnetPageIndex) return;
+    TFindDialog* dialog = findDialog();
+    dialog->findText()->setEditText(searchText_);
+    dialog->wholeWordBox()->setChecked(searchWholeWord_);
+    dialog->matchCaseBox()->setChecked(searchMatchCase_);
+    dialog->findText()->setFocus();
+    dialog->findText()->lineEdit()->selectAll();
+    if (asker().exec(*dialog) != QDialog::Accepted) return;
+    const QString text = dialog->findText()->currentText();
+    AddToHistory(dialog->findText(), text);
+    searchText_ = text;
+    searchWholeWord_ = dialog->wholeWordBox()->isChecked();
+    searchMatchCase_ = dialog->matchCaseBox()->isChecked();
+    newSearch_ = true;
+    searchActive(true);
+    newSearch_ = false;
+}
+
+void TMainForm::Searchagain1Click()
+{
+    const int page = ActivePageIndex();
+    if (page == IPMonitorPageIndex || page == TelnetPageIndex) return;
+    if (searchText_.isEmpty()) {
+        Find1Click();
+        return;
+    }
+    searchActive(false);
+}
+
+int TMainForm::searchIn(QWidget* target, const QString& text, bool fromStart)
+{
+    if (auto* pane = qobject_cast<TextPane*>(target))
+        return SearchPane(*pane, text, fromStart, searchWholeWord_, searchMatchCase_);
+    if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->model())
+        return resultlist::search(view, text, fromStart, searchWholeWord_, searchMatchCase_);
+    return -1;
+}
+
+void TMainForm::searchActive(bool fromFind)
+{
+    QWidget* target = searchTarget(ActivePageIndex());
+    if (!target) return;
+    const QString notFound = QStringLiteral("Could not find \"") + searchText_ + QLatin1Char('"');
+    if (searchIn(target, searchText_, fromFind) >= 0) {
+        target->setFocus();
+        return;
+    }
+    if (newSearch_) {
+        asker().error(this, notFound);
+        return;
+    }
+    if (!asker().confirm(this, notFound + QStringLiteral("\r\rStart search over?"))) return;
+    if (searchIn(target, searchText_, true) >= 0)
+        target->setFocus();
+    else
+        asker().error(this, notFound);
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void TMainForm::HelpClick()
+{
+    ShowHelp(this, ActivePageIndex());
+}
+
+void TMainForm::AboutClick()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("AboutBox"));
+    about.setWindowTitle(QStringLiteral("Netvane ") + QStringLiteral(NETVANE_VERSION));
+    auto* layout = new QHBoxLayout(&about);
+    auto* logo = new QLabel;
+    logo->setPixmap(logoPixmap(80));
+    layout->addWidget(logo, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("<b>Netvane</b>"));
+    auto* version = new QLabel(QStringLiteral("Version: ") + QStringLiteral(NETVANE_VERSION));
+    version->setObjectName(QStringLiteral("VersionLabel"));
+    auto* text = new QLabel(QStringLiteral("Network diagnostics workbench for network administrators.<br>"
+                                           "&copy; Orvell<br><a href=\"%1\">%1</a>")
+                                .arg(QString::fromLatin1(ProductSite)));
+    text->setTextFormat(Qt::RichText);
+    connect(text, &QLabel::linkActivated, &about, [](const QString& link) { OpenUrl(QUrl(link)); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    right->addWidget(title);
+    right->addWidget(version);
+    right->addWidget(text);
+    right->addStretch();
+    right->addWidget(buttons);
+    layout->addLayout(right);
+    asker().exec(about);
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The main window: tool bar, nineteen tool pages, status bar, menus, the
+// tool-page frame services, result commands, tray and the close sequence.
+
+#include "app/toolfields.h"
+#include "app/ui/pagedefs.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QStringList>
+#include <QVector>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSystemTrayIcon;
+class QTabWidget;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+class TFindDialog;
+class TextPane;
+class ToolPage;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Pages.
+    ToolPage* toolPage(int index) const;
+    QTabWidget* pageControl() const { return pages_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    int ActivePageIndex() const;
+    void SelectToolPage(int index);
+    void NextPageClick();
+    void PrevPageClick();
+    void BackBtnClick();
+    int previousPage() const { return previousPage_; }
+    bool backEnabled() const;
+    void SyncToolbarButtons();
+    // Tool-bar actions with their tags (page index; -1 for navigation buttons).
+    QList<QAction*> toolbarPageActions() const { return toolbarActions_; }
+    QAction* prevPageAction() const { return prevAction_; }
+    QAction* nextPageAction() const { return nextAction_; }
+    QAction* backAction() const { return backAction_; }
+    QMenu* toolsMenu() const { return toolsMenu_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* popupMenu() const { return popup_; }
+
+    // Phase: 0 while initialising, 1 ready, 2 closing.
+    int phase() const { return phase_; }
+    void setPhase(int phase) { phase_ = phase; }
+    // Start-up part of the window (status lines through StartupStatus).
+    void InitializeMainWindow();
+
+    // Tool-page frame services.
+    void SetPageProgress(int index, double percent);
+    double pageProgress(int index) const { return progress_.value(index, -1); }
+    bool PlaySoundFile(const QString& path);
+    // SaveToolFields for a group with the controls' current values; false with
+    // the error reported (or returned in *error when given).
+    bool saveToolFieldsGroup(int group, QString* error = nullptr);
+    void markHistoryGroup(int group);
+    // The tool fields the controls hold ("Section/Key" -> text).
+    ToolFieldMap collectToolFields() const;
+    void applyToolFields(const ToolFieldMap& fields);
+    void LoadToolFields();
+    void LoadAddressHistory();
+    bool SaveAddressHistory(QString* error = nullptr);
+
+    // View.
+    void ApplyPreferences();
+    void ApplyPalette(const QColor& background, const QColor& text);
+    void ApplyPaletteSetting();
+    void ApplyOutputFont(const QString& name, int size);
+    void setToolbarShown(bool on);
+    void setTabsShown(bool on);
+    void setStatusbarShown(bool on);
+    QString hintText() const;
+    QString remainingTimeText() const { return remaining_; }
+    QFrame* progressPanel() const { return progressPanel_; }
+    QProgressBar* gauge() const { return gauge_; }
+    QLabel* hintPanel() const { return hintPanel_; }
+    QList<QLabel*> statusIcons() const { return statusIcons_; }
+
+    // Result commands on the focused pane or list.
+    void PopupMenu1Popup(QWidget* target);
+    void Copy1Click();
+    void CopyIP1Click();
+    void Selectall1Click();
+    void Clear1Click();
+    void Edit1Click();
+    void Find1Click();
+    void Searchagain1Click();
+    // Search target of a page (pane or list), null on IP Monitor and Telnet.
+    QWidget* searchTarget(int index) const;
+    QString lastSearchText() const { return searchText_; }
+    TFindDialog* findDialog();
+
+    // Help and About.
+    void HelpClick();
+    void AboutClick();
+
+    // Command line of the program (first argument after the executable first).
+    void setArguments(const QStringList& args) { args_ = args; }
+    // Parameters of the automatic clock synchronisation started by "/SETTIME".
+    struct AutoSync {
+        bool active = false;
+        int tryCount = 0;
+        QStringList hosts;
+        int currentHost = 1;
+    };
+    AutoSync& autoSync() { return autoSync_; }
+
+    // The close sequence; false when the user chose to stay.
+    bool closeSequence();
+    // Ordered record of the close steps (diagnostics and tests).
+    const QStringList& closeLog() const { return closeLog_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void buildPages();
+    void buildPage(int index);
+    void pageChanging();
+    void pageChanged();
+    void onCurrentChanged(int index);
+    void activated();
+    void restorePlacement();
+    bool savePlacement(QString* error);
+    void runSetTimeCommand();
+    void searchActive(bool fromFind);
+    int searchIn(QWidget* target, const QString& text, bool fromStart);
+    void updateTray();
+    void stayOnTop();
+    void showPopupFor(QWidget* target, const QPoint& pos);
+
+    QTabWidget* pages_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QVector<ToolPage*> toolPages_;
+    QList<QAction*> toolbarActions_;
+    QAction* prevAction_ = nullptr;
+    QAction* nextAction_ = nullptr;
+    QAction* backAction_ = nullptr;
+    QList<QAction*> toolsActions_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* searchMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QMenu* viewPopup_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* searchAgainAction_ = nullptr;
+    QAction* viewToolbar_ = nullptr;
+    QAction* viewTabs_ = nullptr;
+    QAction* viewStatus_ = nullptr;
+    QAction* systemInfoAction_ = nullptr;
+    QAction* optionsAction_ = nullptr;
+    // PopupMenu1 items
+    QAction* popSystemInfo_ = nullptr;
+    QAction* popSep1_ = nullptr;
+    QAction* popSaveHtml_ = nullptr;
+    QAction* popSave_ = nullptr;
+    QAction* popClear_ = nullptr;
+    QAction* popCopy_ = nullptr;
+    QAction* popCopyIP_ = nullptr;
+    QAction* popSelectAll_ = nullptr;
+    QAction* popBrowser_ = nullptr;
+    QAction* popSep4_ = nullptr;
+    QAction* popOptions_ = nullptr;
+
+    QFrame* progressPanel_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
+    QLabel* hintPanel_ = nullptr;
+    QList<QLabel*> statusIcons_;
+    QString appHint_;
+    QString remaining_;
+    QSystemTrayIcon* tray_ = nullptr;
+    TFindDialog* findDialog_ = nullptr;
+
+    int phase_ = 0;
+    int previousPage_ = -1;
+    int lastIndex_ = 0;
+    bool selecting_ = false;
+    bool placementRestored_ = false;
+    bool firstActivationDone_ = false;
+    QVector<double> progress_;
+    QString searchText_;
+    bool searchWholeWord_ = false;
+    bool searchMatchCase_ = false;
+    bool newSearch_ = false;
+    QStringList args_;
+    AutoSync autoSync_;
+    QStringList closeLog_;
+    bool closing_ = false;
+    bool closeAccepted_ = false;
+};
+
+// Texts of the result pop-up menu items, as they stand for the active page.
+struct PopupState {
+    bool systemInfoVisible = false, saveHtmlVisible = false, browserVisible = false, optionsVisible = false,
+         copyIPVisible = false;
+    bool clearEnabled = false, copyEnabled = false, selectAllEnabled = false;
+    QString saveText;
+};
+PopupState popupStateFor(int pageIndex, QWidget* focused);

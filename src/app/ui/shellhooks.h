@@ -1,0 +1,57 @@
+#pragma once
+// Steps of start-up and close, and main-window commands, that belong to tools
+// and dialogs built elsewhere. Each is registered from its owner's file (a
+// static registration, like NETVANE_TOOL_PAGE); until it is, the step is not
+// run and not listed in the start-up window, and its menu command is disabled.
+
+#include <QString>
+
+#include <functional>
+
+class TMainForm;
+
+enum class ShellHook {
+    // Start-up, in the order they run. Those with a status line show it only
+    // when registered; the hook reports its own failures (asker()) and returns
+    // an empty text, except IcmpStatus, whose text completes its status line.
+    HelpSystem,      // "] Init help system .."
+    CreateDialogs,   // host properties, SNMP field/target and WhoIs server dialogs
+    LoadUdpChecks,   // "] Load UDP Checks  .."
+    InitOptions,     // "] Init options win .."
+    InitSaveDialog,  // "] Init save dialog .."
+    InitPortDialog,  // "] Init port dialog .."
+    LocalInfo,       // the Local Info text after the OS version line
+    WinSock,         // "]   Init WinSock .."
+    IcmpStatus,      // "]   ICMP status .." + returned text
+    MemoryInfo,      // "]   Get Memory Info .."
+    CreateObjects,   // "]   Create objects .."
+    HostNames,       // "HostName.lst"
+    TimeServers,     // "TimeServ.lst" into TimeHost
+    HostMonitor,     // host list and start mode
+    TrapListener,    // the trap listener (the Trap Watcher page starts it when pressed)
+    SnmpTargets,     // "snmpfres.lst"
+    // Close sequence.
+    CloseSnmpList,   // clear the SNMP Scanner list, remembering custom widths
+    CloseSnmpTargets,// save "snmpfres.lst"; returns an error text or empty
+    // Commands.
+    OptionsDialog,   // Options menu and the pop-up's "&Options.." (on the active page)
+    SystemInfo,      // Tools > "System info..." and the pop-up's "System Info"
+    SaveAsText,      // the pop-up's save items (Part of the report writers)
+    SaveAsHtml,
+    LaunchBrowser,   // HTTP page
+    Count
+};
+
+using ShellHookFn = std::function<QString(TMainForm& window)>;
+
+bool RegisterShellHook(ShellHook hook, ShellHookFn fn);
+bool hasShellHook(ShellHook hook);
+// Runs the hook; returns its text (empty when not registered).
+QString runShellHook(ShellHook hook, TMainForm& window);
+// Removes a hook (tests).
+void clearShellHook(ShellHook hook);
+
+#define NETVANE_SHELL_HOOK_CAT2(a, b) a##b
+#define NETVANE_SHELL_HOOK_CAT(a, b) NETVANE_SHELL_HOOK_CAT2(a, b)
+#define NETVANE_SHELL_HOOK(Hook, Fn) \
+    static const bool NETVANE_SHELL_HOOK_CAT(netvaneShellHook_, __LINE__) = RegisterShellHook(Hook, Fn)

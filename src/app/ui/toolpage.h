@@ -1,0 +1,194 @@
+#pragma once
+// How a tool binds to its page.
+//
+// The main window builds all nineteen pages with their tool strips (see
+// pagedefs.h for the control names) and one ToolPage frame per page. A tool
+// attaches to its page with a ToolBinding subclass, registered by page index
+// from the tool's own src/<subsystem>/ui/ file:
+//
+//     class TraceBinding : public ToolBinding {
+//     public:
+//         using ToolBinding::ToolBinding;
+//         bool start() override;   // read page()->box1()->currentText(), start the engine
+//         void stop() override;    // ask the engine to stop
+//     };
+//     NETVANE_TOOL_PAGE(TracePageIndex, TraceBinding);
+//
+//     // engine signals -> the binding:
+//     //   AppendLine(*page()->pane(), line) for each line (UI thread only),
+//     //   emit progress(percent) for scanners,
+//     //   emit finished() once the run is over (also after stop() or an error).
+//
+// The frame runs the steps every tool shares, so a binding does only its tool:
+//   Start (Start button, or Enter in one of the page's input boxes while idle):
+//     ClearOldInfo clears the pane; the tool's fields are saved (its save
+//     group); the input boxes are trimmed and put into their history (history
+//     group marked); Start is hidden; Stop, busy indicator and status icon are
+//     shown; scanners record the start time and report progress 0; then
+//     ToolBinding::start(). When start() returns false the run is over at once
+//     (the binding has said why) and Finish runs.
+//   Finish (on finished()): an empty line is appended to the pane, Start comes
+//     back, Stop, indicator and status icon are hidden, scanners report -1, the
+//     completion sound plays when the tool's Sounds character is "1", and the
+//     pane scrolls to its end when FinalScrollDown is on.
+//   Stop (Stop button, close sequence): ToolBinding::stop() and Stop is hidden;
+//     the run still ends with finished().
+// Latching pages (Host Monitor, Trap Watcher) have one checkable Start button:
+// checking it runs start(), unchecking it runs stop(); finished() releases it.
+//
+// A page without a binding keeps its Start button disabled, with a tooltip
+// saying the tool is not available yet. Bindings are created when the window is
+// built (after its pages exist) and are owned by their ToolPage. Everything runs
+// on the UI thread.
+
+#include "app/toolfields.h"
+#include "app/ui/pagedefs.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractButton;
+class QAbstractItemView;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTreeView;
+class QVBoxLayout;
+class QWidget;
+class BusyIndicator;
+class TMainForm;
+class TextPane;
+class ToolPage;
+
+class ToolBinding : public QObject {
+    Q_OBJECT
+public:
+    explicit ToolBinding(ToolPage* page);
+    ToolPage* page() const { return page_; }
+
+    // Begins a run after the frame's Start steps. False: the run could not start
+    // (the binding reported why); the frame then finishes at once.
+    virtual bool start() = 0;
+    // Asks the run to end; finished() follows when it has.
+    virtual void stop() = 0;
+
+    // Optional hooks.
+    virtual void pageActivated() {}               // the page became the active page
+    virtual void clearResults();                  // Clear command (default: empty the pane)
+    virtual void collectFields(ToolFieldMap&) {}  // tool fields held by the binding's own controls
+    virtual void applyFields(const ToolFieldMap&) {}
+
+Q_SIGNALS:
+    void progress(double percent); // scanners: 0..100
+    void finished();
+
+private:
+    ToolPage* page_;
+};
+
+class ToolPage : public QObject {
+    Q_OBJECT
+public:
+    ToolPage(TMainForm* window, int index, QWidget* pageWidget);
+
+    int index() const { return index_; }
+    const PageDef& def() const { return pageDef(index_); }
+    TMainForm* window() const { return window_; }
+
+    // The tab page, its tool strip (add own controls to stripLayout()) and the
+    // area below it (holds the pane or list; setBody replaces it).
+    QWidget* widget() const { return widget_; }
+    QHBoxLayout* stripLayout() const { return stripLayout_; }
+    QWidget* body() const { return body_; }
+    void setBody(QWidget* body);
+
+    TextPane* pane() const { return pane_; }
+    QTreeView* list() const { return list_; }
+    QCheckBox* useList() const { return useList_; }
+    QComboBox* box1() const { return box1_; }
+    QComboBox* box2() const { return box2_; }
+    QAbstractButton* startButton() const { return start_; }
+    QPushButton* stopButton() const { return stop_; }
+    QAbstractButton* keepButton() const { return keep_; }
+    BusyIndicator* busyIndicator() const { return busy_; }
+    QLabel* statusIcon() const { return statusIcon_; }
+
+    ToolBinding* binding() const { return binding_; }
+    bool available() const { return binding_ != nullptr; }
+    bool isRunning() const { return running_; }
+    QDateTime startTime() const { return startTime_; }
+
+    // Boxes whose Enter key starts the tool (box1/box2 are registered already).
+    void addInputBox(QWidget* box);
+    bool isInputBox(const QWidget* widget) const;
+
+    // The frame's steps (see the header comment).
+    void start();
+    void stop();
+    void finish();
+    // Shows or hides the status-bar icon (monitors that run without the frame).
+    void setStatusIconVisible(bool on);
+
+    // Used by the main window while it builds the page.
+    void setPane(TextPane* pane) { pane_ = pane; }
+    void setList(QTreeView* list) { list_ = list; }
+    void setStrip(QHBoxLayout* layout, QCheckBox* useList, QComboBox* box1, QComboBox* box2,
+                  QAbstractButton* start, QPushButton* stop, QAbstractButton* keep, BusyIndicator* busy);
+    void setStatusIcon(QLabel* icon) { statusIcon_ = icon; }
+    void setBodyLayout(QVBoxLayout* layout, QWidget* body) { bodyLayout_ = layout; body_ = body; }
+    void attach(ToolBinding* binding);
+
+Q_SIGNALS:
+    void runStarted(int index);
+    void runFinished(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRunning(bool running);
+    void onBindingProgress(double percent);
+
+    TMainForm* window_;
+    int index_;
+    QWidget* widget_;
+    QHBoxLayout* stripLayout_ = nullptr;
+    QVBoxLayout* bodyLayout_ = nullptr;
+    QWidget* body_ = nullptr;
+    TextPane* pane_ = nullptr;
+    QTreeView* list_ = nullptr;
+    QCheckBox* useList_ = nullptr;
+    QComboBox* box1_ = nullptr;
+    QComboBox* box2_ = nullptr;
+    QAbstractButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QAbstractButton* keep_ = nullptr;
+    BusyIndicator* busy_ = nullptr;
+    QLabel* statusIcon_ = nullptr;
+    QList<QPointer<QWidget>> inputBoxes_;
+    ToolBinding* binding_ = nullptr;
+    bool running_ = false;
+    bool finishing_ = false;
+    QDateTime startTime_;
+};
+
+// Registry of page bindings: one factory per page index (a later registration
+// for the same page replaces the earlier one). Factories run when a main
+// window builds its pages.
+using ToolBindingFactory = std::function<ToolBinding*(ToolPage*)>;
+bool RegisterToolBinding(int pageIndex, ToolBindingFactory factory);
+ToolBindingFactory toolBindingFactory(int pageIndex);
+
+#define NETVANE_TOOL_PAGE_CAT2(a, b) a##b
+#define NETVANE_TOOL_PAGE_CAT(a, b) NETVANE_TOOL_PAGE_CAT2(a, b)
+#define NETVANE_TOOL_PAGE(PageIndexValue, BindingClass)                                                     \
+    static const bool NETVANE_TOOL_PAGE_CAT(netvaneToolPage_, __LINE__) = RegisterToolBinding(               \
+        PageIndexValue, [](ToolPage* page) -> ToolBinding* { return new BindingClass(page); })
+
+// Text of the tooltip of a Start button whose tool does not exist yet.
+QString ToolNotAvailableText(int pageIndex);
