@@ -43,7 +43,7 @@ lab_user() { # ns
   chgrp shadow "$dir/shadow" 2>/dev/null || true
 }
 
-mkdir -p "$PUB/home/$LAB_USER" "$RUN/state" "$RUN/www"
+mkdir -p "$PUB/home/$LAB_USER" "$RUN/state" "$PUB/www"
 printf 'Testing the lab.\nSecond line of the plan.\n' >"$PUB/home/$LAB_USER/.plan"
 printf 'Netvane lab project\n' >"$PUB/home/$LAB_USER/.project"
 chown -R 4242:4242 "$PUB/home/$LAB_USER"
@@ -126,13 +126,14 @@ for role in registry registrar; do
 done
 
 # --- nginx and tinyproxy (nvlab-web) ----------------------------------------------------------
-mkdir -p "$RUN/state/nginx"
-cat >"$RUN/www/index.html" <<'HTML'
+# nginx workers run as nobody: pages and temp files live where nobody can reach them
+mkdir -p "$RUN/state/nginx" "$PUB/nginx"
+cat >"$PUB/www/index.html" <<'HTML'
 <!DOCTYPE html>
 <html><head><title>Netvane lab web server</title></head>
 <body><h1>Netvane lab web server</h1><p>It works.</p></body></html>
 HTML
-python3 - "$RUN/www/large.html" <<'PY'
+python3 - "$PUB/www/large.html" <<'PY'
 import sys
 with open(sys.argv[1], "w") as f:
     f.write("<!DOCTYPE html>\n<html><head><title>Large page</title></head><body>\n")
