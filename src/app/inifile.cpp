@@ -365,6 +365,7 @@ bool IniFile::save(QString* error)
 
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    if (ownerOnly_) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -63,6 +63,9 @@ public:
     // the file on disk then keeps its previous content.
     bool save(QString* error = nullptr);
     bool modified() const { return modified_; }
+    // The next save leaves the file readable and writable by its owner only
+    // (for files that hold passwords).
+    void setOwnerOnly(bool on) { ownerOnly_ = on; }
 
     // The document's lines (without line ends), for tests and diagnostics.
     const QStringList& lines() const { return lines_; }
@@ -91,6 +94,7 @@ private:
     bool bom_ = false;
     bool latin1_ = false;
     bool modified_ = false;
+    bool ownerOnly_ = false;
 };
 
 // Raw-section access to the settings file (scan lists, connection filter).

@@ -98,6 +98,7 @@ const QList<Binding>& bindings()
         NV_INT("Ping_Trace", PingTrace, Packets),
         NV_INT("Ping_Trace", PingTrace, Hops),
         NV_BOOL("Ping_Trace", PingTrace, StopTrace),
+        NV_INT("Ping_Trace", PingTrace, ParallelTargets),
 
         NV_INT("IP_Monitor", IPMonitor, MonTime),
         NV_INT("IP_Monitor", IPMonitor, TCPMonY),
@@ -346,6 +347,8 @@ bool SaveGlobalSettings(QStringList* errors)
 {
     IniFile ini(SettingsFilePath());
     SaveGlobalSettings(Options(), ini);
+    // The file format keeps passwords as plain text: then nobody else may read it.
+    ini.setOwnerOnly(!Options().HTTP.Password.isEmpty() || !Options().HTTP.ProxyPswd.isEmpty());
     QString error;
     const bool ok = ini.save(&error);
     if (!ok && errors) errors->append(error);

@@ -5,6 +5,7 @@
 #include "qtprint.h"
 #include "settingsfiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,13 @@ TEST_F(GlobalFileTest, TrapFilterHooksAndFailures)
     EXPECT_EQ(errors, QStringList{"Cannot save trap filter"});
     EXPECT_EQ(savePaths, QStringList{dir.path() + "/data/trfilter.lst"}); // always written to the data folder
     EXPECT_EQ(IniFile(SettingsFilePath()).readInteger("Ping_Trace", "Hops", 0), 20);
+
+    // Passwords are plain text in the file: it becomes private to its owner.
+    EXPECT_TRUE(QFileInfo(SettingsFilePath()).permissions() & QFileDevice::ReadOther);
+    Options().HTTP.ProxyPswd = "secret";
+    errors.clear();
+    EXPECT_TRUE(SaveGlobalSettings(&errors));
+    EXPECT_EQ(QFileInfo(SettingsFilePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     SetSettingsFilePath(dir.path() + "/missing/netvane.ini");
     errors.clear();
