@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr qint64 kMaxFileSize = qint64(64) << 20;
+
 QMutex overridesMutex;
 QList<QPair<QString, QString>>& overrideList()
 {
@@ -75,12 +77,22 @@ IniFile::IniFile(const QString& path) : path_(path)
     QFile file(path_);
     if (!file.exists()) return;
     existed_ = true;
-    if (QFileInfo(path_).isDir() || !file.open(QIODevice::ReadOnly)) {
-        loadError_ = QStringLiteral("Cannot read \"%1\": %2")
-                         .arg(path_, QFileInfo(path_).isDir() ? QStringLiteral("it is a folder") : file.errorString());
+    const QFileInfo info(path_);
+    // Devices and pipes could block or never end; a settings file is a plain file.
+    QString reason;
+    if (info.isDir())
+        reason = QStringLiteral("it is a folder");
+    else if (!info.isFile())
+        reason = QStringLiteral("it is not a regular file");
+    else if (info.size() > kMaxFileSize)
+        reason = QStringLiteral("the file is too large");
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        loadError_ = QStringLiteral("Cannot read \"%1\": %2").arg(path_, reason);
         return;
     }
-    QByteArray data = file.readAll();
+    QByteArray data = file.read(kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
         loadError_ = QStringLiteral("Cannot read \"%1\": %2").arg(path_, file.errorString());
         return;
@@ -346,6 +358,7 @@ bool IniFile::save(QString* error)
     // Never replace a file we could not read: its content would be lost.
     if (!loadError_.isEmpty()) return fail(loadError_);
     if (QFileInfo(path_).isDir()) return fail(QStringLiteral("it is a folder"));
+    if (QFileInfo(path_).exists() && !QFileInfo(path_).isFile()) return fail(QStringLiteral("it is not a regular file"));
 
     QString text;
     for (const QString& line : lines_) {

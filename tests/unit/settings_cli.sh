@@ -50,4 +50,11 @@ if "$cli" --ini "$tmp" settings path >/dev/null 2>&1; then
     echo "FAIL: a folder as settings file did not fail"
     fail=1
 fi
+mkfifo "$tmp/pipe"
+timeout 20 "$cli" --ini "$tmp/pipe" settings path >/dev/null 2>&1
+rc=$?
+if [ $rc -ne 1 ]; then
+    echo "FAIL: a pipe as settings file gave exit code $rc, expected 1"
+    fail=1
+fi
 exit $fail
