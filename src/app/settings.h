@@ -98,6 +98,7 @@ struct GlobalOptions {
         int Packets = 4;
         int Hops = 32;
         bool StopTrace = true;             // bool
+        int ParallelTargets = 32;          // ping scanner: targets pinged at once (1 = one after another)
     } PingTrace;
     struct {                               // section "IP_Monitor"
         int MonTime = 1000;

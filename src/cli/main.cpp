@@ -46,7 +46,7 @@ void printHelp(std::FILE* out)
     if (tools.isEmpty()) std::fprintf(out, "  (none yet)\n");
     for (const CliToolInfo& t : tools) {
         const QString head = t.name + QLatin1Char(' ') + t.usage;
-        std::fprintf(out, "  %-40s %s\n", qPrintable(head), qPrintable(t.summary));
+        std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
     }
     std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130).\n");
 }

@@ -1,0 +1,112 @@
+#include "scanners/namescan.h"
+
+#include "app/outputpane.h"
+#include "app/settings.h"
+#include "net/names.h"
+
+#include <QTimer>
+
+NameScanSettings NameScanSettings::fromOptions()
+{
+    NameScanSettings s;
+    s.showHostsDescription = Options().Environ.ShowHostsDescription;
+    s.clearOldInfo = Options().Environ.ClearOldInfo;
+    return s;
+}
+
+QString NameScanLine(const QString& entry, bool isAddress, const QString& name, const QString& description,
+                     bool showDescriptions)
+{
+    if (!isAddress) return entry + QStringLiteral(" : invalid IP address !!");
+    if (name.isEmpty()) return entry + QStringLiteral(" : not resolved");
+    if (showDescriptions && !description.isEmpty())
+        return entry + QStringLiteral(" : ") + name.leftJustified(25, QLatin1Char(' ')) + QStringLiteral("  (")
+             + description + QLatin1Char(')');
+    return entry + QStringLiteral(" : ") + name;
+}
+
+TNameScanner::TNameScanner(OutputPane& pane, QObject* parent) : QObject(parent), pane_(pane) {}
+
+TNameScanner::~TNameScanner()
+{
+    qDeleteAll(queue_);   // a lookup still running is abandoned safely
+}
+
+bool TNameScanner::start(TAddrList* targets)
+{
+    if (running_) return false;
+    if (settings.clearOldInfo) pane_.clear();
+    targets_ = targets;
+    if (!targets_ || targets_->Current().isEmpty()) {
+        AppendLine(pane_, QStringLiteral("Address range not specified."));
+        return false;
+    }
+    total_ = targets_->Count();
+    done_ = 0;
+    running_ = true;
+    headShown_ = false;
+    emit progress(total_ > 1 ? 0 : -1);
+    fill();
+    advance();
+    return true;
+}
+
+void TNameScanner::stop()
+{
+    if (!running_) return;
+    end(true);
+}
+
+// Keeps `batchSize` lookups in flight: a new one starts as soon as a result is written.
+void TNameScanner::fill()
+{
+    const int limit = qMax(1, settings.batchSize);
+    while (queue_.size() < limit && targets_ && !targets_->Current().isEmpty()) {
+        auto* lookup = new TLookupThread(targets_->Current());
+        connect(lookup, &TLookupThread::finished, this, &TNameScanner::onLookupDone);
+        queue_.append(lookup);
+        targets_->Next();
+    }
+}
+
+// Writes results of the head of the queue while they are ready.
+void TNameScanner::advance()
+{
+    while (running_ && !queue_.isEmpty()) {
+        TLookupThread* head = queue_.first();
+        if (!headShown_) {
+            AppendLine(pane_, QStringLiteral("look ") + head->text() + QStringLiteral(" ..."));
+            headShown_ = true;
+        }
+        if (!head->done()) return;
+        const bool isAddress = head->addr() != INADDR_NONE;
+        const QString name = head->error() == 0 ? head->name() : QString();
+        const QString description =
+            settings.showHostsDescription && !name.isEmpty() ? HostDescription(name) : QString();
+        ReplaceLastLine(pane_, NameScanLine(head->text(), isAddress, name, description, settings.showHostsDescription));
+        queue_.removeFirst();
+        delete head;
+        headShown_ = false;
+        ++done_;
+        if (total_ > 1) emit progress(int(qint64(done_) * 100 / total_));
+        fill();
+    }
+    if (running_ && queue_.isEmpty()) end(false);
+}
+
+void TNameScanner::onLookupDone()
+{
+    if (running_ && !queue_.isEmpty() && queue_.first()->done()) advance();
+}
+
+void TNameScanner::end(bool canceled)
+{
+    running_ = false;
+    qDeleteAll(queue_);
+    queue_.clear();
+    AppendLine(pane_, canceled ? QStringLiteral("Canceled by user") : QStringLiteral("Done"));
+    AppendLine(pane_, QString());
+    emit progress(-1);
+    // Queued, so a caller that started us from a signal sees the end after returning.
+    QTimer::singleShot(0, this, [this, canceled] { emit finished(canceled); });
+}
