@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,15 +150,18 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFile)
 {
     // Targets that cannot be written even by root.
     QDir(dir.path()).mkdir("folder");
-    const QString targets[] = {file("folder"), file("missing/dir/netvane.ini")};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe")).constData(), 0600), 0);
+    const QString targets[] = {file("folder"), file("missing/dir/netvane.ini"), file("pipe")};
     for (const QString& target : targets) {
-        IniFile ini(target);
+        IniFile ini(target); // a pipe is refused at once, never read
+        EXPECT_EQ(ini.loadError().isEmpty(), !ini.existed()) << target.toStdString();
         ini.writeString("Environ", "FontName", "Arial");
         QString error;
         EXPECT_FALSE(ini.save(&error)) << target.toStdString();
         EXPECT_TRUE(error.contains(target)) << error.toStdString();
     }
     EXPECT_TRUE(QFileInfo(file("folder")).isDir());
+    EXPECT_FALSE(QFileInfo(file("pipe")).isFile());
 
     // A full disk: the file-size limit stops the write of the new content
     // half way; the previous file stays whole and no temporary file is left.
@@ -180,7 +184,7 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(saved_ok);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readBytes(file()), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"netvane.ini"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System), (QStringList{"netvane.ini", "pipe"}));
 }
 
 TEST_F(IniFileTest, OverridesAreSeenButNeverWritten)
