@@ -6,11 +6,16 @@ need_root
 for tool in ip nft socat snmpd nsd chronyd inetd nginx tinyproxy smbd nmbd python3; do
   command -v "$tool" >/dev/null || die "$tool is missing: install the packages in scripts/packages/lab.txt (scripts/deps.sh lab)"
 done
+# One lab per machine: say so when replacing one started from another checkout.
+if [ -f "$PUB/owner" ] && [ "$(cat "$PUB/owner")" != "$RUN" ]; then
+  echo "lab: replacing the lab started from $(cat "$PUB/owner")" >&2
+fi
 "$LAB_DIR/down.sh" --quiet
 t0=$(date +%s.%N)
 
 mkdir -p "$RUN"/{log,conf,state} "$PUB"
 chmod 755 "$PUB"
+echo "$RUN" >"$PUB/owner"
 : >"$RUN/pids"
 
 # --- namespaces ---------------------------------------------------------------------------
