@@ -1,0 +1,521 @@
+// The main window: pages, navigation, the tool-page frame, Enter, progress,
+// histories, the /SETTIME command line, the close sequence and help.
+
+#include "uitestenv.h"
+
+#include "app/inifile.h"
+#include "app/ui/busyindicator.h"
+#include "app/ui/helpLib2.h"
+#include "app/ui/mainwin.h"
+#include "app/ui/textpane.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QUrl>
+
+using namespace uitest;
+
+class MainWinTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> makeWindow(bool bound = true)
+    {
+        if (bound)
+            bindAllPages();
+        else
+            unbindAllPages();
+        bindingLog().clear();
+        auto w = std::make_unique<TMainForm>();
+        w->InitializeMainWindow();
+        return w;
+    }
+
+private Q_SLOTS:
+    void init() { freshSettings(); }
+
+    void pagesInTableOrder_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("icon");
+        // clang-format off
+        QTest::newRow("0")  << 0  << "InfoPage"      << "Local Info"   << "&Local Info"    << "Ctrl+1" << "";
+        QTest::newRow("1")  << 1  << "Info2Page"     << "Connections"  << "&Connections"   << "Ctrl+2" << "simgConnmonPanel";
+        QTest::newRow("2")  << 2  << "NetBIOSPage"   << "NetBIOS"      << "&NetBIOS"       << "Ctrl+3" << "simgNetBIOSPanel";
+        QTest::newRow("3")  << 3  << "NBScanPage"    << "NB Scanner"   << "N&B Scanner"    << "Ctrl+4" << "simgNBScanPanel";
+        QTest::newRow("4")  << 4  << "SnmpScanPage"  << "SNMP Scanner" << "SNMP Scanner"   << "Ctrl+M" << "simgSnmpPanel";
+        QTest::newRow("5")  << 5  << "Scan1Page"     << "Name Scanner" << "Name &Scanner"  << "Ctrl+5" << "simgHostScanPanel";
+        QTest::newRow("6")  << 6  << "ScanPortsPage" << "Port Scanner" << "&Port Scanner"  << "Ctrl+6" << "simgPortsPanel";
+        QTest::newRow("7")  << 7  << "UDPPage"       << "UDP Scanner"  << "UDP Scanner"    << "Ctrl+7" << "simgUdpPanel";
+        QTest::newRow("8")  << 8  << "PingPage"      << "Ping Scanner" << "P&ing Scanner"  << "Ctrl+8" << "simgPingPanel";
+        QTest::newRow("9")  << 9  << "TracePage"     << "Trace"        << "&Trace"         << "Ctrl+9" << "simgTracePanel";
+        QTest::newRow("10") << 10 << "WhoIsPage"     << "WhoIs"        << "&Who Is"        << "Ctrl+Q" << "simgWhoisPanel";
+        QTest::newRow("11") << 11 << "FingerPage"    << "Finger"       << "&Finger"        << "Ctrl+W" << "simgFingerPanel";
+        QTest::newRow("12") << 12 << "LookUpPage"    << "NS Lookup"    << "&LookUp"        << "Ctrl+E" << "simgLookupPanel";
+        QTest::newRow("13") << 13 << "TimePage"      << "Get Time"     << "&Get Time"      << "Ctrl+R" << "simgGettimePanel";
+        QTest::newRow("14") << 14 << "TelnetPage"    << "Telnet"       << "T&elnet"        << "Ctrl+T" << "simgTelnetPanel";
+        QTest::newRow("15") << 15 << "HttpPage"      << "HTTP"         << "HTTP"           << "Ctrl+Y" << "simgHttpPanel";
+        QTest::newRow("16") << 16 << "MonitorPage"   << "IP Monitor"   << "IP &Monitor"    << "Ctrl+U" << "simgIPMonPanel";
+        QTest::newRow("17") << 17 << "HostMonPage"   << "Host Monitor" << "&Host Monitor"  << "Ctrl+I" << "simgHostMonPanel";
+        QTest::newRow("18") << 18 << "TrapPage"      << "Trap Watcher" << "Trap Watcher"   << "Ctrl+O" << "simgTrapPanel";
+        // clang-format on
+    }
+
+    void pagesInTableOrder()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, page);
+        QFETCH(QString, caption);
+        QFETCH(QString, menu);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, icon);
+        auto w = makeWindow();
+        QCOMPARE(w->pageControl()->count(), 19);
+        QCOMPARE(w->pageControl()->widget(index)->objectName(), page);
+        QCOMPARE(w->pageControl()->tabText(index), caption);
+        // The Tools menu item with this text carries the shortcut and selects the page.
+        QAction* item = nullptr;
+        for (QAction* a : w->toolsMenu()->actions())
+            if (a->text() == menu) item = a;
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(shortcut));
+        w->SelectToolPage(index == 0 ? 1 : 0);
+        item->trigger();
+        QCOMPARE(w->ActivePageIndex(), index);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Netvane [") + caption + QLatin1Char(']'));
+        if (!icon.isEmpty()) QVERIFY(w->findChild<QLabel*>(icon));
+    }
+
+    void menuToolbarAndStatusLayout()
+    {
+        auto w = makeWindow();
+        // Tools menu: separators after NetBIOS, Ping Scanner, LookUp, HTTP, Trap Watcher; System info last.
+        QStringList tools;
+        for (QAction* a : w->toolsMenu()->actions()) tools << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(tools.mid(0, 4), (QStringList{"&Local Info", "&Connections", "&NetBIOS", "-"}));
+        QCOMPARE(tools.indexOf("-", 4), tools.indexOf("P&ing Scanner") + 1);
+        QCOMPARE(tools.value(tools.indexOf("&LookUp") + 1), QStringLiteral("-"));
+        QCOMPARE(tools.value(tools.indexOf("HTTP") + 1), QStringLiteral("-"));
+        QCOMPARE(tools.value(tools.indexOf("Trap Watcher") + 1), QStringLiteral("-"));
+        QCOMPARE(tools.last(), QStringLiteral("System info..."));
+        QCOMPARE(w->toolsMenu()->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+
+        // Tool bar: hints in page order, separators after Connections, Ping Scanner, Get Time, HTTP,
+        // then Previous, Next, Back.
+        QStringList bar;
+        for (QAction* a : w->toolBar()->actions()) bar << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+        const QStringList expected = {"Local Info", "Connections", "-", "NetBIOS", "NB Scanner", "SNMP Scanner",
+                                      "Name Scanner", "Port Scanner", "UDP Scanner", "Ping Scanner", "-", "Trace",
+                                      "WhoIs", "Finger", "NS Lookup", "Get Time", "-", "Telnet", "HTTP", "-",
+                                      "IP Monitor", "Host Monitor", "SNMP Trap Watcher", "Previous utility",
+                                      "Next utility", "Recall"};
+        QCOMPARE(bar, expected);
+
+        // Status icons left to right, hidden while idle.
+        QStringList icons;
+        for (QLabel* l : w->statusIcons()) {
+            icons << l->objectName();
+            QVERIFY(l->isHidden());
+        }
+        QCOMPARE(icons, (QStringList{"simgConnmonPanel", "simgHttpPanel", "simgUdpPanel", "simgNetBIOSPanel",
+                                     "simgNBScanPanel", "simgHostScanPanel", "simgPortsPanel", "simgPingPanel",
+                                     "simgTracePanel", "simgWhoisPanel", "simgFingerPanel", "simgLookupPanel",
+                                     "simgGettimePanel", "simgTelnetPanel", "simgIPMonPanel", "simgHostMonPanel",
+                                     "simgSnmpPanel", "simgTrapPanel"}));
+        QCOMPARE(w->findChild<QLabel*>("simgTracePanel")->toolTip(), QStringLiteral("Trace utility  now is working"));
+        QCOMPARE(w->size(), QSize(800, 500));
+        QCOMPARE(w->minimumWidth(), 450);
+    }
+
+    void navigation()
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->ActivePageIndex(), 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Netvane [Local Info]"));
+        // Back right after start-up leaves the page alone; Previous on the first page does nothing.
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), 0);
+        w->PrevPageClick();
+        QCOMPARE(w->ActivePageIndex(), 0);
+        w->NextPageClick();
+        QCOMPARE(w->ActivePageIndex(), 1);
+        w->SelectToolPage(TrapPageIndex);
+        w->NextPageClick();
+        QCOMPARE(w->ActivePageIndex(), int(TrapPageIndex));
+        w->PrevPageClick();
+        QCOMPARE(w->ActivePageIndex(), int(HostMonPageIndex));
+        // Back toggles between the last two pages.
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), int(TrapPageIndex));
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), int(HostMonPageIndex));
+        // A tab click counts as a page change too.
+        w->pageControl()->setCurrentIndex(TracePageIndex);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Netvane [Trace]"));
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), int(HostMonPageIndex));
+        // Exactly the active page's tool-bar button is down.
+        QStringList down;
+        for (QAction* a : w->toolbarPageActions())
+            if (a->isChecked()) down << a->toolTip();
+        QCOMPARE(down, QStringList{"Host Monitor"});
+        // A status icon selects its page.
+        QLabel* icon = w->findChild<QLabel*>("simgWhoisPanel");
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(w->ActivePageIndex(), int(WhoIsPageIndex));
+    }
+
+    void unavailableToolKeepsStartDisabled()
+    {
+        auto w = makeWindow(false);
+        ToolPage* trace = w->toolPage(TracePageIndex);
+        QVERIFY(!trace->startButton()->isEnabled());
+        QCOMPARE(trace->startButton()->toolTip(), QStringLiteral("The Trace tool is not available yet"));
+        trace->start();
+        QVERIFY(!trace->isRunning());
+        QVERIFY(!trace->startButton()->isHidden());
+    }
+
+    void frameStartFinishStop()
+    {
+        FakeAsker ask;
+        Options().Environ.Sounds = QStringLiteral("0100000000000"); // Port Scanner's sound on
+        Options().Environ.SoundFile = QString();                     // nothing to play: not an error
+        auto w = makeWindow();
+        w->SelectToolPage(PortScanPageIndex);
+        ToolPage* ports = w->toolPage(PortScanPageIndex);
+        TestBinding* tool = testBinding(ports);
+        QVERIFY(tool);
+        QCOMPARE(ports->startButton()->objectName(), QStringLiteral("PortsScanStart"));
+        QCOMPARE(ports->stopButton()->objectName(), QStringLiteral("PortsScanStop"));
+        QCOMPARE(ports->pane()->objectName(), QStringLiteral("PortsMEmo"));
+
+        ports->box1()->setEditText(QStringLiteral("  127.0.0.1 "));
+        QTest::mouseClick(ports->startButton(), Qt::LeftButton);
+        QCOMPARE(tool->starts, 1);
+        QVERIFY(ports->isRunning());
+        QVERIFY(ports->startButton()->isHidden());
+        QVERIFY(!ports->stopButton()->isHidden());
+        QVERIFY(!ports->busyIndicator()->isHidden());
+        QVERIFY(!ports->statusIcon()->isHidden());
+        QCOMPARE(ports->box1()->currentText(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(ports->box1()->itemText(0), QStringLiteral("127.0.0.1"));
+        // Progress 0 shows the gauge without an estimate.
+        QVERIFY(!w->progressPanel()->isHidden());
+        QCOMPARE(w->gauge()->value(), 0);
+        QCOMPARE(w->remainingTimeText(), QString());
+
+        QTest::qWait(20);
+        tool->report(40.0);
+        QCOMPARE(w->gauge()->value(), 40);
+        QVERIFY2(QRegularExpression(QStringLiteral("^ Estimated remaining time: \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(w->remainingTimeText())
+                     .hasMatch(),
+                 qPrintable(w->remainingTimeText()));
+        QCOMPARE(w->hintPanel()->text(), w->remainingTimeText());
+        tool->report(0.004);
+        QCOMPARE(w->gauge()->value(), 0);
+        QVERIFY(!w->progressPanel()->isHidden());
+        QCOMPARE(w->remainingTimeText(), QString());
+
+        // Stop: the tool is asked, Stop hides; finishing restores the idle strip.
+        tool->finishOnStop = false;
+        QTest::mouseClick(ports->stopButton(), Qt::LeftButton);
+        QCOMPARE(tool->stops, 1);
+        QVERIFY(ports->stopButton()->isHidden());
+        QVERIFY(ports->isRunning());
+        AppendLine(*ports->pane(), QStringLiteral("Canceled by user"));
+        tool->done();
+        QVERIFY(!ports->isRunning());
+        QVERIFY(!ports->startButton()->isHidden());
+        QVERIFY(ports->busyIndicator()->isHidden());
+        QVERIFY(ports->statusIcon()->isHidden());
+        QVERIFY(w->progressPanel()->isHidden());
+        QCOMPARE(w->hintPanel()->text(), QStringLiteral("TCP port scanner"));
+        QCOMPARE(ports->pane()->lines(), (QStringList{"Canceled by user", ""}));
+        QCOMPARE(w->pageProgress(PortScanPageIndex), -1.0);
+        QVERIFY(ask.records.isEmpty());
+    }
+
+    void failedStartFinishesAtOnce()
+    {
+        auto w = makeWindow();
+        ToolPage* trace = w->toolPage(TracePageIndex);
+        testBinding(trace)->startResult = false;
+        trace->start();
+        QVERIFY(!trace->isRunning());
+        QVERIFY(!trace->startButton()->isHidden());
+        QCOMPARE(trace->pane()->lines(), QStringList{QString()});
+    }
+
+    void progressFollowsThePage()
+    {
+        auto w = makeWindow();
+        ToolPage* ping = w->toolPage(PingScanPageIndex);
+        ToolPage* name = w->toolPage(NameScanPageIndex);
+        ping->start();
+        name->start();
+        testBinding(ping)->report(25);
+        testBinding(name)->report(75);
+        w->SelectToolPage(PingScanPageIndex);
+        QCOMPARE(w->gauge()->value(), 25);
+        QVERIFY(!w->progressPanel()->isHidden());
+        w->SelectToolPage(NameScanPageIndex);
+        QCOMPARE(w->gauge()->value(), 75);
+        w->SelectToolPage(TracePageIndex);
+        QVERIFY(w->progressPanel()->isHidden());
+        QCOMPARE(w->hintPanel()->text(), QStringLiteral("Trace network route"));
+    }
+
+    void enterStartsOnlyAnIdleTool()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SelectToolPage(TracePageIndex);
+        ToolPage* trace = w->toolPage(TracePageIndex);
+        TestBinding* tool = testBinding(trace);
+        tool->finishOnStop = false;
+        trace->box1()->setEditText(QStringLiteral("localhost"));
+        QTest::keyClick(trace->box1()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(tool->starts, 1);
+        QVERIFY(trace->isRunning());
+        QTest::keyClick(trace->box1()->lineEdit(), Qt::Key_Enter);
+        QCOMPARE(tool->starts, 1);
+        // The typed text did not become an extra drop-down entry.
+        QCOMPARE(trace->box1()->count(), 1);
+        tool->done();
+        QTest::keyClick(trace->box1()->lineEdit(), Qt::Key_Enter);
+        QCOMPARE(tool->starts, 2);
+        // Enter in the NetBIOS adapter box starts NetBIOS.
+        ToolPage* netbios = w->toolPage(NetBIOSPageIndex);
+        w->SelectToolPage(NetBIOSPageIndex);
+        auto* adapter = w->findChild<QLineEdit*>("NetBIOSAdpNum");
+        QTest::keyClick(adapter, Qt::Key_Return);
+        QCOMPARE(testBinding(netbios)->starts, 1);
+    }
+
+    void startSavesFieldsAndHistory()
+    {
+        Options().Environ.AutoSave = true;
+        auto w = makeWindow();
+        ToolPage* trace = w->toolPage(TracePageIndex);
+        trace->box1()->setEditText(QStringLiteral("router.lab"));
+        w->findChild<QAbstractButton*>("UseDNSChk")->setChecked(true);
+        trace->start();
+        testBinding(trace)->done();
+        const IniFile ini(SettingsFilePath());
+        QCOMPARE(ini.readString("Environ", "TraceHost"), QStringLiteral("router.lab"));
+        QCOMPARE(ini.readString("Environ", "TraceUseDNS"), QStringLiteral("1"));
+        QVERIFY(HistoryGroupSet(6));
+        QVERIFY(w->SaveAddressHistory());
+        const IniFile after(SettingsFilePath());
+        QCOMPARE(after.readString("TraceAddr", "Address1"), QStringLiteral("router.lab"));
+    }
+
+    void autoSaveOffWritesNothing()
+    {
+        Options().Environ.AutoSave = false;
+        auto w = makeWindow();
+        ToolPage* finger = w->toolPage(FingerPageIndex);
+        finger->box1()->setEditText(QStringLiteral("user@host.lab"));
+        finger->start();
+        QVERIFY(!QFile::exists(SettingsFilePath()));
+    }
+
+    void historyDepthAndDuplicates()
+    {
+        {
+            IniFile ini(SettingsFilePath());
+            for (int i = 1; i <= 8; ++i)
+                ini.writeString("LookUpAddr", QStringLiteral("Address%1").arg(i), QStringLiteral("h%1.lab").arg(i));
+            QVERIFY(ini.save());
+        }
+        Options().Environ.DeepAddresses = 5;
+        auto w = makeWindow();
+        w->LoadAddressHistory();
+        QComboBox* box = w->toolPage(LookUpPageIndex)->box1();
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        QCOMPARE(items, (QStringList{"h1.lab", "h2.lab", "h3.lab", "h4.lab", "h5.lab"}));
+        // Starting with an entry already in the list moves it to the top, once.
+        box->setEditText(QStringLiteral("  h3.lab  "));
+        w->toolPage(LookUpPageIndex)->start();
+        items.clear();
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        QCOMPARE(items, (QStringList{"h3.lab", "h1.lab", "h2.lab", "h4.lab", "h5.lab"}));
+        QCOMPARE(box->currentText(), QStringLiteral("h3.lab"));
+    }
+
+    void setTimeCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("valid") << QStringList{"/settime", "3", "ntp1.lab", "ntp2.lab"}
+                               << QStringList{"Auto syncronize time mode", "TryCount  : 3", "HostCount : 2", ""}
+                               << true;
+        QTest::newRow("letters") << QStringList{"/SETTIME", "x", "ntp1.lab"}
+                                 << QStringList{"Auto syncronize time mode",
+                                                "Invalid parameter: TryCount=x (must be in the range 0..255)"}
+                                 << false;
+        QTest::newRow("too big") << QStringList{"/SETTIME", "300", "ntp1.lab"}
+                                 << QStringList{"Auto syncronize time mode",
+                                                "Invalid parameter: TryCount=300 (must be in the range 0..255)"}
+                                 << false;
+        QTest::newRow("no host") << QStringList{"/SETTIME", "3"} << QStringList{} << false;
+    }
+
+    void setTimeCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, started);
+        auto w = makeWindow();
+        ToolPage* time = w->toolPage(TimePageIndex);
+        testBinding(time)->finishOnStop = false;
+        w->setArguments(args);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(time->pane()->lines(), lines);
+        QCOMPARE(testBinding(time)->starts, started ? 1 : 0);
+        QCOMPARE(w->ActivePageIndex(), lines.isEmpty() ? 0 : int(TimePageIndex));
+        if (started) QCOMPARE(w->autoSync().hosts, (QStringList{"ntp1.lab", "ntp2.lab"}));
+    }
+
+    void closeStopsToolsInOrder()
+    {
+        FakeAsker ask;
+        auto w = makeWindow();
+        for (int i = 0; i < PageCount; ++i)
+            if (w->toolPage(i)->startButton()) w->toolPage(i)->start();
+        bindingLog().clear();
+        QVERIFY(w->close());
+        const QStringList expected = {"stop NetBIOS",  "stop WhoIs",       "stop NB Scanner",   "stop Finger",
+                                      "stop Name Scanner", "stop NS Lookup", "stop Port Scanner", "stop Get Time",
+                                      "stop Ping Scanner", "stop Telnet",    "stop Trace",        "stop Host Monitor",
+                                      "stop Trap Watcher"};
+        QCOMPARE(bindingLog(), expected);
+        const QStringList& log = w->closeLog();
+        QCOMPARE(log.mid(0, 6), (QStringList{"placement", "fields 11", "fields 12", "fields 15", "fields 18", "phase 2"}));
+        QCOMPARE(log.last(), QStringLiteral("history"));
+        QCOMPARE(w->phase(), 2);
+        QVERIFY(!w->findChild<QPushButton*>("TrapStartBtn")->isChecked());
+        QVERIFY(ask.records.isEmpty());
+        for (BusyIndicator* b : w->findChildren<BusyIndicator*>()) QVERIFY(!b->animating());
+        // Section TMainForm holds the placement now.
+        QVERIFY(IniFile(SettingsFilePath()).sectionExists("TMainForm"));
+    }
+
+    void closeFailureAsksAndNoKeepsWindow()
+    {
+        FakeAsker ask;
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // The settings file's folder does not exist: every save fails.
+        SetSettingsFilePath(isolatedHome().path() + QStringLiteral("/no-such-folder/netvane.ini"));
+        ask.answers = {false};
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QCOMPARE(ask.texts("confirm").size(), 1);
+        const QString question = ask.texts("confirm").first();
+        QVERIFY2(question.startsWith(QStringLiteral("Error: ")), qPrintable(question));
+        QVERIFY(question.endsWith(QStringLiteral("\r\n\r\nClose Netvane anyway?")));
+        ask.answers = {true};
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+    }
+
+    void helpOpensTopicOrSaysNotFound()
+    {
+        FakeAsker ask;
+        auto w = makeWindow();
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        w->SelectToolPage(TracePageIndex);
+        w->HelpClick();
+        QCOMPARE(ask.texts("error"),
+                 QStringList{QStringLiteral("Help file \"") + DataFolder() + QStringLiteral("DOC/English/mframe.htm\" not found")});
+        QVERIFY(opened.isEmpty());
+        QDir().mkpath(DataFolder() + QStringLiteral("DOC/English"));
+        QFile start(DataFolder() + QStringLiteral("DOC/English/mframe.htm"));
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.close();
+        w->HelpClick();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().toLocalFile(), start.fileName());
+        QCOMPARE(opened.first().fragment(), QStringLiteral("info.htm#page7"));
+        // A configured viewer gets the URL instead of the browser.
+        QStringList started;
+        setProgramStarter([&started](const QString& program, const QStringList& args, QString*) {
+            started << program << args;
+            return true;
+        });
+        Options().Environ.HelpViewer = QStringLiteral("helpview");
+        w->SelectToolPage(HttpPageIndex);
+        w->HelpClick();
+        QCOMPARE(started.value(0), QStringLiteral("helpview"));
+        QVERIFY(started.value(1).endsWith(QStringLiteral("mframe.htm#info.htm%23http")));
+        setUrlOpener(nullptr);
+        setProgramStarter(nullptr);
+        QCOMPARE(FileUrl(QStringLiteral("/opt/netvane/DOC/English/mframe.htm")),
+                 QStringLiteral("\"file:///opt/netvane/DOC/English/mframe.htm\""));
+    }
+
+    void popupItemsFollowThePage()
+    {
+        auto w = makeWindow();
+        TextPane* pane = w->toolPage(HttpPageIndex)->pane();
+        PopupState http = popupStateFor(HttpPageIndex, pane);
+        QVERIFY(http.saveHtmlVisible && http.browserVisible && http.optionsVisible && http.clearEnabled);
+        QCOMPARE(http.saveText, QStringLiteral("Save as &Text..."));
+        QVERIFY(http.copyEnabled && http.selectAllEnabled && !http.copyIPVisible);
+        PopupState info = popupStateFor(InfoPageIndex, w->toolPage(InfoPageIndex)->pane());
+        QVERIFY(!info.clearEnabled && !info.optionsVisible && info.saveHtmlVisible);
+        PopupState finger = popupStateFor(FingerPageIndex, nullptr);
+        QCOMPARE(finger.saveText, QStringLiteral("&Save as ..."));
+        QVERIFY(!finger.optionsVisible && !finger.copyEnabled && !finger.selectAllEnabled);
+        PopupState snmp = popupStateFor(SnmpScanPageIndex, w->toolPage(SnmpScanPageIndex)->list());
+        QVERIFY(snmp.systemInfoVisible && snmp.copyIPVisible && snmp.copyEnabled && snmp.selectAllEnabled);
+    }
+
+    void clearAndSearchMenuPerPage()
+    {
+        auto w = makeWindow(false);
+        TextPane* info = w->toolPage(InfoPageIndex)->pane();
+        const int infoLines = info->lineCount();
+        QVERIFY(infoLines > 0);
+        w->Clear1Click();
+        QCOMPARE(info->lineCount(), infoLines);
+        w->SelectToolPage(WhoIsPageIndex);
+        AppendLine(*w->toolPage(WhoIsPageIndex)->pane(), QStringLiteral("Domain Name: example.lab"));
+        w->Clear1Click();
+        QCOMPARE(w->toolPage(WhoIsPageIndex)->pane()->lineCount(), 0);
+        w->SelectToolPage(TelnetPageIndex);
+        QVERIFY(!w->searchTarget(TelnetPageIndex));
+        QVERIFY(!w->searchTarget(IPMonitorPageIndex));
+        QCOMPARE(w->searchTarget(HostMonPageIndex)->objectName(), QStringLiteral("HostList1"));
+    }
+};
+
+NETVANE_UI_TEST_MAIN(MainWinTest)
+#include "mainwin_test.moc"
