@@ -1,0 +1,150 @@
+// The trace tool's lines: host normalisation, hop and error lines, name
+// decoration, and whole runs on loopback.
+
+#include "app/outputpane.h"
+#include "clients/trace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ensureApp()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char arg0[] = "netvane_tests";
+    static char* argv[] = {arg0, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    ensureApp();
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(TraceLines, HostNormalisation)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"  HTTP://www.nvlab.test/ ", "www.nvlab.test"},
+        {"https://web.nvlab.test/", "web.nvlab.test"},
+        {"FTP://10.201.3.10", "10.201.3.10"},
+        {"http://ftp://srv/", "srv"},             // the prefixes are dropped in turn
+        {"srv//", "srv/"},                        // one slash only
+        {"ftp://http://srv", "http://srv"},       // http:// is tested before ftp://
+        {"fdfa:7e57:1ab:3::10", "fdfa:7e57:1ab:3::10"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseTraceHost(QString::fromLatin1(in)), out) << in;
+}
+
+TEST(TraceLines, HopAndErrorLines)
+{
+    EXPECT_EQ(TraceHopLine(1, "10.201.1.1", false, 0), "Hop 1 \t   IP 10.201.1.1      \t  Time : 0     ");
+    EXPECT_EQ(TraceHopLine(12, "10.201.3.10", false, 1234567),
+              "Hop 12\t   IP 10.201.3.10     \t  Time : 1234567");
+    EXPECT_EQ(TraceHopLine(123, "255.255.255.255", false, 5), "Hop 123\t   IP 255.255.255.255 \t  Time : 5     ");
+    EXPECT_EQ(TraceHopLine(3, "fdfa:7e57:1ab:3::10", true, 2),
+              "Hop 3 \t   IP fdfa:7e57:1ab:3::10" + QString(16, QLatin1Char(' ')) + "\t  Time : 2     ");
+    const QString longV6 = QStringLiteral("fdfa:7e57:1ab:3:1234:5678:9abc:def0"); // 35 characters
+    const QString longer = longV6 + QStringLiteral("1");                      // never cut
+    EXPECT_EQ(TraceHopLine(4, longer, true, 1), "Hop 4 \t   IP " + longer + "\t  Time : 1     ");
+    EXPECT_EQ(TraceErrorLine(7, "Request timed out"), "Hop 7\t   Error: Request timed out");
+}
+
+TEST(TraceLines, DecorationMatchesWholeAddressesOnly)
+{
+    MemoryPane pane;
+    AppendLine(pane, "Tracing route to far [10.201.3.10]");
+    AppendLine(pane, TraceHopLine(1, "10.201.3.1", false, 0));
+    AppendLine(pane, TraceHopLine(2, "10.201.3.10", false, 0) + "   (far)");
+    AppendLine(pane, TraceHopLine(3, "110.201.3.1", false, 0));
+    AppendLine(pane, TraceHopLine(4, "10.201.3.1", false, 0));
+    DecorateTraceLines(pane, "10.201.3.1", "r2.nvlab.test");
+    const QStringList lines = pane.lines();
+    EXPECT_EQ(lines[0], "Tracing route to far [10.201.3.10]");        // 10.201.3.10 is another address
+    EXPECT_TRUE(lines[1].endsWith("   (r2.nvlab.test)"));
+    EXPECT_FALSE(lines[2].contains("r2.nvlab.test"));                   // already holds "("
+    EXPECT_FALSE(lines[3].contains("r2.nvlab.test"));                   // 110.201.3.1
+    EXPECT_TRUE(lines[4].endsWith("   (r2.nvlab.test)"));
+    DecorateTraceLines(pane, "10.201.3.10", "not resolved");
+    EXPECT_EQ(pane.line(0), "Tracing route to far [10.201.3.10]   (not resolved)");
+}
+
+namespace {
+
+struct TraceRun {
+    MemoryPane pane;
+    TraceTool tool{pane};
+    std::optional<bool> canceled;
+    QString normalised;
+    TraceRun()
+    {
+        ensureApp();
+        QObject::connect(&tool, &TraceTool::finished, [this](bool c) { canceled = c; });
+        QObject::connect(&tool, &TraceTool::hostNormalised, [this](const QString& h) { normalised = h; });
+        tool.settings.Timeout = 5;
+    }
+};
+
+bool haveIcmp()
+{
+    return PingMode() != PingModeNone;
+}
+
+} // namespace
+
+TEST(TraceTool, TypedAddressToLoopback)
+{
+    if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
+    TraceRun run;
+    ASSERT_TRUE(run.tool.start(" http://127.0.0.1/ "));
+    EXPECT_FALSE(run.tool.start("127.0.0.1")); // one trace at a time
+    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }));
+    EXPECT_FALSE(*run.canceled);
+    EXPECT_EQ(run.normalised, "127.0.0.1");
+    EXPECT_EQ(run.pane.lines(), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
+                                             TraceHopLine(1, "127.0.0.1", false, 0), "Done"}));
+}
+
+TEST(TraceTool, NameLookupAndReverseNames)
+{
+    if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
+    TraceRun run;
+    run.tool.useDns = [] { return true; };
+    ASSERT_TRUE(run.tool.start("localhost"));
+    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }));
+    const QStringList lines = run.pane.lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    // The lookup line is replaced by the heading; the target's name decorates it.
+    EXPECT_TRUE(lines[0].startsWith("Tracing route to localhost [")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(")")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Hop 1 \t   IP ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(")")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "Done");
+}
+
+TEST(TraceTool, StopEndsAtOnceWithoutDone)
+{
+    if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
+    TraceRun run;
+    ASSERT_TRUE(run.tool.start("127.0.0.1"));
+    run.tool.stop();
+    EXPECT_TRUE(run.tool.stoppedByUser());
+    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }, 500));
+    EXPECT_TRUE(*run.canceled);
+    EXPECT_FALSE(run.pane.lines().contains("Done"));
+}
