@@ -30,6 +30,20 @@ wait_all() {
   done
 }
 
+# Some daemons listen before they answer: ask them like a client until they do.
+probe() { # name regex command... (run in the client namespace)
+  local name=$1 regex=$2 deadline=$((SECONDS + 30))
+  shift 2
+  until ip netns exec "${PREFIX}client" "$@" 2>/dev/null | grep -Eq -- "$regex"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "lab: $name listens but does not answer: $*; its log:" >&2
+      tail -n 20 "$RUN/log/$name.log" >&2
+      exit 1
+    fi
+    sleep 0.2
+  done
+}
+
 # The lab user exists only inside the namespaces that need it: ip netns exec bind-mounts
 # /etc/netns/<ns>/{passwd,shadow,group} over the machine's files.
 lab_user() { # ns
@@ -155,3 +169,6 @@ want tinyproxy-open web tcp 3128
 want tinyproxy-auth web tcp 3129
 
 wait_all
+probe nsd "hostmaster\.nvlab\.test\. [0-9]+" dig +short +time=1 +tries=1 @"$V4.3.53" SOA nvlab.test
+probe nmbd "NVLABWG +<1e>" nmblookup -A "$V4.3.139"
+probe chronyd " s8 " ntpdig -t 1 "$V4.3.10"

@@ -12,6 +12,7 @@ if [ -f "$PUB/owner" ] && [ "$(cat "$PUB/owner")" != "$RUN" ]; then
 fi
 "$LAB_DIR/down.sh" --quiet
 t0=$(date +%s.%N)
+trap 'rc=$?; [ $rc -eq 0 ] || echo "lab: up failed (exit $rc); logs in $RUN/log; tests/lab/down.sh removes what was built" >&2' EXIT
 
 mkdir -p "$RUN"/{log,conf,state} "$PUB"
 chmod 755 "$PUB"
