@@ -1,0 +1,166 @@
+// Start-up: the status window and "/t", the date-format check and its
+// never-again box, LastRunPath.
+
+#include "uitestenv.h"
+
+#include "app/dateformat.h"
+#include "app/inifile.h"
+#include "app/profiles.h"
+#include "app/ui/debugWin.h"
+#include "app/ui/diagsWin.h"
+#include "app/ui/mainwin.h"
+#include "app/ui/startup.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+using namespace uitest;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        freshSettings();
+        unbindAllPages();
+    }
+
+    void slashTKeepsStatusWindowOpenModally()
+    {
+        FakeAsker ask;
+        QStringList lines;
+        bool modal = false;
+        bool mainShownBefore = true;
+        ask.onExec = [&](QDialog& d) {
+            if (auto* status = qobject_cast<TDebugForm*>(&d)) {
+                lines = status->lines();
+                modal = status->isModal();
+                mainShownBefore = false;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<TMainForm*>(top) && top->isVisible()) mainShownBefore = true;
+            }
+            return int(QDialog::Accepted);
+        };
+        std::unique_ptr<TMainForm> w(StartNetvane({QStringLiteral("/t")}, StartupOptions{false, false}));
+        QCOMPARE(ask.texts("exec"), QStringList{"DebugForm"});
+        QVERIFY(modal);
+        QVERIFY(!mainShownBefore);
+        QCOMPARE(lines.value(0), QStringLiteral("Netvane status Window"));
+        QCOMPARE(lines.value(1), QString());
+        QCOMPARE(lines.last(), QStringLiteral("Press Alt+F4 to close this window .. "));
+        QCOMPARE(lines.value(lines.size() - 2), QString());
+        // Every step line is "[" + time + step text, in order.
+        const QStringList steps = {"] Started", "] Application init ..", "] Check date format..",
+                                   "] Create main form ..", "] Initializing proc..", "]   Get Local Info .."};
+        int at = 2;
+        for (const QString& step : steps) {
+            while (at < lines.size() && !lines.at(at).endsWith(step)) ++at;
+            QVERIFY2(at < lines.size(), qPrintable(step));
+            QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d")).match(lines.at(at)).hasMatch());
+        }
+        // Afterwards the main window is shown on Local Info, and the status window is gone.
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Netvane [Local Info]"));
+        QCOMPARE(w->pageControl()->count(), 19);
+        QVERIFY(!TDebugForm::current());
+        QCOMPARE(w->phase(), 1);
+    }
+
+    void withoutSlashTNothingWaits()
+    {
+        FakeAsker ask;
+        std::unique_ptr<TMainForm> w(StartNetvane({QStringLiteral("/T")}, StartupOptions{false, false}));
+        QVERIFY(!ask.texts("exec").contains(QStringLiteral("DebugForm")));
+        QVERIFY(w->isVisible());
+    }
+
+    void lastRunPathIsWritten()
+    {
+        FakeAsker ask;
+        std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, true}));
+        const auto registry = NetvaneRegistry();
+        // The test's own settings live under the private HOME.
+        QVERIFY(registry->fileName().startsWith(isolatedHome().path()));
+        QCOMPARE(registry->value(QStringLiteral("LastRunPath")).toString(), QCoreApplication::applicationFilePath());
+    }
+
+    void dateFormats_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("fine") << "dd/MM/yyyy" << "dd/MM/yyyy" << "";
+        QTest::newRow("long weekday") << "dddd dd/MM/yyyy" << "dd dd/MM/yyyy"
+                                      << "Warning: Netvane cannot use your current date format because \"dddd dd/MM/yyyy\"";
+        QTest::newRow("short weekday") << "ddd, d MMM yyyy" << "dd, d MMM yyyy" << "Warning: ";
+        QTest::newRow("no year") << "dd.MM." << "MM/dd/yyyy"
+                                 << "Sorry, Netvane doesn`t support your current date format \"dd.MM.\".\r\n"
+                                    "The program will use default date format: MM/dd/yyyy";
+    }
+
+    void dateFormats()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, format);
+        QFETCH(QString, messageStart);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const DateFormatCheck check = CheckDateFormat(user, english, QDate(2026, 12, 12));
+        QCOMPARE(check.format, format);
+        if (!messageStart.isEmpty()) QVERIFY2(check.message.startsWith(messageStart), qPrintable(check.message));
+        QCOMPARE(check.message.isEmpty(), messageStart.isEmpty());
+        if (user.startsWith(QLatin1String("dddd")))
+            QCOMPARE(check.message,
+                     QStringLiteral("Warning: Netvane cannot use your current date format because \"dddd dd/MM/yyyy\" "
+                                    "cannot uniquely represent date (\"Saturday\" is not correct date).\r\n\r\n"
+                                    "The program will use nearest appropriate format: dd dd/MM/yyyy"));
+    }
+
+    void dateWarningNeverAgain()
+    {
+        FakeAsker ask;
+        int shown = 0;
+        ask.onExec = [&](QDialog& d) {
+            auto* form = qobject_cast<TDiagsForm*>(&d);
+            if (!form) return int(QDialog::Rejected);
+            ++shown;
+            [&] {
+                QCOMPARE(form->windowTitle(), QStringLiteral("Warning"));
+                QVERIFY(form->dontShowBox()->isVisibleTo(form));
+                QCOMPARE(form->dontShowBox()->text(), QStringLiteral("doesn't show this message again"));
+                QVERIFY(form->textBox()->toPlainText().contains(QStringLiteral("\"dddd dd/MM/yyyy\"")));
+            }();
+            form->dontShowBox()->setChecked(shown == 2);
+            return int(QDialog::Accepted);
+        };
+        CheckDateFormat(nullptr, QStringLiteral("dddd dd/MM/yyyy"));
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd dd/MM/yyyy"));
+        QCOMPARE(shown, 1);
+        QCOMPARE(IniFile(SettingsFilePath()).readString("Environ", "ShowDateWarnMsg"), QStringLiteral("1"));
+        CheckDateFormat(nullptr, QStringLiteral("dddd dd/MM/yyyy"));
+        QCOMPARE(shown, 2);
+        QCOMPARE(IniFile(SettingsFilePath()).readString("Environ", "ShowDateWarnMsg"), QStringLiteral("0"));
+        QVERIFY(!Options().Environ.ShowDateWarnMsg);
+        CheckDateFormat(nullptr, QStringLiteral("dddd dd/MM/yyyy"));
+        QCOMPARE(shown, 2);
+        QCOMPARE(ShortDateFormat(), QStringLiteral("dd dd/MM/yyyy"));
+    }
+
+    void messageWithoutOfferStoresNothing()
+    {
+        FakeAsker ask;
+        ask.onExec = [](QDialog& d) {
+            if (auto* form = qobject_cast<TDiagsForm*>(&d)) form->dontShowBox()->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        ShowSuppressibleMessage(nullptr, QStringLiteral("text"), false, false, QStringLiteral("SomeKey"));
+        QCOMPARE(ask.texts("exec").size(), 1);
+        QVERIFY(!IniFile(SettingsFilePath()).valueExists("Environ", "SomeKey"));
+    }
+};
+
+NETVANE_UI_TEST_MAIN(StartupTest)
+#include "startup_test.moc"
