@@ -25,18 +25,6 @@ check() { # name regex command... : the command's output (stdout+stderr) must ma
     failed+=("$name")
   fi
 }
-check_not() { # name regex command... : the output must NOT match regex
-  local name=$1 regex=$2 out
-  shift 2
-  out=$(timeout 20 ip netns exec "${PREFIX}client" "$@" 2>&1)
-  if matches "$regex" <<<"$out"; then
-    echo "FAIL  $name: unexpected /$regex/ from: $*" >&2
-    sed 's/^/      | /' <<<"$out" | tail -n 15 >&2
-    failed+=("$name")
-  else
-    echo "ok    $name"
-  fi
-}
 
 S=$V4.3
 # --- the recorded daemons still run ----------------------------------------------------------

@@ -128,23 +128,25 @@ TEST_F(Lab, FingerDaemonAnswers)
 
 TEST_F(Lab, ConnectFailuresGiveOneErrorEach)
 {
-    struct Case { const char* host; const char* port; const char* event; };
+    struct Case { const char* host; const char* port; const char* event; int timeoutMs = 1500; };
     const Case cases[] = {
         {kSrv, "8080", "error 10061 Connection refused"},
         {"fw-reject", "80", "error 10061 Connection refused"},
         {"10.201.3.32", "80", "error 10065 No route to host"},     // admin prohibited
         {"10.201.3.33", "80", "error 10065 No route to host"},     // host unreachable from the host
         {"10.201.6.1", "80", "error 10065 No route to host"},      // unreachable route on r2
-        {"10.201.3.99", "80", "error 10065 No route to host"},     // nobody answers ARP
+        {"10.201.3.99", "80", "error 10065 No route to host", 10000}, // nobody answers ARP (~3 s)
         {"10.201.3.34", "80", "error 10060 Connection timed out"}, // dropped silently
         {"10.201.7.1", "80", "error 10060 Connection timed out"},  // blackhole route
         {"nosuchhost.nvlab.test", "80", "error 11001 Host not found"},
-        {"nosuchhost", "80", "error 11001 Host not found"},
+        // The lab server serves only its zones and refuses the bare name the
+        // resolver tries last: a temporary failure, not a missing name.
+        {"nosuchhost", "80", "error 11002 Non authoritative - host not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         TAsyncTCPClient client;
-        client.setConnectTimeout(1500);
+        client.setConnectTimeout(c.timeoutMs);
         Events ev;
         ev.attach(client);
         client.Host = c.host;
@@ -258,7 +260,7 @@ TEST_F(Lab, UnknownHostsAreNotFound)
 
     TVarSin sin;
     int err = 0;
-    EXPECT_FALSE(NameToSinBlocking("nosuchhost", sin, &err));
+    EXPECT_FALSE(NameToSinBlocking("nosuchhost.nvlab.test", sin, &err));
     EXPECT_EQ(err, 11001);
 
     MemoryPane pane;
