@@ -1,0 +1,2 @@
+# Name scanner and ping scanner through netvane-cli.
+netvane_lab_test(NAME sweeps COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/sweeps.sh)
