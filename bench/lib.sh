@@ -5,6 +5,10 @@ BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${NETVANE_BIN:-$BENCH_ROOT/build/bin}
 LAB=$BENCH_ROOT/tests/lab
 RUNS=${BENCH_RUNS:-3}
+# Output of the last timed run (bench_time runs in a subshell, so the name is fixed here).
+BENCH_OUT=$(mktemp)
+# A settings file of the benchmarks' own (it need not exist: defaults + --set).
+BENCH_INI=$(mktemp -u --suffix=.ini)
 
 bench_need_root() {
   [ "$(id -u)" -eq 0 ] || { echo "benchmarks run in the lab and need root" >&2; exit 1; }
@@ -14,7 +18,7 @@ bench_need_root() {
 bench_lab_up() {
   if ! ip netns list 2>/dev/null | grep -q '^nvlab-client'; then
     "$LAB/up.sh" >/dev/null
-    trap '"$LAB/down.sh" >/dev/null 2>&1 || true' EXIT
+    trap '"$LAB/down.sh" >/dev/null 2>&1 || true; rm -f "$BENCH_OUT"' EXIT
   fi
 }
 
@@ -25,7 +29,6 @@ in_client() { ip netns exec nvlab-client "$@"; }
 bench_time() {
   local name=$1; shift
   local times=() t0 t1 i
-  BENCH_OUT=$(mktemp)
   for ((i = 0; i < RUNS; i++)); do
     t0=$(date +%s.%N)
     in_client "$@" >"$BENCH_OUT" 2>&1 || true
