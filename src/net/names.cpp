@@ -1,5 +1,6 @@
 #include "net/names.h"
 
+#include "app/datafolder.h"
 #include "app/outputpane.h"
 #include "platform/sockerr.h"
 
@@ -701,6 +702,8 @@ bool LoadHostDescriptions(const QString& path)
     descriptionList() = lines;
     return true;
 }
+
+bool LoadHostDescriptionFile() { return LoadHostDescriptions(FindDataFile(QStringLiteral("HostName.lst"))); }
 
 void SetHostDescriptions(const QStringList& lines) { descriptionList() = lines; }
 const QStringList& HostDescriptions() { return descriptionList(); }

@@ -1,5 +1,7 @@
 #include "net/names.h"
 
+#include "app/datafolder.h"
+
 #include "qtprint.h"
 
 #include <QTemporaryDir>
@@ -135,6 +137,26 @@ TEST(HostDescriptions, LoadsTheListFile)
     EXPECT_FALSE(LoadHostDescriptions(dir.filePath("missing.lst")));
     EXPECT_TRUE(HostDescriptions().isEmpty());
     EXPECT_EQ(HostDescription("www.example.com"), "");
+}
+
+TEST(HostDescriptions, DataFolderCopyComesFirst)
+{
+    const QString oldProgram = ProgramFolder(), oldData = DataFolder();
+    QTemporaryDir program, data;
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    SetDataFolders(program.path() + "/", data.path() + "/");
+    write(program.filePath("HostName.lst"), "a.example   Program folder copy\n");
+    ASSERT_TRUE(LoadHostDescriptionFile());
+    EXPECT_EQ(HostDescription("a.example"), "a.example   Program folder copy");
+    write(data.filePath("HostName.lst"), "a.example   Data folder copy\n");
+    ASSERT_TRUE(LoadHostDescriptionFile());
+    EXPECT_EQ(HostDescription("a.example"), "a.example   Data folder copy");
+    SetDataFolders(oldProgram, oldData);
+    SetHostDescriptions({});
 }
 
 TEST(HostDescriptions, ShippedListIsWellFormed)
