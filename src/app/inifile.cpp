@@ -133,7 +133,7 @@ QList<QPair<QString, QString>> IniFile::overrides()
     return overrideList();
 }
 
-bool IniFile::override(const QString& section, const QString& key, QString* value) const
+bool IniFile::overrideFor(const QString& section, const QString& key, QString* value)
 {
     QMutexLocker lock(&overridesMutex);
     const QList<QPair<QString, QString>>& list = overrideList();
@@ -176,7 +176,7 @@ int IniFile::findKeyLine(const QString& section, const QString& key) const
 QString IniFile::rawValue(const QString& section, const QString& key, bool* found) const
 {
     QString value;
-    if (override(section, key, &value)) {
+    if (overrideFor(section, key, &value)) {
         *found = true;
         return value.trimmed();
     }
@@ -232,7 +232,7 @@ bool IniFile::sectionExists(const QString& section) const
     return false;
 }
 
-QList<QPair<QString, QString>> IniFile::sectionEntries(const QString& section) const
+QList<QPair<QString, QString>> IniFile::sectionEntries(const QString& section, bool withOverrides) const
 {
     QList<QPair<QString, QString>> out;
     const int header = findSection(section);
@@ -242,6 +242,7 @@ QList<QPair<QString, QString>> IniFile::sectionEntries(const QString& section) c
         for (int i = header + 1; i < end; ++i)
             if (keyValue(lines_.at(i), &k, &v)) out.append({k, v});
     }
+    if (!withOverrides) return out;
     const QString prefix = section + QLatin1Char('/');
     for (const auto& o : overrides()) {
         if (!o.first.startsWith(prefix, Qt::CaseInsensitive)) continue;
@@ -266,7 +267,7 @@ QStringList IniFile::sectionKeys(const QString& section) const
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    if (override(section, key, nullptr)) return; // a --set value is for this run only
+    if (overrideFor(section, key)) return; // a --set value is for this run only
     const QString line = key + QLatin1Char('=') + storedValue(value);
     const int at = findKeyLine(section, key);
     if (at >= 0) {

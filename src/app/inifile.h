@@ -38,7 +38,7 @@ public:
     bool sectionExists(const QString& section) const;
     // Every key=value line of the section's first block in file order, each with
     // its own value; overrides applied and override-only keys appended.
-    QList<QPair<QString, QString>> sectionEntries(const QString& section) const;
+    QList<QPair<QString, QString>> sectionEntries(const QString& section, bool withOverrides = true) const;
     QStringList sectionKeys(const QString& section) const;
 
     // Changes the value (in place when present, else at the end of its section,
@@ -77,13 +77,14 @@ public:
     // written. Installed by netvane-cli for --set.
     static void setOverrides(const QList<QPair<QString, QString>>& overrides);
     static QList<QPair<QString, QString>> overrides();
+    // The override of one key, if any (the last given wins).
+    static bool overrideFor(const QString& section, const QString& key, QString* value = nullptr);
 
 private:
     struct Entry { int line; QString key; QString value; };
     int findSection(const QString& section, int from = 0) const; // header line or -1
     int sectionEnd(int header) const;                            // first line after the block
     int findKeyLine(const QString& section, const QString& key) const;
-    bool override(const QString& section, const QString& key, QString* value) const;
     QString rawValue(const QString& section, const QString& key, bool* found) const;
 
     QString path_;

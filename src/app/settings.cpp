@@ -235,6 +235,28 @@ QString bindingText(const Binding& b, const GlobalOptions& o)
     return QString();
 }
 
+// Erases the section and writes one line per entry, in order. Lines are written
+// as they are, since keys that differ only in case (community names) are
+// distinct entries here. A key with a --set override keeps its line from the file.
+void rewriteListSection(IniFile& ini, const QString& section, const QList<QPair<QString, bool>>& entries)
+{
+    const QList<QPair<QString, QString>> original = ini.sectionEntries(section, false);
+    QStringList lines;
+    for (const auto& [key, on] : entries) {
+        if (IniFile::overrideFor(section, key)) {
+            for (const auto& o : original)
+                if (o.first == key) {
+                    lines.append(o.first + QLatin1Char('=') + o.second);
+                    break;
+                }
+            continue;
+        }
+        lines.append(key + (on ? QStringLiteral("=1") : QStringLiteral("=0")));
+    }
+    ini.eraseSection(section);
+    if (!lines.isEmpty()) ini.writeRawSection(section, lines);
+}
+
 struct TrapFilterHooks {
     TrapFilterHook load;
     TrapFilterHook save;
@@ -335,11 +357,12 @@ void SaveGlobalSettings(const GlobalOptions& options, IniFile& ini)
         ini.writeInteger(kIpMonitor, QStringLiteral("Color_%1").arg(i + 1), options.IPMonitor.Color[i]);
         ini.writeInteger(kHtmlColors, QStringLiteral("Color%1").arg(i), options.HtmlColors.Color[i]);
     }
-    ini.eraseSection(kCommunities);
-    for (const SnmpCommunity& c : options.SnmpCommunityList) ini.writeBool(kCommunities, c.name, c.inUse);
-    ini.eraseSection(kUserFields);
-    for (const SnmpUserField& f : options.SnmpUserFields)
-        ini.writeBool(kUserFields, f.oid + QLatin1Char('^') + f.name, f.inUse);
+    QList<QPair<QString, bool>> communities;
+    for (const SnmpCommunity& c : options.SnmpCommunityList) communities.append({c.name, c.inUse});
+    rewriteListSection(ini, kCommunities, communities);
+    QList<QPair<QString, bool>> fields;
+    for (const SnmpUserField& f : options.SnmpUserFields) fields.append({f.oid + QLatin1Char('^') + f.name, f.inUse});
+    rewriteListSection(ini, kUserFields, fields);
     ini.writeInteger(QStringLiteral("Environ"), QStringLiteral("ScanListMode"), options.Environ.ScanListMode);
 }
 

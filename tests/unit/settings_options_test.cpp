@@ -126,7 +126,7 @@ TEST(GlobalSettings, SaveRewritesListsAndRoundTrips)
     o.HTTP.PostData = "a=1&b=2";
     o.HtmlColors.Color[2] = 0x123456;
     o.IPMonitor.Color[14] = 3;
-    o.SnmpCommunityList = {{"zeta", true}, {"alpha", false}};
+    o.SnmpCommunityList = {{"zeta", true}, {"alpha", false}, {"Alpha", true}};
     o.SnmpUserFields = {{"1.3.6.1.2.1.1.1.0", "custom1", true}};
     {
         IniFile ini(path);
@@ -135,7 +135,7 @@ TEST(GlobalSettings, SaveRewritesListsAndRoundTrips)
         ASSERT_TRUE(ini.save(&error)) << error.toStdString();
     }
     const IniFile ini(path);
-    EXPECT_EQ(ini.sectionKeys("SnmpCommunityList"), (QStringList{"zeta", "alpha"}));
+    EXPECT_EQ(ini.sectionKeys("SnmpCommunityList"), (QStringList{"zeta", "alpha", "Alpha"}));
     EXPECT_EQ(ini.sectionKeys("SnmpUserFields"), QStringList{"1.3.6.1.2.1.1.1.0^custom1"});
     EXPECT_EQ(ini.readString("Environ", "SnmpHistorySize"), "100");
     EXPECT_EQ(ini.readString("Environ", "HelpViewer"), "viewer");
@@ -156,6 +156,26 @@ TEST(GlobalSettings, SaveRewritesListsAndRoundTrips)
     EXPECT_EQ(back.IPMonitor.Color, o.IPMonitor.Color);
     EXPECT_EQ(back.SnmpCommunityList, o.SnmpCommunityList);
     EXPECT_EQ(back.SnmpUserFields, o.SnmpUserFields);
+}
+
+TEST(GlobalSettings, SaveNeverWritesOverrides)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/netvane.ini";
+    const QByteArray text = "[Ping_Trace]\nTTL=64\n[SnmpCommunityList]\nprivate=0\npublic=1\n";
+    writeBytes(path, text);
+    IniFile::setOverrides({{"Ping_Trace/TTL", "7"}, {"SnmpCommunityList/private", "1"}, {"SnmpCommunityList/lab", "1"}});
+    GlobalOptions o;
+    LoadGlobalSettings(o, IniFile(path));
+    EXPECT_EQ(o.PingTrace.TTL, 7);
+    EXPECT_EQ(o.SnmpCommunityList, (QList<SnmpCommunity>{{"private", true}, {"public", true}, {"lab", true}}));
+    IniFile ini(path);
+    SaveGlobalSettings(o, ini);
+    IniFile::setOverrides({});
+    ASSERT_TRUE(ini.save());
+    const IniFile back(path);
+    EXPECT_EQ(back.readInteger("Ping_Trace", "TTL", 0), 64);
+    EXPECT_EQ(back.sectionEntries("SnmpCommunityList"), (QList<QPair<QString, QString>>{{"private", "0"}, {"public", "1"}}));
 }
 
 class GlobalFileTest : public ::testing::Test {
