@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/errqueue.h>
@@ -93,14 +94,18 @@ IcmpSupport probeIcmpSupport()
 {
     IcmpSupport s;
     int err = 0;
-    if (canOpen(Family::V4, IcmpMode::Datagram, &err)) {
+    // NETVANE_ICMP_MODE=raw or =datagram limits the choice to that kind (diagnostics, tests).
+    const char* forced = std::getenv("NETVANE_ICMP_MODE");
+    const bool allowDatagram = !forced || std::strcmp(forced, "raw") != 0;
+    const bool allowRaw = !forced || std::strcmp(forced, "datagram") != 0;
+    if (allowDatagram && canOpen(Family::V4, IcmpMode::Datagram, &err)) {
         s.mode = IcmpMode::Datagram;
         s.v4 = true;
         s.v6 = canOpen(Family::V6, IcmpMode::Datagram, nullptr);
         return s;
     }
     s.error = err;
-    if (canOpen(Family::V4, IcmpMode::Raw, &err)) {
+    if (allowRaw && canOpen(Family::V4, IcmpMode::Raw, &err)) {
         s.mode = IcmpMode::Raw;
         s.v4 = true;
         s.v6 = canOpen(Family::V6, IcmpMode::Raw, nullptr);

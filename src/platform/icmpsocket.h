@@ -32,6 +32,8 @@ struct IcmpSupport {
 };
 
 // Tries datagram sockets, then raw sockets. Cheap; opens and closes test sockets.
+// The environment variable NETVANE_ICMP_MODE ("raw" or "datagram") limits the
+// choice to that kind of socket.
 IcmpSupport probeIcmpSupport();
 // The process-wide choice, made by the first call (or set before it by tests).
 const IcmpSupport& icmpSupport();
