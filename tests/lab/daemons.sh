@@ -8,8 +8,8 @@ render() { # template -> file in $RUN/conf, with the lab's paths filled in
 start() { # name ns command... : a session leader in the namespace, its PID recorded
   local name=$1 ns=$2
   shift 2
-  setsid ip netns exec "$PREFIX$ns" "$@" </dev/null >>"$RUN/log/$name.log" 2>&1 &
-  echo "$! $name $PREFIX$ns" >>"$RUN/pids"
+  setsid ip netns exec "$PREFIX$ns" "$@" </dev/null >>"$RUN/log/$name.log" 2>&1 9>&- &
+  record_pid $! "$name" "$PREFIX$ns"
 }
 
 waits=()

@@ -53,10 +53,10 @@ case ${1:-} in
     [[ $delay =~ ^[0-9]+$ && $loss =~ ^[0-9]+(\.[0-9]+)?$ ]] || die "usage: impair.sh on DELAY_MS LOSS_PCT"
     remove_link
     rm -f "$RUN/relay.ready"
-    setsid python3 "$LAB_DIR/tools/relay.py" "$r1" eth1 "$r2" eth0 "$delay" "$loss" "$RUN/relay.ready" \
+    setsid python3 "$LAB_DIR/tools/relay.py" "$r1" eth1 "$r2" eth0 "$delay" "$loss" "$RUN/relay.ready" 9>&- \
       </dev/null >>"$RUN/log/relay.log" 2>&1 &
     echo $! >"$RUN/relay.pid"
-    echo "$! relay ${PREFIX}r1+r2" >>"$RUN/pids"
+    record_pid $! relay "${PREFIX}r1+r2"
     for _ in $(seq 100); do [ -s "$RUN/relay.ready" ] && break; sleep 0.05; done
     [ -s "$RUN/relay.ready" ] || die "the relay did not start (see $RUN/log/relay.log)"
     configure

@@ -28,7 +28,7 @@ check() { # name regex command... : the command's output (stdout+stderr) must ma
 
 S=$V4.3
 # --- the recorded daemons still run ----------------------------------------------------------
-while read -r pid name ns; do
+while read -r pid name ns _; do
   if kill -0 "$pid" 2>/dev/null; then
     echo "ok    $name: process $pid runs in $ns"
   else

@@ -1,22 +1,38 @@
 #!/usr/bin/env bash
-# Builds the lab (namespaces, links, routes) and starts its daemons. Idempotent: tears down leftovers first.
+# Builds the lab (namespaces, links, routes) and starts its daemons. Idempotent: tears down
+# leftovers first. --fresh rebuilds even a lab that another test run is using.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 need_root
 for tool in ip nft socat snmpd nsd chronyd inetd nginx tinyproxy smbd nmbd python3; do
   command -v "$tool" >/dev/null || die "$tool is missing: install the packages in scripts/packages/lab.txt (scripts/deps.sh lab)"
 done
-# One lab per machine: say so when replacing one started from another checkout.
-if [ -f "$PUB/owner" ] && [ "$(cat "$PUB/owner")" != "$RUN" ]; then
-  echo "lab: replacing the lab started from $(cat "$PUB/owner")" >&2
+# One lab per machine, shared: while another test run that brought it up still runs and the
+# lab is healthy, join it. Otherwise whatever is left of a lab is torn down and built anew.
+lab_lock
+me=$(caller_id)
+mapfile -t others < <(live_users)
+if [ "${1:-}" != --fresh ] && [ ${#others[@]} -gt 0 ]; then
+  if lab_healthy; then
+    set_users "${others[@]}" "$me"
+    echo "lab: already up (from $(owner_run)), shared with process(es) $(printf '%s ' "${others[@]%% *}")"
+    exit 0
+  fi
+  echo "lab: the lab in use by process(es) $(printf '%s ' "${others[@]%% *}")is broken; building it anew" >&2
 fi
-"$LAB_DIR/down.sh" --quiet
+if [ -f "$PUB/owner" ] && [ "$(owner_run)" != "$RUN" ]; then
+  echo "lab: replacing the lab left by $(owner_run)" >&2
+fi
+lab_teardown || die "could not remove the previous lab"
 t0=$(date +%s.%N)
 trap 'rc=$?; [ $rc -eq 0 ] || echo "lab: up failed (exit $rc); logs in $RUN/log; tests/lab/down.sh removes what was built" >&2' EXIT
 
+# A fresh run folder: only the lab's own sub-folders are removed (NVLAB_RUN may be anywhere).
+rm -rf "${RUN:?}"/{log,conf,state,zones,banners,www,relay.ready}
 mkdir -p "$RUN"/{log,conf,state} "$PUB"
 chmod 755 "$PUB"
 echo "$RUN" >"$PUB/owner"
+set_users "$me"
 : >"$RUN/pids"
 
 # --- namespaces ---------------------------------------------------------------------------
