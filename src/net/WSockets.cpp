@@ -128,11 +128,18 @@ void TCustomWSocket::writable()
     if (flushQueue() && outQueue_.isEmpty()) watchWrite(false);
 }
 
+void TCustomWSocket::setDeadlineQueue(platform::DeadlineQueue* queue)
+{
+    if (deadline_) return; // never move a running deadline
+    deadlineQueue_ = queue;
+}
+
 void TCustomWSocket::armDeadline(int msecs)
 {
     cancelDeadline();
     QPointer<TCustomWSocket> self(this);
-    deadline_ = platform::DeadlineQueue::forCurrentThread()->add(msecs, [self] {
+    if (!deadlineQueue_) deadlineQueue_ = platform::DeadlineQueue::forCurrentThread();
+    deadline_ = deadlineQueue_->add(msecs, [self] {
         if (!self) return;
         self->deadline_ = 0;
         self->timedOut();
@@ -141,7 +148,7 @@ void TCustomWSocket::armDeadline(int msecs)
 
 void TCustomWSocket::cancelDeadline()
 {
-    if (deadline_) platform::DeadlineQueue::forCurrentThread()->cancel(deadline_);
+    if (deadline_ && deadlineQueue_) deadlineQueue_->cancel(deadline_);
     deadline_ = 0;
 }
 

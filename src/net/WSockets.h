@@ -29,6 +29,7 @@
 
 class QSocketNotifier;
 class TDNSLookUp;
+namespace platform { class DeadlineQueue; }
 
 class TCustomWSocket : public QObject {
     Q_OBJECT
@@ -81,6 +82,11 @@ public:
     // Connect time-out (TCP); shorter values serve tests.
     void setConnectTimeout(int msecs) { connectTimeoutMs_ = msecs; }
     int connectTimeout() const { return connectTimeoutMs_; }
+    // Where the connect deadline is kept: by default the queue of the thread,
+    // which all clients share. An owner of many clients may give its own (it
+    // must outlive them). Set it while no connect is under way; it is ignored
+    // while a deadline runs.
+    void setDeadlineQueue(platform::DeadlineQueue* queue);
 
     std::function<void(TCustomWSocket* sender, int error, const QString& msg)> OnError;
 
@@ -118,6 +124,7 @@ private:
     int lastError_ = 0;
     int connectTimeoutMs_ = DefaultConnectTimeoutMs;
     quint64 deadline_ = 0;
+    platform::DeadlineQueue* deadlineQueue_ = nullptr; // null: the thread's queue
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
     std::unique_ptr<TDNSLookUp> lookup_;

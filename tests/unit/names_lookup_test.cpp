@@ -64,8 +64,6 @@ TEST_F(NameLookups, PlainReverseAndForward)
     EXPECT_EQ(NameToAddr("localhost"), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(SinToNameBlocking(*TVarSin::fromLiteral("127.0.0.1")), "localhost");
     EXPECT_EQ(SinToNameBlocking(TVarSin()), "");
-    EXPECT_FALSE(LocalHostName().isEmpty());
-    EXPECT_NE(LocalAddress(), INADDR_NONE);
 }
 
 TEST_F(NameLookups, ResolveNameAndAddressComplete)

@@ -1,6 +1,7 @@
 // Socket clients against peers started by the tests on the loopback interface.
 #include "net/QxSock.h"
 #include "net/WSockets.h"
+#include "platform/deadlines.h"
 
 #include "eventloop_support.h"
 #include "qtprint.h"
@@ -221,13 +222,16 @@ TEST_F(Loopback, SilentPeerTimesOut)
         fillers.push_back(std::move(c));
     }
     RunFor(300);
+    platform::DeadlineQueue deadlines;
     TAsyncTCPClient client;
     Recorder rec;
     rec.attach(client);
+    client.setDeadlineQueue(&deadlines);
     client.setConnectTimeout(700);
     client.Host = "127.0.0.1";
     client.Port = QString::number(ntohs(a.sin_port));
     ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(deadlines.size(), 1);
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(RunUntil([&] { return !rec.events.isEmpty(); }, 5000));
@@ -238,6 +242,7 @@ TEST_F(Loopback, SilentPeerTimesOut)
     EXPECT_EQ(rec.events, QStringList{"error 10060 Connection timed out"});
     EXPECT_GE(t.elapsed(), 600);
     EXPECT_EQ(client.State(), TCustomWSocket::StateClosed);
+    EXPECT_EQ(deadlines.size(), 0);
     ::close(fd);
 }
 

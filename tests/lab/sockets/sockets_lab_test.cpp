@@ -244,6 +244,11 @@ TEST_F(Lab, ReverseLookupsAgreeWithTheDnsServer)
     EXPECT_EQ(name, "");
     EXPECT_EQ(AddrToName(*ParseDottedAddr("10.201.3.99")), "10.201.3.99");
     EXPECT_EQ(AddrToName(*ParseDottedAddr("10.201.3.53")), "ns1.nvlab.test");
+
+    // The local host: its name, and the first address that name has.
+    const QString local = LocalHostName();
+    EXPECT_FALSE(local.isEmpty());
+    if (local != "127.0.0.1") EXPECT_EQ(LocalAddress(), NameToAddr(local));
 }
 
 TEST_F(Lab, UnknownHostsAreNotFound)
