@@ -58,7 +58,11 @@ std::optional<quint16> TCustomWSocket::ResolvePort(const QString& port, int prot
 {
     const QString p = port.trimmed();
     const char* proto = protocol == IPPROTO_UDP ? "udp" : "tcp";
-    if (!p.isEmpty()) {
+    // Service names are never all digits: a number skips the services database,
+    // which a port scan would otherwise read through once per port.
+    bool allDigits = !p.isEmpty();
+    for (QChar c : p) allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!p.isEmpty() && !allDigits) {
         // Service names of the services database first, as the system does.
         const QByteArray name = p.toLatin1();
         servent entry{};

@@ -4,7 +4,25 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-TPortList::TPortList() : lines_(BuiltIn()) {}
+TPortList::TPortList() { SetLines(BuiltIn()); }
+
+void TPortList::SetLines(const QStringList& lines)
+{
+    lines_ = lines;
+    reindex();
+}
+
+void TPortList::reindex()
+{
+    first_.clear();
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString& line = lines_.at(i);
+        const int slash = line.indexOf(QLatin1Char('/'));
+        bool ok = false;
+        const int port = slash > 0 ? line.left(slash).trimmed().toInt(&ok) : 0;
+        if (ok && !first_.contains(port)) first_.insert(port, i);
+    }
+}
 
 QStringList TPortList::BuiltIn()
 {
@@ -42,7 +60,7 @@ bool TPortList::Load(const QString& path, QString* warning)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (!line.trimmed().isEmpty()) lines.append(line);
     }
-    lines_ = lines;
+    SetLines(lines);
     return true;
 }
 
@@ -59,13 +77,7 @@ bool TPortList::Save(const QString& path, QString* error) const
 
 int TPortList::find(int port) const
 {
-    const QString key = QString::number(port);
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QString& line = lines_.at(i);
-        const int slash = line.indexOf(QLatin1Char('/'));
-        if (slash > 0 && line.left(slash).trimmed() == key) return i;
-    }
-    return -1;
+    return first_.value(port, -1);
 }
 
 QString TPortList::PortName(int port) const

@@ -4,6 +4,7 @@
 //   15-34 service name (padded to 20, at most 19 significant), 35- description.
 // Also the cursor over a port text such as "21-25, 80, 110".
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,7 +20,7 @@ public:
     bool Save(const QString& path, QString* error) const;
 
     const QStringList& Lines() const { return lines_; }
-    void SetLines(const QStringList& lines) { lines_ = lines; }
+    void SetLines(const QStringList& lines);
     // Tick marks, one "0"/"1" character per line ("Services"/"Checked").
     QString Checked() const { return checked_; }
     void SetChecked(const QString& marks) { checked_ = marks; }
@@ -38,7 +39,9 @@ public:
 
 private:
     int find(int port) const;
+    void reindex();
     QStringList lines_;
+    QHash<int, int> first_;   // port -> index of its first line
     QString checked_;
 };
 

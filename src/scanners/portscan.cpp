@@ -1,0 +1,509 @@
+#include "scanners/portscan.h"
+
+#include "app/outputpane.h"
+#include "app/settings.h"
+#include "net/WSockets.h"
+#include "net/icmp.h"
+#include "net/names.h"
+
+#include <QTimer>
+
+PortScanSettings PortScanSettings::fromOptions()
+{
+    const auto& o = Options();
+    PortScanSettings s;
+    s.portsScanCnt = o.Services.PortsScanCnt;
+    s.showPortName = o.Services.ShowPortName == 1;
+    s.showPortDescription = o.Services.ShowPortDescription;
+    s.lookUpBeforeScan = o.ScanPorts.LookUpBeforeScanPorts;
+    s.skipIfNotResolve = o.ScanPorts.SkipIfNotResolve;
+    s.pingBeforeScan = o.ScanPorts.PingBeforeScan;
+    s.skipIfNoReply = o.ScanPorts.SkipIfNoReply;
+    s.showHostMessages = o.ScanPorts.ShowHostMessages;
+    s.messageTimeWait = o.ScanPorts.MessageTimeWait;
+    s.sendStrToService = o.ScanPorts.SendStrToService;
+    s.showOpenPortsOnly = o.ScanPorts.ShowOpenPortsOnly;
+    s.showHostsDescription = o.Environ.ShowHostsDescription;
+    s.clearOldInfo = o.Environ.ClearOldInfo;
+    s.pingTimeout = o.PingTrace.Timeout;
+    s.pingSize = o.PingTrace.PacketSize;
+    s.pingTtl = o.PingTrace.TTL;
+    s.pingPackets = o.PingTrace.Packets;
+    return s;
+}
+
+namespace {
+
+int digitValue(QChar c)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) return c.unicode() - 'A' + 10;
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) return c.unicode() - 'a' + 10;
+    return -1;
+}
+
+const QString kScanning = QStringLiteral("Scaning ports ...");
+
+} // namespace
+
+QByteArray DecodeSendString(const QString& text)
+{
+    const QByteArray raw = text.toLatin1();
+    QByteArray out;
+    out.reserve(raw.size());
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) == '%' && i + 2 < raw.size()) {
+            const int a = digitValue(QLatin1Char(raw.at(i + 1)));
+            const int b = digitValue(QLatin1Char(raw.at(i + 2)));
+            if (a >= 0 && b >= 0) {
+                out.append(char((16 * a + b) % 256));
+                i += 2;
+                continue;
+            }
+        }
+        out.append(raw.at(i));
+    }
+    return out;
+}
+
+QStringList TidyProbeLines(const QStringList& entries)
+{
+    QStringList out;
+    for (int i = 0; i < entries.size(); ++i) {
+        QString e = entries.at(i);
+        while (e.endsWith(QLatin1Char('\r')) || e.endsWith(QLatin1Char('\n'))) e.chop(1);
+        if (i == 0) {
+            out.append(e);
+            continue;
+        }
+        if (e.trimmed().isEmpty()) continue;
+        QString indented = QStringLiteral("  ");
+        for (int k = 0; k < e.size(); ++k) {
+            indented.append(e.at(k));
+            const bool lf = e.at(k) == QLatin1Char('\n');
+            const bool loneCr = e.at(k) == QLatin1Char('\r') && (k + 1 >= e.size() || e.at(k + 1) != QLatin1Char('\n'));
+            if (lf || loneCr) indented.append(QStringLiteral("  "));
+        }
+        out.append(indented);
+    }
+    return out;
+}
+
+QString PortHint(const QString& line, const TPortList& ports)
+{
+    if (!line.contains(QLatin1String("Port"))) return QString();
+    const QString rest = line.mid(5).trimmed();
+    bool ok = false;
+    const int port = rest.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    if (!ok) return QString();
+    const QString name = ports.PortName(port);
+    if (name.isEmpty()) return QStringLiteral("Port %1 : description unknown").arg(port);
+    const QString description = ports.PortDescription(port);
+    QString hint = QStringLiteral("Port %1 (%2)").arg(port).arg(name);
+    if (!description.isEmpty()) hint += QStringLiteral(" : ") + description;
+    return hint;
+}
+
+QStringList CompactPortScan(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines) {
+        const bool drop = (line.startsWith(QLatin1String("Port ")) && !line.contains(QLatin1String(" Ok")))
+                       || (line.startsWith(QLatin1String("Name ")) && line.contains(QLatin1String("not resolved")))
+                       || (line.startsWith(QLatin1String("Ping ")) && !line.contains(QLatin1String(" Ok")))
+                       || line.startsWith(QLatin1String("Cancel")) || line.startsWith(QLatin1String("Done"))
+                       || line.startsWith(QLatin1String("Scaning"));
+        if (!drop) kept.append(line);
+    }
+    // An "Address" line with nothing under it goes; runs of empty lines shrink to one.
+    QStringList out;
+    for (int i = 0; i < kept.size(); ++i) {
+        const QString& line = kept.at(i);
+        if (line.startsWith(QLatin1String("Address")) && (i + 1 >= kept.size() || kept.at(i + 1).isEmpty())) continue;
+        if (line.isEmpty() && !out.isEmpty() && out.last().isEmpty()) continue;
+        out.append(line);
+    }
+    return out;
+}
+
+TPortList& ProgramPortList()
+{
+    static TPortList list;
+    return list;
+}
+
+// ---------------------------------------------------------------- TSmartPort
+
+TSmartPort::TSmartPort(TPortScanner* owner, QObject* parent)
+    : QObject(parent), owner_(owner), client_(new TAsyncTCPClient(this))
+{
+    client_->OnConnect = [this](TCustomWSocket*, int) { onConnect(); };
+    client_->OnError = [this](TCustomWSocket*, int, const QString& msg) { onError(msg); };
+    client_->OnData = [this](TCustomWSocket*, int) {
+        const QByteArray data = client_->ReceiveText();
+        if (waiting_) received_ += data;
+    };
+    client_->OnClose = [this](TCustomWSocket*, int) {
+        peerClosed_ = true;
+        if (waiting_) finishBannerWait();
+    };
+}
+
+TSmartPort::~TSmartPort() = default;
+
+void TSmartPort::SetHost(const QString& host) { host_ = host; }
+void TSmartPort::SetPort(int port) { port_ = port; }
+
+quint8 TSmartPort::clientState() const { return client_->State(); }
+
+QString TSmartPort::portHead() const
+{
+    QString head = QStringLiteral("Port ") + QString::number(port_).rightJustified(3, QLatin1Char(' '));
+    if (owner_->settings.showPortName)
+        head += (QStringLiteral(" (") + ProgramPortList().PortName(port_) + QLatin1Char(')')).leftJustified(18, QLatin1Char(' '));
+    return head;
+}
+
+void TSmartPort::StartProbe()
+{
+    ++generation_;
+    lines_.clear();
+    received_.clear();
+    waiting_ = false;
+    peerClosed_ = false;
+    finished_ = false;
+    inUse_ = true;
+    client_->Host = host_;
+    client_->Port = QString::number(port_);
+    if (!client_->Connect() && !finished_) {
+        const QString why = client_->LastErrorText();
+        onError(why.isEmpty() ? QStringLiteral("Invalid port") : why);
+    }
+}
+
+void TSmartPort::AbortProbe()
+{
+    ++generation_;
+    waiting_ = false;
+    finished_ = true;
+    inUse_ = false;
+    delete waitTimer_;
+    client_->Close();
+}
+
+void TSmartPort::onConnect()
+{
+    if (finished_) return;
+    const auto& s = owner_->settings;
+    if (lines_.isEmpty()) lines_.append(QString());
+    lines_[0] = (portHead() + QStringLiteral(" ... Ok !")).leftJustified(s.showPortName ? 37 : 19, QLatin1Char(' '));
+    const QString description = ProgramPortList().PortDescription(port_);
+    if (s.showPortDescription && !s.showHostMessages)
+        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(description);
+    if (!s.showHostMessages) return complete();
+    const QByteArray send = DecodeSendString(s.sendStrToService);
+    if (!send.isEmpty()) {
+        lines_[0] += QStringLiteral("Send data.  ");
+        client_->SendText(send);
+    }
+    lines_[0] += QStringLiteral("Wait incoming data ..  ");
+    waiting_ = true;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, generation = generation_] {
+        if (generation == generation_ && waiting_) finishBannerWait();
+    });
+    timer->start(qBound(1, s.messageTimeWait, 3600) * 1000);
+    waitTimer_ = timer;
+}
+
+void TSmartPort::finishBannerWait()
+{
+    waiting_ = false;
+    delete waitTimer_;
+    lines_[0] += received_.isEmpty() ? QStringLiteral("no data.  ") : QStringLiteral("data received.  ");
+    if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
+    if (peerClosed_) lines_[0] += QStringLiteral("Connection closed by remote host.  ");
+    complete();
+}
+
+void TSmartPort::onError(const QString& text)
+{
+    if (finished_) return;
+    if (waiting_) {   // the connection broke during the banner wait
+        waiting_ = false;
+        delete waitTimer_;
+        if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
+    }
+    if (!lines_.isEmpty())
+        lines_[0] += QStringLiteral("  Error: ") + text;
+    else
+        lines_.append(portHead() + QStringLiteral(" ... ") + text);
+    if (owner_->settings.showPortDescription)
+        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
+    complete();
+}
+
+void TSmartPort::complete()
+{
+    finished_ = true;
+    client_->Close();
+    lines_ = TidyProbeLines(lines_);
+    // Queued: a completion never runs inside the socket call that raised it.
+    QMetaObject::invokeMethod(this, [this, generation = generation_] {
+        if (generation == generation_ && inUse_) owner_->probeDone(this);
+    }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- TPortScanner
+
+TPortScanner::TPortScanner(QObject* parent) : QObject(parent) {}
+
+TPortScanner::~TPortScanner() = default;
+
+void TPortScanner::Start(const QString& host, const QString& portText)
+{
+    finished_ = open_ = active_ = 0;
+    host_ = host;
+    ports_.Reset(portText);
+    total_ = ports_.CountPorts();
+    slotsInUse_ = qBound(1, settings.portsScanCnt, 128);
+    const int n = qMin(total_, slotsInUse_);
+    while (slots_.size() < n) slots_.append(new TSmartPort(this, this));
+    for (int i = 0; i < n; ++i) {
+        TSmartPort* probe = slots_.at(n - 1 - i);
+        probe->SetHost(host);
+        probe->SetPort(ports_.NextPort());
+        ++active_;
+        probe->StartProbe();
+    }
+    if (n == 0) {   // nothing to probe: end at once instead of waiting for nothing
+        active_ = -2;
+        QMetaObject::invokeMethod(this, [this] { if (OnAllDone) OnAllDone(); }, Qt::QueuedConnection);
+    }
+}
+
+void TPortScanner::Abort()
+{
+    active_ = -2;
+    for (TSmartPort* probe : slots_) probe->AbortProbe();
+}
+
+void TPortScanner::probeDone(TSmartPort* probe)
+{
+    if (active_ < 0) return;
+    ++finished_;
+    if (probe->isOpen()) ++open_;
+    if (OnPortDone) OnPortDone(probe);
+    if (active_ < 0) return;   // stopped from OnPortDone
+    ScanNextPort(probe);
+}
+
+void TPortScanner::ScanNextPort(TSmartPort* probe)
+{
+    probe->AbortProbe();
+    --active_;
+    const int port = ports_.NextPort();
+    if (port >= 0) {
+        probe->SetPort(port);
+        ++active_;
+        probe->StartProbe();
+        return;
+    }
+    if (active_ == 0) Abort();
+    if (active_ < 1 && OnAllDone) OnAllDone();
+}
+
+QList<TPortScanner::MonitorRow> TPortScanner::MonitorRows() const
+{
+    static const char* const states[] = {"NotStarted", "Closed    ", "Connected ", "Listening ", "Open      "};
+    QList<MonitorRow> rows;
+    for (int i = 0; i < slotsInUse_; ++i) {
+        MonitorRow row{i + 1, QStringLiteral("not used"), QString()};
+        if (i < slots_.size()) {
+            const quint8 st = slots_.at(i)->clientState();
+            row.status = st <= 4 ? QString::fromLatin1(states[st]) : QString::number(st);
+            row.port = QString::number(slots_.at(i)->GetPort());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------- TPortScanTool
+
+TPortScanTool::TPortScanTool(OutputPane& pane, QObject* parent)
+    : QObject(parent), pane_(pane), stop_(new StopFlag(this))
+{
+}
+
+TPortScanTool::~TPortScanTool() = default;
+
+bool TPortScanTool::start(TAddrList* targets, const QString& portText)
+{
+    if (running_) return false;
+    if (settings.clearOldInfo) pane_.clear();
+    targets_ = targets;
+    if (!targets_ || targets_->Current().isEmpty()) {
+        AppendLine(pane_, QStringLiteral("Address range not specified."));
+        return false;
+    }
+    total_ = targets_->Count();
+    portText_ = portText.trimmed();
+    if (portText_.isEmpty() || TPortText(portText_).CountPorts() == 0) {
+        AppendLine(pane_, QStringLiteral("List of ports not specified."));
+        AppendLine(pane_, QStringLiteral("Please, select ports to scan on the \"Ports\" page in the Options dialog."));
+        AppendLine(pane_, QString());
+        return false;
+    }
+    if (!scanner_) {
+        scanner_ = new TPortScanner(this);
+        scanner_->OnPortDone = [this](TSmartPort* probe) { onPortDone(probe); };
+        scanner_->OnAllDone = [this] { onAllDone(); };
+        pinger_ = new TPingHost(nullptr, this);
+    }
+    scanner_->settings = settings;
+    ++run_;
+    stopped_ = false;
+    stop_->clear();
+    running_ = true;
+    begun_ = 0;
+    emit progress(total_ > 1 ? 0 : -1);
+    targets_->SetLineIndex(-1);
+    nextHost();
+    return true;
+}
+
+void TPortScanTool::stop()
+{
+    if (!running_) return;
+    stopped_ = true;
+    stop_->set();
+    pinger_->Stop();
+    scanner_->Abort();
+    AppendLine(pane_, QStringLiteral("Canceled by user"));
+    AppendLine(pane_, QString());
+    emit progress(-1);
+    running_ = false;
+    QTimer::singleShot(0, this, [this] { emit finished(true); });
+}
+
+void TPortScanTool::nextHost()
+{
+    if (stopped_) return;
+    const QString target = targets_->Next();
+    if (target.isEmpty()) return finish();
+    ++begun_;
+    if (total_ > 1) emit progress(int(qint64(begun_) * 100 / total_));
+    AppendLine(pane_, QString());
+    AppendLine(pane_, QStringLiteral("Address : ") + target);
+    const quint64 run = run_;
+    if (!IsDottedAddr(target)) {
+        AppendLine(pane_, QStringLiteral("Address (") + target + QStringLiteral(") is not a valid IP address"));
+        AppendLine(pane_, QStringLiteral("Lookup in DNS .. "));
+        ResolveName(target, stop_, this, [this, run](bool ok, const THostEntry& entry, int) {
+            if (run != run_ || stopped_) return;
+            if (!ok || entry.addresses.isEmpty()) {
+                AppendToLastLine(pane_, QStringLiteral(" not resolved"));
+                return nextHost();
+            }
+            const QString address = entry.addresses.first().text();
+            AppendToLastLine(pane_, QStringLiteral("resolved : ") + address);
+            AppendLine(pane_, QStringLiteral("Scan only this host, ignore the range .. "));
+            pingStep(address);
+        });
+        return;
+    }
+    if (!settings.lookUpBeforeScan) return pingStep(target);
+    AppendLine(pane_, QStringLiteral("Name    : "));
+    LookupAddressName(target, stop_, this, [this, run, target](const QString& name) {
+        if (run != run_ || stopped_) return;
+        if (name.isEmpty()) {
+            AppendToLastLine(pane_, QStringLiteral("not resolved"));
+            if (settings.skipIfNotResolve) return nextHost();
+            return pingStep(target);
+        }
+        QString text = name;
+        if (settings.showHostsDescription) {
+            const QString description = HostDescription(name);
+            if (!description.isEmpty()) text += QStringLiteral("   (") + description + QLatin1Char(')');
+        }
+        AppendToLastLine(pane_, text);
+        pingStep(target);
+    });
+}
+
+void TPortScanTool::pingStep(const QString& host)
+{
+    if (stopped_) return;
+    if (!settings.pingBeforeScan) return hostAccepted(host);
+    AppendLine(pane_, QStringLiteral("Ping .... "));
+    const quint64 run = run_;
+    disconnect(pinger_, nullptr, this, nullptr);
+    connect(pinger_, &TPingHost::finished, this, [this, run, host](bool answered) {
+        if (run != run_ || stopped_) return;
+        disconnect(pinger_, nullptr, this, nullptr);
+        if (answered) {
+            AppendToLastLine(pane_, QStringLiteral("Ok, Time : ") + QString::number(pinger_->roundTrip()));
+            return hostAccepted(host);
+        }
+        AppendToLastLine(pane_, QStringLiteral("no reply"));
+        if (settings.skipIfNoReply) return nextHost();
+        hostAccepted(host);
+    });
+    pinger_->Ping(host, settings.pingTimeout, settings.pingSize, settings.pingTtl, settings.pingPackets);
+}
+
+void TPortScanTool::hostAccepted(const QString& host)
+{
+    AppendLine(pane_, kScanning);
+    scanner_->Start(host, portText_);
+}
+
+bool TPortScanTool::lastLineIsScanning() const
+{
+    const int n = pane_.lineCount();
+    return n > 0 && pane_.line(n - 1).contains(kScanning);
+}
+
+void TPortScanTool::onPortDone(TSmartPort* probe)
+{
+    if (stopped_) return;
+    if (probe->isOpen() || !settings.showOpenPortsOnly) {
+        const QStringList entries = probe->resultLines();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (i == 0 && lastLineIsScanning())
+                ReplaceLastLine(pane_, entries.at(i));
+            else
+                AppendLine(pane_, entries.at(i));
+        }
+        AppendLine(pane_, kScanning);
+    } else if (lastLineIsScanning()) {
+        ReplaceLastLine(pane_, kScanning + QStringLiteral(" [") + QString::number(probe->GetPort()) + QLatin1Char(']'));
+    }
+}
+
+void TPortScanTool::onAllDone()
+{
+    if (stopped_) return;
+    QString summary;
+    if (scanner_->open() == 0)
+        summary = QStringLiteral("no open ports found.");
+    else if (scanner_->finished() >= 2)
+        summary = QStringLiteral("%1 (of %2) open port(s) detected").arg(scanner_->open()).arg(scanner_->finished());
+    if (lastLineIsScanning())
+        ReplaceLastLine(pane_, summary);
+    else
+        AppendLine(pane_, summary);
+    if (!summary.isEmpty()) AppendLine(pane_, QString());
+    nextHost();
+}
+
+void TPortScanTool::finish()
+{
+    emit progress(-1);
+    if (!stopped_) AppendLine(pane_, QStringLiteral("Done"));
+    AppendLine(pane_, QString());
+    running_ = false;
+    QTimer::singleShot(0, this, [this] { emit finished(false); });
+}
