@@ -51,7 +51,9 @@ lab_user() { # ns
   hash=$(openssl passwd -6 -salt nvlabsalt "$LAB_PASS")
   { grep -v "^$LAB_USER:" /etc/passwd; echo "$LAB_USER:x:4242:4242:Netvane Lab User,Lab room 1,555-0100,:$PUB/home/$LAB_USER:/bin/sh"; } >"$dir/passwd"
   { grep -v "^$LAB_USER:" /etc/group; echo "$LAB_USER:x:4242:"; } >"$dir/group"
-  { grep -v "^$LAB_USER:" /etc/shadow; echo "$LAB_USER:$hash:20000:0:99999:7:::"; } >"$dir/shadow"
+  # The machine's accounts stay, locked: no copy of their password hashes.
+  { grep -v "^$LAB_USER:" /etc/shadow | awk -F: -v OFS=: '{ $2 = "*"; print }'
+    echo "$LAB_USER:$hash:20000:0:99999:7:::"; } >"$dir/shadow"
   chmod 644 "$dir/passwd" "$dir/group"
   chmod 640 "$dir/shadow"
   chgrp shadow "$dir/shadow" 2>/dev/null || true

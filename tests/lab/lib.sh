@@ -68,6 +68,9 @@ set_users() { # users... (one "pid start" per argument)
   mv "$PUB/users.new" "$PUB/users"
 }
 
+# Processes in the client namespace: tests running against the lab right now.
+client_pids() { ip netns pids "${PREFIX}client" 2>/dev/null; }
+
 # The run folder of the lab that is up (it may come from another checkout).
 owner_run() { cat "$PUB/owner" 2>/dev/null || echo "$RUN"; }
 

@@ -12,6 +12,11 @@ done
 lab_lock
 me=$(caller_id)
 mapfile -t others < <(live_users)
+if [ "${1:-}" != --fresh ] && [ ${#others[@]} -eq 0 ] && [ -n "$(client_pids)" ] && lab_healthy; then
+  set_users "$me"
+  echo "lab: already up (from $(owner_run)) with tests running in ${PREFIX}client; joined it"
+  exit 0
+fi
 if [ "${1:-}" != --fresh ] && [ ${#others[@]} -gt 0 ]; then
   if lab_healthy; then
     set_users "${others[@]}" "$me"

@@ -248,7 +248,9 @@ TEST_F(Lab, ReverseLookupsAgreeWithTheDnsServer)
     // The local host: its name, and the first address that name has.
     const QString local = LocalHostName();
     EXPECT_FALSE(local.isEmpty());
-    if (local != "127.0.0.1") EXPECT_EQ(LocalAddress(), NameToAddr(local));
+    if (local != "127.0.0.1") {
+        EXPECT_EQ(LocalAddress(), NameToAddr(local));
+    }
 }
 
 TEST_F(Lab, UnknownHostsAreNotFound)
