@@ -1,2 +1,3 @@
 # Name scanner and ping scanner through netvane-cli.
 netvane_lab_test(NAME sweeps COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/sweeps.sh)
+netvane_lab_test(NAME portscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/portscan.sh)
