@@ -87,14 +87,17 @@ for kind in unreachable:6 blackhole:7 prohibit:8; do
   ip -n "${PREFIX}r2" -6 route add "${kind%%:*}" "$V6:${kind##*:}::/64"
 done
 # The kernel rate-limits the IPv4 errors of unreachable/prohibit routes machine-wide
-# (net.ipv4.route.error_cost: 5 at once, then 1 a second). r2 answers those prefixes
-# itself, with the same ICMP types, so that scans and repeated traces get every answer.
+# (net.ipv4.route.error_cost: 5 at once, then 1 a second), and so the "no route" errors for
+# the rest of 10.201/16. r2 answers those prefixes itself, with the same ICMP types, so that
+# scans and repeated traces get every answer.
 inns r2 nft -f - <<NFT
 table ip nvlab {
   chain prerouting {
     type filter hook prerouting priority 0; policy accept;
     ip daddr $V4.6.0/24 reject with icmp type host-unreachable
     ip daddr $V4.8.0/24 reject with icmp type admin-prohibited
+    ip daddr $V4.0.0/16 ip daddr != { $V4.1.0/24, $V4.2.0/24, $V4.3.0/24, $V4.4.0/24, $V4.7.0/24 } \
+      reject with icmp type net-unreachable
   }
 }
 NFT
