@@ -441,8 +441,7 @@ void startResolve(const QString& text, bool reverse, StopFlag* stop, QObject* co
     lookup->OnDone = [deliver, stopConnection](TDNSLookUp* l, const THostEntry* e, int err) {
         QObject::disconnect(*stopConnection);
         deliver(e && err == 0, e ? *e : THostEntry{}, err);
-        l->OnDone = nullptr; // this closure goes with the object
-        l->deleteLater();
+        l->deleteLater(); // this closure goes with it, after it has returned
     };
     if (stop) *stopConnection = QObject::connect(stop, &StopFlag::raised, lookup, &TDNSLookUp::Cancel);
     if (reverse) lookup->LookupAddress(text);
