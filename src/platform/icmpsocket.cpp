@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,25 @@ socklen_t toSockaddr(const IcmpAddress& a, sockaddr_storage* ss)
     sin6->sin6_family = AF_INET6;
     std::memcpy(&sin6->sin6_addr, a.bytes.data(), 16);
     return sizeof(sockaddr_in6);
+}
+
+// The steady-clock moment of a kernel receive timestamp (SO_TIMESTAMPNS), so a
+// round trip does not include the time the packet waited for the event loop.
+EchoClock::time_point arrivalTime(msghdr& msg)
+{
+    const auto now = EchoClock::now();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        if (c->cmsg_len < CMSG_LEN(sizeof(timespec))) continue;
+        timespec ts;
+        std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+        timespec wall;
+        ::clock_gettime(CLOCK_REALTIME, &wall);
+        const auto age = std::chrono::seconds(wall.tv_sec - ts.tv_sec) + std::chrono::nanoseconds(wall.tv_nsec - ts.tv_nsec);
+        if (age < std::chrono::nanoseconds(0) || age > std::chrono::seconds(60)) return now; // clock stepped
+        return now - std::chrono::duration_cast<EchoClock::duration>(age);
+    }
+    return now;
 }
 
 } // namespace
@@ -218,6 +238,7 @@ std::unique_ptr<IcmpChannel> IcmpChannel::open(Family f, IcmpMode mode, int* err
     ch->family_ = f;
     ch->mode_ = mode;
     const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     if (mode == IcmpMode::Datagram) {
         // The kernel gives the socket its own identifier (its "port"); errors
         // about our requests come back on the error queue.
@@ -330,6 +351,7 @@ bool IcmpChannel::readErrorQueue(std::optional<IcmpEvent>* event)
     if (msg.msg_namelen > 0) qe.destination = fromSockaddrPtr(reinterpret_cast<const sockaddr*>(&name));
     qe.payload = std::span<const std::uint8_t>(buf, std::size_t(n));
     *event = classifyQueuedError(family_, qe, id_);
+    if (*event) (*event)->at = arrivalTime(msg);
     return true;
 }
 
@@ -338,14 +360,25 @@ bool IcmpChannel::readOne(std::optional<IcmpEvent>* event)
     *event = std::nullopt;
     if (mode_ == IcmpMode::Datagram && readErrorQueue(event)) return true;
     std::uint8_t buf[4096];
+    std::uint8_t control[256];
     sockaddr_storage from{};
-    socklen_t fromLen = sizeof from;
+    iovec iov{buf, sizeof buf};
+    msghdr msg{};
     for (;;) {
-        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
+        msg = msghdr{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
         if (n >= 0) {
-            if (fromLen == 0 || (from.ss_family != AF_INET && from.ss_family != AF_INET6)) return true;
+            if (msg.msg_namelen == 0 || (from.ss_family != AF_INET && from.ss_family != AF_INET6)) return true;
+            if (msg.msg_flags & MSG_TRUNC) return true; // larger than any answer to our requests
             const bool withIp = mode_ == IcmpMode::Raw && family_ == Family::V4;
             *event = classifyPacket(family_, withIp, {buf, std::size_t(n)}, fromSockaddr(from), id_);
+            if (*event) (*event)->at = arrivalTime(msg);
             return true;
         }
         if (errno == EINTR) continue;

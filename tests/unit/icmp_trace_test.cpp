@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -116,8 +117,11 @@ TEST(TraceTool, TypedAddressToLoopback)
     ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }));
     EXPECT_FALSE(*run.canceled);
     EXPECT_EQ(run.normalised, "127.0.0.1");
-    EXPECT_EQ(run.pane.lines(), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
-                                             TraceHopLine(1, "127.0.0.1", false, 0), "Done"}));
+    QStringList lines = run.pane.lines();
+    ASSERT_EQ(lines.size(), 3);
+    lines[1].replace(QRegularExpression("Time : [0-9]+ *"), "Time : 0     "); // the time varies with load
+    EXPECT_EQ(lines, (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]", TraceHopLine(1, "127.0.0.1", false, 0),
+                                  "Done"}));
 }
 
 TEST(TraceTool, NameLookupAndReverseNames)

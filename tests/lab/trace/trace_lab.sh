@@ -44,8 +44,11 @@ expect_same_hops() { # name target [netvane-cli options...]
   fi
 }
 
+# Round-trip times vary with load: compared as "T".
+untimed() { sed -E 's/Time : [0-9]+ */Time : T/'; }
+
 expect_lines() { # name expected-text actual-text
-  if [ "$2" = "$3" ]; then ok "$1"; else
+  if [ "$(untimed <<<"$2")" = "$(untimed <<<"$3")" ]; then ok "$1"; else
     fail "$1"
     diff <(printf '%s\n' "$2") <(printf '%s\n' "$3")
   fi

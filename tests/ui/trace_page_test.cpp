@@ -1,0 +1,116 @@
+// The Trace page on the main window: start from the host box, names decorating
+// earlier lines, Stop, and the Host Monitor's hand-over. Traces go to loopback.
+
+#include "uitestenv.h"
+
+#include "app/ui/mainwin.h"
+#include "app/ui/textpane.h"
+#include "clients/trace.h"
+#include "net/icmp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+using namespace uitest;
+
+class TracePageTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> makeWindow()
+    {
+        auto w = std::make_unique<TMainForm>();
+        w->InitializeMainWindow();
+        return w;
+    }
+
+    static bool waitIdle(ToolPage* page, int ms = 5000)
+    {
+        return QTest::qWaitFor([page] { return !page->isRunning(); }, ms);
+    }
+
+    // Pane lines with the round-trip times blanked out (they vary with load).
+    static QStringList paneLines(ToolPage* page)
+    {
+        QStringList out;
+        for (int i = 0; i < page->pane()->lineCount(); ++i) out << withoutTime(page->pane()->line(i));
+        return out;
+    }
+    static QString withoutTime(QString line)
+    {
+        static const QRegularExpression time(QStringLiteral("Time : [0-9]+ *"));
+        return line.replace(time, QStringLiteral("Time : T"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        freshSettings();
+        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
+    }
+
+    void startFromTheHostBox()
+    {
+        auto w = makeWindow();
+        ToolPage* page = w->toolPage(TracePageIndex);
+        QVERIFY(page->available());
+        page->box1()->setEditText(QStringLiteral(" HTTP://127.0.0.1/ "));
+        page->start();
+        QVERIFY(page->isRunning());
+        QVERIFY(waitIdle(page));
+        QCOMPARE(page->box1()->currentText(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(page->box1()->itemText(0), QStringLiteral("127.0.0.1"));
+        QCOMPARE(paneLines(page), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
+                                               withoutTime(TraceHopLine(1, "127.0.0.1", false, 0)), "Done", ""}));
+        QVERIFY(page->startButton()->isVisible() || !w->isVisible());
+    }
+
+    void namesDecorateTheHeading()
+    {
+        auto w = makeWindow();
+        ToolPage* page = w->toolPage(TracePageIndex);
+        auto* dns = page->widget()->findChild<QCheckBox*>(QStringLiteral("UseDNSChk"));
+        QVERIFY(dns);
+        dns->setChecked(true);
+        page->box1()->setEditText(QStringLiteral("localhost"));
+        page->start();
+        QVERIFY(waitIdle(page));
+        const QStringList lines = paneLines(page);
+        QCOMPARE(lines.size(), 4);
+        // The heading is no longer the last line when the target's name arrives.
+        QCOMPARE(lines[0], QStringLiteral("Tracing route to localhost [127.0.0.1]   (localhost)"));
+        QCOMPARE(lines[1], withoutTime(TraceHopLine(1, "127.0.0.1", false, 0) + "   (localhost)"));
+        QCOMPARE(lines[2], QStringLiteral("Done"));
+    }
+
+    void stopWritesNoDone()
+    {
+        auto w = makeWindow();
+        ToolPage* page = w->toolPage(TracePageIndex);
+        page->box1()->setEditText(QStringLiteral("127.0.0.1"));
+        page->start();
+        page->stop();
+        QVERIFY(waitIdle(page, 1000));
+        QVERIFY(!paneLines(page).contains("Done"));
+        QVERIFY(page->stopButton()->isHidden());
+    }
+
+    void hostMonitorHandOver()
+    {
+        auto w = makeWindow();
+        w->SelectToolPage(0);
+        ToolPage* page = w->toolPage(TracePageIndex);
+        RequestTrace(QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->findChild<QTabWidget*>()->currentIndex(), int(TracePageIndex));
+        QCOMPARE(page->box1()->currentText(), QStringLiteral("127.0.0.1"));
+        QVERIFY(page->isRunning());
+        QVERIFY(waitIdle(page));
+        QVERIFY(paneLines(page).contains("Done"));
+    }
+};
+
+NETVANE_UI_TEST_MAIN(TracePageTest)
+#include "trace_page_test.moc"
