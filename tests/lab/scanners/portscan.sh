@@ -49,7 +49,7 @@ run --set Ping_Trace/Packets=1 --set ScanPorts/SkipIfNoReply=0 portscan 10.201.3
 check "refused everywhere" grep -qx 'no open ports found.' "$tmp/fw.out"
 
 # Stop with 128 connections pending on a host that drops everything.
-run --set ScanPorts/PingBeforeScan=0 --set Services/PortsScanCnt=128 portscan 10.201.3.34 --ports 1-1000 >"$tmp/stop.out" 2>&1 &
+"$cli" --ini "$tmp/netvane.ini" --set ScanPorts/PingBeforeScan=0 --set Services/PortsScanCnt=128 portscan 10.201.3.34 --ports 1-1000 >"$tmp/stop.out" 2>&1 &
 pid=$!
 sleep 1.5
 pending=$(ip netns exec nvlab-client ss -tnH state syn-sent | wc -l)
