@@ -188,6 +188,59 @@ TEST_F(Loopback, UnreadDataIsNotAnnouncedAgain)
     EXPECT_EQ(dataEvents, 3);
 }
 
+TEST_F(Loopback, ManyClientsReusingDescriptorsKeepTheirOwnEvents)
+{
+    // As a port scanner does: 128 clients at once, each reused for the next port.
+    ClosedPort closed;
+    std::vector<QStringList> seen(128);
+    std::vector<int> rounds(128, 0);
+    int openPeers = 0;
+    const quint16 open = listen([&](QTcpSocket* s) {
+        ++openPeers;
+        s->setParent(server_.get());
+    });
+    std::vector<std::unique_ptr<TAsyncTCPClient>> clients;
+    for (int i = 0; i < 128; ++i) {
+        auto c = std::make_unique<TAsyncTCPClient>();
+        c->Host = "127.0.0.1";
+        // Even clients alternate between a closed and an open port, odd ones stay closed.
+        c->Port = closed.port();
+        c->OnError = [&, i](TCustomWSocket* s, int code, const QString&) {
+            seen[i] << QString::number(code);
+            if (++rounds[i] < 3) {
+                auto* t = static_cast<TAsyncTCPClient*>(s);
+                t->Port = i % 2 == 0 ? QString::number(open) : closed.port();
+                t->Connect();
+            }
+        };
+        c->OnConnect = [&, i](TCustomWSocket* s, int) {
+            seen[i] << "connect";
+            auto* t = static_cast<TAsyncTCPClient*>(s);
+            t->Close();
+            if (++rounds[i] < 3) {
+                t->Port = closed.port();
+                t->Connect();
+            }
+        };
+        clients.push_back(std::move(c));
+    }
+    for (auto& c : clients) ASSERT_TRUE(c->Connect());
+    ASSERT_TRUE(RunUntil([&] {
+        for (int r : rounds)
+            if (r < 3) return false;
+        return true;
+    }, 20000));
+    RunFor(200);
+    for (int i = 0; i < 128; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList want = i % 2 == 0 ? QStringList{"10061", "connect", "10061"}
+                                            : QStringList{"10061", "10061", "10061"};
+        EXPECT_EQ(seen[i], want);
+        EXPECT_EQ(clients[i]->State(), TCustomWSocket::StateClosed);
+    }
+    EXPECT_EQ(openPeers, 64);
+}
+
 TEST_F(Loopback, BadPortTextIsTheCallersError)
 {
     TAsyncTCPClient client;
