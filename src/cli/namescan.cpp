@@ -18,7 +18,10 @@ public:
         LoadHostDescriptions(FindDataFile(QStringLiteral("HostName.lst")));
         scanner_ = new TNameScanner(*context.pane, this);
         scanner_->settings = NameScanSettings::fromOptions();
-        connect(scanner_, &TNameScanner::finished, this, &CliTool::finished);
+        connect(scanner_, &TNameScanner::finished, this, [this, pane = context.pane](bool canceled) {
+            AppendLine(*pane, QString());
+            emit finished(canceled);
+        });
         BeginTargets(targets_, parsed.source);
         if (!scanner_->start(&targets_)) {
             *error = QStringLiteral("Address range not specified.");

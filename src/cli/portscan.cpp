@@ -44,7 +44,10 @@ public:
 
         tool_ = new TPortScanTool(*context.pane, this);
         tool_->settings = PortScanSettings::fromOptions();
-        connect(tool_, &TPortScanTool::finished, this, &CliTool::finished);
+        connect(tool_, &TPortScanTool::finished, this, [this, pane = context.pane](bool canceled) {
+            AppendLine(*pane, QString());
+            emit finished(canceled);
+        });
         BeginTargets(targets_, parsed.source);
         if (!tool_->start(&targets_, ports)) {
             *error = targets_.Current().isEmpty() ? QStringLiteral("Address range not specified.")

@@ -104,8 +104,8 @@ void TNameScanner::end(bool canceled)
     running_ = false;
     qDeleteAll(queue_);
     queue_.clear();
+    // The closing empty line is the caller's (the page frame or the CLI).
     AppendLine(pane_, canceled ? QStringLiteral("Canceled by user") : QStringLiteral("Done"));
-    AppendLine(pane_, QString());
     emit progress(-1);
     // Queued, so a caller that started us from a signal sees the end after returning.
     QTimer::singleShot(0, this, [this, canceled] { emit finished(canceled); });

@@ -161,10 +161,11 @@ void TPingScanner::pump()
 void TPingScanner::stop()
 {
     if (!running_) return;
-    if (waiting_) {   // between passes: nothing is current
+    if (waiting_) {   // between passes of a continuous run: the run ends here
         waiting_ = false;
         running_ = false;
-        emit finished(true);
+        AppendLine(pane_, QStringLiteral("Canceled by user"));
+        QTimer::singleShot(0, this, [this] { emit finished(true); });
         return;
     }
     stop_->set();

@@ -381,8 +381,8 @@ void TPortScanTool::stop()
     stop_->set();
     pinger_->Stop();
     scanner_->Abort();
+    // The closing empty line is the caller's (the page frame or the CLI).
     AppendLine(pane_, QStringLiteral("Canceled by user"));
-    AppendLine(pane_, QString());
     emit progress(-1);
     running_ = false;
     QTimer::singleShot(0, this, [this] { emit finished(true); });
@@ -503,7 +503,6 @@ void TPortScanTool::finish()
 {
     emit progress(-1);
     if (!stopped_) AppendLine(pane_, QStringLiteral("Done"));
-    AppendLine(pane_, QString());
     running_ = false;
     QTimer::singleShot(0, this, [this] { emit finished(false); });
 }

@@ -1,0 +1,231 @@
+// The Name Scanner, Ping Scanner and Port Scanner pages: bindings of their
+// engines to the page frame, keep-found, the continuous box, the socket monitor
+// and the port hint.
+
+#include "app/datafolder.h"
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "net/names.h"
+#include "scanners/ScanLists.h"
+#include "scanners/namescan.h"
+#include "scanners/pingscan.h"
+#include "scanners/portscan.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The nine scan lists are read from the settings file before the first sweep.
+void ensureScanListsLoaded(QWidget* parent)
+{
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    QString error;
+    if (!LoadScanLists(SettingsFilePath(), &error)) asker().error(parent, error);
+}
+
+TargetSource sourceOf(ToolPage* page, int ownList)
+{
+    TargetSource s;
+    s.useList = page->useList() && page->useList()->isChecked();
+    s.ownList = ownList;
+    s.scanListMode = Options().Environ.ScanListMode;
+    s.start = page->box1() ? page->box1()->currentText() : QString();
+    s.end = page->box2() ? page->box2()->currentText() : QString();
+    return s;
+}
+
+// "Keep only found resources" on a text pane.
+void keepFound(ToolPage* page, const std::function<QStringList(const QStringList&)>& compact)
+{
+    TextPane* pane = page->pane();
+    if (!pane || page->isRunning()) return;
+    if (pane->lineCount() < 4) {
+        asker().information(page->widget(), QStringLiteral("Not enough data to compact."));
+        return;
+    }
+    if (!asker().confirm(page->widget(), QStringLiteral("Are you sure?"))) return;
+    const QStringList lines = compact(pane->lines());
+    pane->clear();
+    for (const QString& line : lines) AppendLine(*pane, line);
+}
+
+class ScannerBinding : public ToolBinding {
+public:
+    ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact)
+        : ToolBinding(page), ownList_(ownList)
+    {
+        if (QAbstractButton* keep = page->keepButton()) {
+            keep->setEnabled(true);
+            connect(keep, &QAbstractButton::clicked, this, [this, compact] { keepFound(this->page(), compact); });
+        }
+    }
+
+protected:
+    TargetSource source()
+    {
+        ensureScanListsLoaded(page()->widget());
+        return sourceOf(page(), ownList_);
+    }
+    int ownList_;
+};
+
+class NameScanBinding : public ScannerBinding {
+public:
+    explicit NameScanBinding(ToolPage* page) : ScannerBinding(page, ScanListNameScanner, CompactNameScan)
+    {
+        scanner_ = new TNameScanner(*page->pane(), this);
+        connect(scanner_, &TNameScanner::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
+        connect(scanner_, &TNameScanner::finished, this, [this] { Q_EMIT finished(); });
+    }
+    bool start() override
+    {
+        scanner_->settings = NameScanSettings::fromOptions();
+        scanner_->settings.clearOldInfo = false;   // the frame clears the pane
+        BeginTargets(targets_, source());
+        return scanner_->start(&targets_);
+    }
+    void stop() override { scanner_->stop(); }
+
+private:
+    TAddrList targets_;
+    TNameScanner* scanner_;
+};
+
+class PingScanBinding : public ScannerBinding {
+public:
+    explicit PingScanBinding(ToolPage* page) : ScannerBinding(page, ScanListPingScanner, CompactPingScan)
+    {
+        continuous_ = new QCheckBox(QStringLiteral("Continuous testing"), page->widget());
+        continuous_->setObjectName(QStringLiteral("pingContinuousChk"));
+        page->stripLayout()->addWidget(continuous_);
+        scanner_ = new TPingScanner(*page->pane(), this);
+        connect(scanner_, &TPingScanner::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
+        connect(scanner_, &TPingScanner::finished, this, [this] { Q_EMIT finished(); });
+    }
+    bool start() override
+    {
+        scanner_->settings = PingScanSettings::fromOptions();
+        scanner_->settings.clearOldInfo = false;   // the frame clears the pane of the first pass
+        scanner_->settings.continuous = continuous_->isChecked();
+        scanner_->prepareTargets = [this](TAddrList& targets) {
+            // Later passes read the box again, so unticking it ends the run after this pass.
+            scanner_->settings.continuous = continuous_->isChecked();
+            if (Options().Environ.ClearOldInfo && scanner_->isRunning()) page()->pane()->clear();
+            return BeginTargets(targets, source());
+        };
+        return scanner_->start();
+    }
+    void stop() override { scanner_->stop(); }
+
+private:
+    QCheckBox* continuous_;
+    TPingScanner* scanner_;
+};
+
+class PortScanBinding : public ScannerBinding {
+public:
+    explicit PortScanBinding(ToolPage* page) : ScannerBinding(page, ScanListPortScanner, CompactPortScan)
+    {
+        tool_ = new TPortScanTool(*page->pane(), this);
+        connect(tool_, &TPortScanTool::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
+        connect(tool_, &TPortScanTool::finished, this, [this] { Q_EMIT finished(); });
+
+        // Socket monitor: a list beside the pane, refreshed by a timer while shown.
+        monitorButton_ = new QToolButton(page->widget());
+        monitorButton_->setObjectName(QStringLiteral("SpeedButton2"));
+        monitorButton_->setText(QStringLiteral("Monitor"));
+        monitorButton_->setToolTip(QStringLiteral("Show/Hide Monitor"));
+        monitorButton_->setCheckable(true);
+        page->stripLayout()->addWidget(monitorButton_);
+
+        monitor_ = new QTreeWidget;
+        monitor_->setObjectName(QStringLiteral("DebugList1"));
+        monitor_->setHeaderLabels({QStringLiteral("Socket"), QStringLiteral("Status"), QStringLiteral("Port")});
+        monitor_->setRootIsDecorated(false);
+        monitor_->setSelectionMode(QAbstractItemView::SingleSelection);
+        monitor_->header()->resizeSection(1, 60);
+        monitor_->header()->resizeSection(2, 40);
+        monitor_->hide();
+        auto* splitter = new QSplitter(Qt::Horizontal);
+        splitter->setObjectName(QStringLiteral("Splitter3"));
+        TextPane* pane = page->pane();
+        page->setBody(splitter);   // takes the pane's place below the strip
+        splitter->addWidget(pane);
+        pane->show();
+        splitter->addWidget(monitor_);
+        splitter->setStretchFactor(0, 1);
+        timer_ = new QTimer(this);
+        timer_->setObjectName(QStringLiteral("DebugTimer1"));
+        connect(timer_, &QTimer::timeout, this, [this] { refreshMonitor(); });
+        connect(monitorButton_, &QToolButton::toggled, this, [this](bool on) {
+            monitor_->setVisible(on);
+            if (on) timer_->start(); else timer_->stop();
+        });
+
+        // The pane's hint follows the port line under the caret.
+        connect(pane, &QPlainTextEdit::cursorPositionChanged, this, [pane] {
+            pane->setToolTip(PortHint(pane->textCursor().block().text(), ProgramPortList()));
+        });
+    }
+
+    bool start() override
+    {
+        tool_->settings = PortScanSettings::fromOptions();
+        tool_->settings.clearOldInfo = false;   // the frame clears the pane
+        const auto& o = Options();
+        TPortList& list = ProgramPortList();
+        list.SetChecked(o.Services.Checked);
+        const QString ports = o.Services.UsePortsList == 1 ? o.Services.PortsList : list.CheckedPortText();
+        BeginTargets(targets_, source());
+        return tool_->start(&targets_, ports);
+    }
+    void stop() override { tool_->stop(); }
+
+private:
+    void refreshMonitor()
+    {
+        if (!tool_->scanner()) return;
+        const auto rows = tool_->scanner()->MonitorRows();
+        for (int i = 0; i < rows.size(); ++i) {
+            QTreeWidgetItem* item = monitor_->topLevelItem(i);
+            if (!item) item = new QTreeWidgetItem(monitor_);
+            const QString texts[3] = {QString::number(rows.at(i).socket), rows.at(i).status, rows.at(i).port};
+            for (int c = 0; c < 3; ++c)
+                if (item->text(c) != texts[c]) item->setText(c, texts[c]);   // write only what changed
+        }
+    }
+
+    TAddrList targets_;
+    TPortScanTool* tool_;
+    QToolButton* monitorButton_;
+    QTreeWidget* monitor_;
+    QTimer* timer_;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(NameScanPageIndex, NameScanBinding);
+NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
+NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
+
+// Start-up: the port list of the Port Scanner and the options dialog.
+NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](TMainForm&) -> QString {
+    QString warning;
+    if (!ProgramPortList().Load(FindDataFile(QStringLiteral("services.lst")), &warning)) asker().warning(nullptr, warning);
+    return QString();
+});
