@@ -119,7 +119,9 @@ expect_lines "IPv6 unreachable ends the trace at the reporting hop" \
 expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 
 # 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done".
-trace --set Ping_Trace/StopTrace=0 --set Ping_Trace/Timeout=10000 trace 10.201.7.1 >"$work/stop.out" &
+# (the binary itself in the background: a shell function would get the signal instead)
+"$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
+  trace 10.201.7.1 >"$work/stop.out" &
 pid=$!
 sleep 1.5
 start=$(date +%s%N)
