@@ -75,21 +75,24 @@ bool TPingScanner::beginPass()
     stop_->clear();
     total_ = targets_.Count();
     begun_ = 0;
+    active_ = 0;
     fill();
     pump();
     return true;
 }
 
-// Starts targets until `parallelTargets` are under way.
+// Starts targets until `parallelTargets` are under way. Finished targets wait
+// for the ones before them without holding a slot, up to a bounded backlog.
 void TPingScanner::fill()
 {
     const int limit = qMax(1, settings.parallelTargets);
-    while (running_ && jobs_.size() < limit && !targets_.Current().isEmpty()) {
+    while (running_ && active_ < limit && jobs_.size() < limit * 8 && !targets_.Current().isEmpty()) {
         auto* job = new Job(pane_);
         job->id = ++lastId_;
         job->target = targets_.Current();
         job->index = ++begun_;
         jobs_.append(job);
+        ++active_;
         targets_.Next();
         if (jobs_.size() == 1) job->out.goLive();
         startJob(job);
@@ -138,6 +141,7 @@ void TPingScanner::sendNext(Job* job)
 void TPingScanner::jobDone(Job* job)
 {
     job->done = true;
+    --active_;
     pump();
 }
 
@@ -146,7 +150,6 @@ void TPingScanner::pump()
 {
     while (running_ && !jobs_.isEmpty() && jobs_.first()->done) {
         delete jobs_.takeFirst();
-        fill();
         if (!jobs_.isEmpty()) {
             Job* head = jobs_.first();
             if (!head->out.isLive()) {
@@ -155,6 +158,7 @@ void TPingScanner::pump()
             }
         }
     }
+    fill();
     if (running_ && jobs_.isEmpty()) endPass(false);
 }
 
@@ -178,6 +182,7 @@ void TPingScanner::endPass(bool canceled)
         if (job->pinger) job->pinger->Stop();
     qDeleteAll(jobs_);
     jobs_.clear();
+    active_ = 0;
     AppendLine(pane_, canceled ? QStringLiteral("Canceled by user") : QStringLiteral("Done"));
     emit progress(-1);
     emit passFinished(canceled);

@@ -69,5 +69,6 @@ private:
     bool waiting_ = false;   // between passes
     int total_ = 0;
     int begun_ = 0;
+    int active_ = 0;         // targets not finished yet
     quint64 lastId_ = 0;
 };
