@@ -2,6 +2,7 @@
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
+#include "app/outputpane.h"
 
 #include <QFileInfo>
 
@@ -46,6 +47,13 @@ QString BeginTargets(TAddrList& targets, const TargetSource& source)
     if (!source.listLines.isEmpty()) return targets.SetList(source.listLines);
     if (!source.useList) return targets.SetRange(source.start, source.end);
     return targets.SetList(ScanList(source.scanListMode == 1 ? source.ownList : ScanListGlobal));
+}
+
+bool HasFirstTarget(OutputPane& pane, const TAddrList* targets)
+{
+    if (targets && !targets->Current().isEmpty()) return true;
+    AppendLine(pane, QStringLiteral("Address range not specified."));
+    return false;
 }
 
 QStringList CompactNameScan(const QStringList& lines)

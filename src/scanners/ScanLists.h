@@ -27,6 +27,10 @@ struct TargetSource {
 // Sets up the walk; returns the first target (empty: nothing to do).
 QString BeginTargets(TAddrList& targets, const TargetSource& source);
 
+class OutputPane;
+// False after writing "Address range not specified." when there is no first target.
+bool HasFirstTarget(OutputPane& pane, const TAddrList* targets);
+
 // "Keep only found resources": the pane's lines after compacting.
 QStringList CompactNameScan(const QStringList& lines);
 QStringList CompactPingScan(const QStringList& lines);

@@ -2,6 +2,7 @@
 
 #include "app/outputpane.h"
 #include "app/settings.h"
+#include "scanners/ScanLists.h"
 #include "net/names.h"
 
 #include <QTimer>
@@ -37,10 +38,7 @@ bool TNameScanner::start(TAddrList* targets)
     if (running_) return false;
     if (settings.clearOldInfo) pane_.clear();
     targets_ = targets;
-    if (!targets_ || targets_->Current().isEmpty()) {
-        AppendLine(pane_, QStringLiteral("Address range not specified."));
-        return false;
-    }
+    if (!HasFirstTarget(pane_, targets_)) return false;
     total_ = targets_->Count();
     done_ = 0;
     running_ = true;

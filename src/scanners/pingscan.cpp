@@ -5,6 +5,7 @@
 #include "net/icmp.h"
 #include "net/names.h"
 #include "scanners/RelayPane.h"
+#include "scanners/ScanLists.h"
 
 #include <QTimer>
 
@@ -62,9 +63,8 @@ bool TPingScanner::beginPass()
 {
     waiting_ = false;
     if (settings.clearOldInfo) pane_.clear();
-    const QString first = prepareTargets ? prepareTargets(targets_) : QString();
-    if (first.isEmpty()) {
-        AppendLine(pane_, QStringLiteral("Address range not specified."));
+    if (prepareTargets) prepareTargets(targets_);
+    if (!HasFirstTarget(pane_, prepareTargets ? &targets_ : nullptr)) {
         if (running_) {   // a later pass of a continuous run
             running_ = false;
             emit finished(false);

@@ -2,6 +2,7 @@
 
 #include "app/outputpane.h"
 #include "app/settings.h"
+#include "scanners/ScanLists.h"
 #include "net/WSockets.h"
 #include "net/icmp.h"
 #include "net/names.h"
@@ -344,10 +345,7 @@ bool TPortScanTool::start(TAddrList* targets, const QString& portText)
     if (running_) return false;
     if (settings.clearOldInfo) pane_.clear();
     targets_ = targets;
-    if (!targets_ || targets_->Current().isEmpty()) {
-        AppendLine(pane_, QStringLiteral("Address range not specified."));
-        return false;
-    }
+    if (!HasFirstTarget(pane_, targets_)) return false;
     total_ = targets_->Count();
     portText_ = portText.trimmed();
     if (portText_.isEmpty() || TPortText(portText_).CountPorts() == 0) {
