@@ -5,4 +5,5 @@ set -euo pipefail
 need_root
 [ $# -gt 0 ] || die "usage: in-client.sh COMMAND [ARGS...]"
 ip netns list | grep -q "^${PREFIX}client\b" || die "the lab is not up (tests/lab/up.sh)"
+join_users
 exec ip netns exec "${PREFIX}client" "$@"

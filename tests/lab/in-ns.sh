@@ -7,4 +7,5 @@ need_root
 ns=${1#"$PREFIX"}
 shift
 ip netns list | grep -q "^$PREFIX$ns\b" || die "no lab namespace $PREFIX$ns (is the lab up?)"
+join_users
 exec ip netns exec "$PREFIX$ns" "$@"

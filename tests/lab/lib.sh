@@ -2,10 +2,13 @@
 # shellcheck shell=bash
 
 LAB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-RUN=${NVLAB_RUN:-$LAB_DIR/run}
+# Namespace names start with the prefix. Another prefix gives a second, independent lab
+# (for working on the lab itself); the tools' tests expect the default.
+PREFIX=${NVLAB_PREFIX:-nvlab-}
+[[ $PREFIX =~ ^[a-z0-9]{1,8}-$ ]] || { echo "lab: NVLAB_PREFIX must be 1-8 lowercase letters or digits and a dash" >&2; exit 2; }
 # Files that daemons running as nobody must reach (the lab user's home, Samba shares).
-PUB=/tmp/nvlab-pub
-PREFIX=nvlab-
+PUB=/tmp/${PREFIX}pub
+if [ "$PREFIX" = nvlab- ]; then RUN=${NVLAB_RUN:-$LAB_DIR/run}; else RUN=${NVLAB_RUN:-$LAB_DIR/run/$PREFIX}; fi
 V4=10.201
 V6=fdfa:7e57:1ab
 
@@ -39,7 +42,7 @@ record_pid() { # pid name where
 # Namespace names are machine-wide, so there is one lab per machine. up.sh and down.sh take a
 # lock, and count users: the processes (PID and start time) that ran up.sh (ctest, a shell) and
 # have not run down.sh. down.sh leaves the lab up while another live user remains.
-LOCK=/run/lock/nvlab.lock
+LOCK=/run/lock/${PREFIX}lab.lock
 lab_lock() {
   mkdir -p /run/lock
   exec 9>"$LOCK"
@@ -53,19 +56,31 @@ ancestry() { # this script and every process above it, as "pid start"
     pid=$(awk '{sub(/^.*\) /, ""); print $2}' "/proc/$pid/stat" 2>/dev/null)
   done
 }
-live_users() { # users still running, except this script and its callers (a shell may exec us)
+all_live_users() {
   [ -f "$PUB/users" ] || return 0
-  local pid started mine
-  mine=$(ancestry)
+  local pid started
   while read -r pid started; do
-    [ -n "$started" ] && [ "$(start_time "$pid")" = "$started" ] && ! grep -qx "$pid $started" <<<"$mine" &&
-      echo "$pid $started"
+    [ -n "$started" ] && [ "$(start_time "$pid")" = "$started" ] && echo "$pid $started"
   done <"$PUB/users" | sort -u
+}
+live_users() { # users still running, except this script and its callers (a shell may exec us)
+  all_live_users | grep -vxF -f <(ancestry) || true
 }
 set_users() { # users... (one "pid start" per argument)
   [ -d "$PUB" ] || return 0
   printf '%s\n' "$@" | grep . >"$PUB/users.new" || true
   mv "$PUB/users.new" "$PUB/users"
+}
+
+# Whoever runs something in the lab uses it: its caller joins the users (best effort).
+join_users() {
+  [ -d "$PUB" ] || return 0
+  mkdir -p /run/lock
+  (
+    flock -w 5 9 || exit 0
+    mapfile -t users < <(all_live_users)
+    set_users "${users[@]}" "$(caller_id)"
+  ) 9>"$LOCK"
 }
 
 # Processes in the client namespace: tests running against the lab right now.
