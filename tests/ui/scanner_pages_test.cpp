@@ -62,6 +62,18 @@ private Q_SLOTS:
         }
     }
 
+    void useListDisablesTheRangeFields()
+    {
+        auto w = makeWindow();
+        ToolPage* page = w->toolPage(PingScanPageIndex);
+        QVERIFY(page->useList());
+        QCOMPARE(page->useList()->toolTip(), QStringLiteral("Use scan list (see Menu->Options->ScanList)"));
+        page->useList()->setChecked(true);
+        QVERIFY(!page->box1()->isEnabled() && !page->box2()->isEnabled());
+        page->useList()->setChecked(false);
+        QVERIFY(page->box1()->isEnabled() && page->box2()->isEnabled());
+    }
+
     void emptyRangeIsReported()
     {
         auto w = makeWindow();

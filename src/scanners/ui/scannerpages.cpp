@@ -13,6 +13,7 @@
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
 #include "scanners/portscan.h"
+#include "scanners/ui/uselist.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -69,6 +70,7 @@ public:
     ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact)
         : ToolBinding(page), ownList_(ownList)
     {
+        BindUseListBox(page);
         if (QAbstractButton* keep = page->keepButton()) {
             keep->setEnabled(true);
             connect(keep, &QAbstractButton::clicked, this, [this, compact] { keepFound(this->page(), compact); });
