@@ -135,6 +135,7 @@ lab_teardown() {
     ip netns del "$ns" || echo "lab: could not delete namespace $ns" >&2
     rm -rf "/etc/netns/$ns"
   done
+  rm -rf /etc/netns/"$PREFIX"*
   rm -rf "$PUB" "$RUN/pids" "$owner/pids" "$RUN/relay.pid" "$RUN/relay.ready" "$RUN/impair"
   rmdir /etc/netns 2>/dev/null
   if [ -n "$left" ]; then
