@@ -556,9 +556,15 @@ TPingHost::TPingHost(EchoEngine* shared, QObject* parent)
     connect(engine_, &EchoEngine::echoDone, this, &TPingHost::onEcho);
 }
 
+TPingHost::~TPingHost()
+{
+    // A shared engine forgets the request in flight.
+    if (ticket_ && engine_) engine_->cancel(ticket_);
+}
+
 void TPingHost::Ping(const QString& host, int timeoutMs, int size, int ttl, int attempts)
 {
-    if (busy_ && ticket_) engine_->cancel(ticket_);
+    if (busy_ && ticket_ && engine_) engine_->cancel(ticket_);
     ticket_ = 0;
     stopped_ = false;
     busy_ = true;
@@ -584,6 +590,11 @@ void TPingHost::attempt()
 {
     ++made_;
     state_ = Waiting;
+    if (!engine_) {
+        lastStatus_ = codec::icmp::status::GeneralFailure;
+        state_ = Failed;
+        return finishLater();
+    }
     ticket_ = engine_->echo(target_, ttl_, size_, timeout_);
 }
 
@@ -606,7 +617,7 @@ void TPingHost::Stop()
 {
     stopped_ = true;
     if (!busy_) return;
-    if (ticket_) engine_->cancel(ticket_);
+    if (ticket_ && engine_) engine_->cancel(ticket_);
     ticket_ = 0;
     finishLater();
 }

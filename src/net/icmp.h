@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QSet>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -224,6 +225,7 @@ class TPingHost : public QObject {
     Q_OBJECT
 public:
     explicit TPingHost(EchoEngine* shared = nullptr, QObject* parent = nullptr);
+    ~TPingHost() override;
 
     enum State { Waiting = 0, Answered = 1, Failed = 2 };
     int state() const { return state_; }
@@ -245,7 +247,7 @@ private:
     void finish(bool answered);
     void finishLater();
 
-    EchoEngine* engine_;
+    QPointer<EchoEngine> engine_;
     TVarSin target_;
     quint64 generation_ = 0;
     int timeout_ = 0, size_ = 0, ttl_ = 0, attempts_ = 0, made_ = 0;
