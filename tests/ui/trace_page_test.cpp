@@ -4,6 +4,7 @@
 #include "uitestenv.h"
 
 #include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "clients/trace.h"
 #include "net/icmp.h"
@@ -109,6 +110,21 @@ private Q_SLOTS:
         QVERIFY(page->isRunning());
         QVERIFY(waitIdle(page));
         QVERIFY(paneLines(page).contains("Done"));
+    }
+
+    void startupNamesTheIcmpMode()
+    {
+        auto w = makeWindow();
+        FakeAsker fake;
+        QCOMPARE(runShellHook(ShellHook::IcmpStatus, *w), " " + PingModeText());
+        QVERIFY(fake.records.isEmpty());
+        const platform::IcmpSupport saved = platform::icmpSupport();
+        platform::setIcmpSupportForProcess(platform::IcmpSupport{});
+        const QString text = runShellHook(ShellHook::IcmpStatus, *w);
+        platform::setIcmpSupportForProcess(saved);
+        QCOMPARE(text, QStringLiteral(" no ICMP"));
+        QCOMPARE(fake.texts("error"),
+                 QStringList{"Error: cannot open ICMP sockets !\r\nMany functions of program will not work !"});
     }
 };
 
