@@ -152,3 +152,16 @@ TEST(TraceTool, StopEndsAtOnceWithoutDone)
     EXPECT_TRUE(*run.canceled);
     EXPECT_FALSE(run.pane.lines().contains("Done"));
 }
+
+TEST(TraceTool, WithoutIcmpSaysSoInsteadOfDone)
+{
+    const platform::IcmpSupport saved = platform::icmpSupport();
+    platform::setIcmpSupportForProcess(platform::IcmpSupport{});
+    TraceRun run;
+    ASSERT_TRUE(run.tool.start("127.0.0.1"));
+    const bool ended = runUntil([&] { return run.canceled.has_value(); }, 1000);
+    platform::setIcmpSupportForProcess(saved);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(*run.canceled);
+    EXPECT_EQ(run.pane.lines(), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]", "Error: No ICMP socket found"}));
+}
