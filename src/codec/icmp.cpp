@@ -163,7 +163,9 @@ void readQuotedEcho(Family f, ByteReader& r, Quoted& q)
 
 bool isIpv6ExtensionHeader(std::uint8_t next)
 {
-    return next == 0 || next == 43 || next == 60 || next == 135 || next == 139 || next == 140;
+    // hop-by-hop, routing, fragment, authentication, destination options, mobility, HIP, shim6
+    return next == 0 || next == 43 || next == 44 || next == 51 || next == 60 || next == 135 || next == 139
+        || next == 140;
 }
 
 } // namespace
@@ -196,22 +198,24 @@ Decoded<Quoted> decodeQuoted(Family f, std::span<const std::uint8_t> data)
     q.source = Address::fromBytes(Family::V6, *src);
     q.destination = Address::fromBytes(Family::V6, *dst);
     std::uint8_t nh = *next;
-    // Extension headers: next header, length in 8-byte units (fragment: fixed 8 bytes).
-    for (int hops = 0; isIpv6ExtensionHeader(nh) && hops < 8; ++hops) {
+    // Extension headers: next header, then the length (8-byte units beyond the
+    // first 8; authentication: 4-byte units beyond the first 8; fragment: fixed 8).
+    int hops = 0;
+    for (; isIpv6ExtensionHeader(nh) && hops < 8; ++hops) {
         auto n = r.u8();
         auto len = r.u8();
         if (!n || !len) {
             nh = 0xff; // cut inside the extension headers: protocol unknown
             break;
         }
-        const std::size_t size = nh == 44 ? 8 : (std::size_t(*len) + 1) * 8;
+        const std::size_t size = nh == 44 ? 8 : nh == 51 ? (std::size_t(*len) + 2) * 4 : (std::size_t(*len) + 1) * 8;
         if (!r.skip(size - 2)) {
             nh = 0xff;
             break;
         }
         nh = *n;
     }
-    if (nh == 44) nh = 0xff; // a fragment header past the limit
+    if (isIpv6ExtensionHeader(nh)) nh = 0xff; // more extension headers than we follow
     q.protocol = nh;
     if (nh == kProtoIcmpV6) readQuotedEcho(f, r, q);
     return Decoded<Quoted>::ok(q);

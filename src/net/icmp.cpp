@@ -510,7 +510,7 @@ void TTraceRoute6::onEcho(quint64 ticket, const EchoResult& r)
         emit OnError(int(r.status), StatusText(r.status));
         return probe();
     }
-    const bool fromTarget = r.from == Target;
+    const bool fromTarget = toIcmp(r.from) == toIcmp(Target);
     if (Target.isIPv4()) {
         if (r.status == st::Success && fromTarget) stop_ = true; // the target answered
         if (r.status == st::Success || r.status == st::TtlExpiredTransit) {

@@ -102,16 +102,24 @@ TEST(IcmpCodec, DecodeErrorQuotingOurRequest)
 TEST(IcmpCodec, DecodeIPv6ErrorSkipsExtensionHeaders)
 {
     const Bytes request = buildEchoRequest(Family::V6, 0x0101, 9, echoData(Family::V6, 4));
-    Bytes hopByHop = {58, 0, 1, 4, 0, 0, 0, 0}; // next header ICMPv6, length 0 (8 bytes), PadN
-    hopByHop.insert(hopByHop.end(), request.begin(), request.end());
-    const Bytes msg = icmp(Family::V6, 3, 0, 0, ipv6(addr6(2), addr6(0x10), 0, hopByHop));
-    auto m = decode(Family::V6, msg, false);
-    ASSERT_TRUE(m) << m.error;
-    ASSERT_TRUE(m.value->quoted);
-    EXPECT_EQ(m.value->quoted->protocol, 58);
-    EXPECT_TRUE(m.value->quoted->isEchoRequest);
-    EXPECT_EQ(m.value->quoted->seq, 9);
-    EXPECT_EQ(m.value->quoted->destination.text(), "fdfa:7e57:1ab:3::10");
+    struct Case { const char* name; std::uint8_t first; Bytes headers; };
+    const Case cases[] = {
+        {"hop-by-hop", 0, {58, 0, 1, 4, 0, 0, 0, 0}},              // next ICMPv6, 8 bytes, PadN
+        {"fragment", 44, {58, 0, 0, 0, 0x12, 0x34, 0x56, 0x78}},   // next ICMPv6, offset 0, identification
+        {"destination options, then fragment", 60, {44, 0, 1, 4, 0, 0, 0, 0, 58, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Bytes payload = c.headers;
+        payload.insert(payload.end(), request.begin(), request.end());
+        const Bytes msg = icmp(Family::V6, 3, 0, 0, ipv6(addr6(2), addr6(0x10), c.first, payload));
+        auto m = decode(Family::V6, msg, false);
+        ASSERT_TRUE(m) << c.name << ": " << m.error;
+        ASSERT_TRUE(m.value->quoted) << c.name;
+        EXPECT_EQ(m.value->quoted->protocol, 58) << c.name;
+        EXPECT_TRUE(m.value->quoted->isEchoRequest) << c.name;
+        EXPECT_EQ(m.value->quoted->seq, 9) << c.name;
+        EXPECT_EQ(m.value->quoted->destination.text(), "fdfa:7e57:1ab:3::10") << c.name;
+    }
 }
 
 TEST(IcmpCodec, MalformedInputGivesErrorText)
