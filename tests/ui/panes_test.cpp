@@ -80,6 +80,8 @@ private Q_SLOTS:
         AppendLine(pane, QStringLiteral("x"));
         ReplaceLastLine(pane, QString::fromUtf16(u"y\0z", 3));
         QCOMPARE(pane.lines(), (QStringList{"abc", "yz"}));
+        pane.flush();
+        QCOMPARE(pane.lines(), (QStringList{"abc", "yz"}));
         QCOMPARE(pane.toPlainText(), QStringLiteral("abc\nyz"));
         QCOMPARE(pane.text(), QStringLiteral("abc\r\nyz"));
     }
@@ -103,6 +105,7 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         RefusingPane pane;
         for (const QString& l : before) AppendLine(pane, l);
+        pane.flush();
         pane.refuse = 1;
         if (writer == QLatin1String("append"))
             AppendLine(pane, QStringLiteral("new"));
@@ -110,11 +113,14 @@ private Q_SLOTS:
             AppendToLastLine(pane, QStringLiteral("new"));
         else
             ReplaceLastLine(pane, QStringLiteral("new"));
+        pane.flush();
         QCOMPARE(pane.recoveries(), 1);
         QCOMPARE(pane.lines(), after);
         // The pane keeps working normally afterwards.
         AppendLine(pane, QStringLiteral("next"));
+        pane.flush();
         QCOMPARE(pane.lines(), after + QStringList{"next"});
+        QCOMPARE(pane.toPlainText(), (after + QStringList{"next"}).join(QLatin1Char('\n')));
     }
 
     void textLimitTakesRecoveryAndKeepsLines()
@@ -123,6 +129,7 @@ private Q_SLOTS:
         pane.setTextLimit(20);
         AppendLine(pane, QStringLiteral("0123456789"));
         AppendLine(pane, QStringLiteral("abcdefghijklmnop"));
+        pane.flush();
         QCOMPARE(pane.recoveries(), 1);
         QVERIFY(pane.document()->characterCount() <= 20);
         QCOMPARE(pane.line(0), QStringLiteral("0123456789"));
@@ -181,6 +188,11 @@ private Q_SLOTS:
         w->Selectall1Click();
         QCOMPARE(pane->selectionStart(), 0);
         QCOMPARE(pane->selectionLength(), pane->text().size());
+        // The keyboard's Copy follows the same rule.
+        pane->select(0, 0);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(pane, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1  10.0.0.1  1 ms\n2  10.0.1.1  2 ms"));
     }
 
     void copyCopyIPAndSelectAllOnList()
@@ -204,6 +216,9 @@ private Q_SLOTS:
         w->Copy1Click();
         QCOMPARE(QGuiApplication::clipboard()->text().split(QLatin1Char('\n')).first(),
                  QStringLiteral("10.0.0.5\tFILESRV\tWORKGROUP"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(list, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 4);
         w->CopyIP1Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10.0.0.5\n10.0.0.7\n10.0.0.9"));
     }

@@ -17,6 +17,7 @@
 #include "app/ui/toolpage.h"
 #include "platform/sound.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -415,6 +416,12 @@ void TMainForm::buildPage(int index)
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setAllColumnsShowFocus(true);
+        // Ctrl+C copies the selected rows of a list that has the focus.
+        auto* copyRows = new QAction(list);
+        copyRows->setShortcut(QKeySequence::Copy);
+        copyRows->setShortcutContext(Qt::WidgetShortcut);
+        connect(copyRows, &QAction::triggered, this, &TMainForm::Copy1Click);
+        list->addAction(copyRows);
         if (index == NBScanPageIndex || index == SnmpScanPageIndex) {
             list->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(list, &QWidget::customContextMenuRequested, this,

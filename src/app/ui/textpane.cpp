@@ -1,7 +1,10 @@
 #include "app/ui/textpane.h"
 
+#include <QKeyEvent>
+#include <utility>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextDocument>
 
 TextPane::TextPane(QWidget* parent)
@@ -15,14 +18,21 @@ TextPane::TextPane(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-int TextPane::lineCount() const
+int TextPane::documentLines() const
 {
     return empty_ ? 0 : document()->blockCount();
 }
 
+int TextPane::lineCount() const
+{
+    return documentLines() + int(pending_.size());
+}
+
 QString TextPane::line(int index) const
 {
+    const int inDocument = documentLines();
     if (index < 0 || index >= lineCount()) return QString();
+    if (index >= inDocument) return pending_.at(index - inDocument);
     return document()->findBlockByNumber(index).text();
 }
 
@@ -33,28 +43,54 @@ bool TextPane::insertAt(QTextCursor& cursor, const QString& text)
     return true;
 }
 
-void TextPane::pushLine(const QString& text)
+void TextPane::scheduleFlush()
 {
-    const int before = lineCount();
+    // Lines arriving one by one are gathered for a moment: each insertion into
+    // the document costs far more than the line itself.
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    QTimer::singleShot(FlushDelayMs, this, &TextPane::flush);
+}
+
+void TextPane::flush()
+{
+    flushScheduled_ = false;
+    if (pending_.isEmpty()) return;
+    const QStringList lines = std::exchange(pending_, QStringList());
+    pendingChars_ = 0;
+    const int before = documentLines();
+    QString batch = lines.join(QLatin1Char('\n'));
+    if (before > 0) batch.prepend(QLatin1Char('\n'));
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    const bool ok = empty_ ? insertAt(cursor, text) : insertAt(cursor, QStringLiteral("\n") + text);
-    if (ok) {
+    if (insertAt(cursor, batch)) {
         empty_ = false;
         return;
     }
     truncateToLines(before);
-    const QString full = this->text();
-    recover(before, before == 0 ? text : full + QStringLiteral("\r\n") + text);
+    const QString full = text();
+    recover(before, before == 0 ? lines.join(QStringLiteral("\r\n")) : full + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
+}
+
+void TextPane::pushLine(const QString& text)
+{
+    pending_.append(text);
+    pendingChars_ += text.size() + 1;
+    scheduleFlush();
 }
 
 void TextPane::setLastLine(const QString& text)
 {
+    if (!pending_.isEmpty()) {
+        pendingChars_ += text.size() - pending_.last().size();
+        pending_.last() = text;
+        return;
+    }
     if (empty_) {
         pushLine(text);
         return;
     }
-    const int before = lineCount();
+    const int before = documentLines();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
@@ -71,10 +107,10 @@ void TextPane::truncateToLines(int count)
         empty_ = true;
         return;
     }
-    if (count >= lineCount()) return;
+    if (count >= documentLines()) return;
     QTextCursor cursor(document());
-    cursor.setPosition(document()->findBlockByNumber(count - 1).position()
-                       + document()->findBlockByNumber(count - 1).length() - 1);
+    const QTextBlock last = document()->findBlockByNumber(count - 1);
+    cursor.setPosition(last.position() + last.length() - 1);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
@@ -94,6 +130,8 @@ void TextPane::recover(int linesBefore, const QString& rebuilt)
 
 void TextPane::clear()
 {
+    pending_.clear();
+    pendingChars_ = 0;
     QPlainTextEdit::clear();
     empty_ = true;
 }
@@ -111,6 +149,7 @@ void TextPane::requestScrollToEnd()
         this,
         [this] {
             scrollPending_ = false;
+            flush();
             verticalScrollBar()->setValue(verticalScrollBar()->maximum());
         },
         Qt::QueuedConnection);
@@ -118,10 +157,22 @@ void TextPane::requestScrollToEnd()
 
 QString TextPane::text() const
 {
-    if (empty_) return QString();
-    QString plain = toPlainText();
-    plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return plain;
+    QString out;
+    out.reserve(int(qMin<qint64>(qint64(document()->characterCount()) * 21 / 20 + pendingChars_ * 2, 1 << 30)));
+    bool first = true;
+    if (!empty_) {
+        for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+            if (!first) out += QLatin1String("\r\n");
+            out += b.text();
+            first = false;
+        }
+    }
+    for (const QString& l : pending_) {
+        if (!first) out += QLatin1String("\r\n");
+        out += l;
+        first = false;
+    }
+    return out;
 }
 
 // A contract offset counts "\r\n" between lines; the document counts one
@@ -150,22 +201,26 @@ int TextPane::offsetToPosition(int offset) const
 
 int TextPane::selectionStart() const
 {
+    const_cast<TextPane*>(this)->flush();
     return positionToOffset(textCursor().selectionStart());
 }
 
 int TextPane::selectionLength() const
 {
+    const_cast<TextPane*>(this)->flush();
     const QTextCursor c = textCursor();
     return positionToOffset(c.selectionEnd()) - positionToOffset(c.selectionStart());
 }
 
 bool TextPane::hasSelectedText() const
 {
+    const_cast<TextPane*>(this)->flush();
     return textCursor().hasSelection();
 }
 
 void TextPane::select(int start, int length)
 {
+    flush();
     QTextCursor cursor(document());
     cursor.setPosition(offsetToPosition(start));
     cursor.setPosition(offsetToPosition(start + length), QTextCursor::KeepAnchor);
@@ -175,11 +230,23 @@ void TextPane::select(int start, int length)
 
 void TextPane::copyAll()
 {
+    flush();
     if (!textCursor().hasSelection()) QPlainTextEdit::selectAll();
     copy();
 }
 
 void TextPane::selectAllText()
 {
+    flush();
     QPlainTextEdit::selectAll();
+}
+
+void TextPane::keyPressEvent(QKeyEvent* event)
+{
+    flush();
+    if (event->matches(QKeySequence::Copy)) {
+        copyAll();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

@@ -2,6 +2,10 @@
 // The output pane on screen: a read-only plain-text view holding one block per
 // line, implementing the pane contract the tools write through.
 //
+// New lines are collected and inserted into the document in one step when the
+// event loop next runs (or earlier, when something reads the document), so a
+// tool writing a million lines keeps the window responsive.
+//
 // Failed insertions (the text limit reached, or a failure a subclass reports
 // from insertAt) take the recovery path: the lines added by the failed change
 // are removed and the whole text, with the change applied, is put back in one
@@ -17,6 +21,7 @@ public:
     explicit TextPane(QWidget* parent = nullptr);
 
     static constexpr qint64 DefaultTextLimit = 1000000000;
+    static constexpr int FlushDelayMs = 20;
     void setTextLimit(qint64 limit) { limit_ = limit; }
     qint64 textLimit() const { return limit_; }
 
@@ -42,8 +47,12 @@ public:
     bool scrollPending() const { return scrollPending_; }
     // Number of recoveries so far (diagnostics).
     int recoveries() const { return recoveries_; }
+    // Puts the collected lines into the document now.
+    void flush();
 
 protected:
+    // Ctrl+C with nothing selected copies the whole pane.
+    void keyPressEvent(QKeyEvent* event) override;
     // Inserts text at the cursor; false when the insertion was refused.
     virtual bool insertAt(QTextCursor& cursor, const QString& text);
 
@@ -53,6 +62,12 @@ private:
     void recover(int linesBefore, const QString& rebuilt);
     void truncateToLines(int count);
 
+    int documentLines() const;
+    void scheduleFlush();
+
+    QStringList pending_;   // whole lines after the document's last line
+    qint64 pendingChars_ = 0;
+    bool flushScheduled_ = false;
     qint64 limit_ = DefaultTextLimit;
     bool empty_ = true;
     bool scrollPending_ = false;
