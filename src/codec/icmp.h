@@ -19,6 +19,7 @@ enum class Family : std::uint8_t { V4, V6 };
 struct Address {
     Family family = Family::V4;
     std::array<std::uint8_t, 16> bytes{};
+    std::uint32_t scope = 0; // IPv6 zone (interface index) of link-local addresses; not compared
 
     static Address v4(std::uint32_t hostOrder);
     static Address fromBytes(Family f, std::span<const std::uint8_t> raw);

@@ -105,9 +105,12 @@ std::optional<platform::IcmpAddress> toIcmp(const TVarSin& sin)
         const quint32 a = sin.ipv4();
         return platform::IcmpAddress::fromBytes(Family::V4, {reinterpret_cast<const std::uint8_t*>(&a), 4});
     }
-    if (sin.isIPv6())
-        return platform::IcmpAddress::fromBytes(
+    if (sin.isIPv6()) {
+        auto a = platform::IcmpAddress::fromBytes(
             Family::V6, {reinterpret_cast<const std::uint8_t*>(&sin.u.in6.sin6_addr), 16});
+        a.scope = sin.u.in6.sin6_scope_id;
+        return a;
+    }
     return std::nullopt;
 }
 
@@ -120,7 +123,7 @@ TVarSin toSin(const platform::IcmpAddress& a)
     }
     quint8 raw[16];
     std::memcpy(raw, a.bytes.data(), 16);
-    return TVarSin::fromIPv6(raw);
+    return TVarSin::fromIPv6(raw, 0, a.scope);
 }
 
 codec::Bytes requestData(Family f, int blocksize)

@@ -57,7 +57,9 @@ IcmpAddress fromSockaddr(const sockaddr_storage& ss)
         return IcmpAddress::fromBytes(Family::V4, {reinterpret_cast<const std::uint8_t*>(&sin->sin_addr), 4});
     }
     const auto* sin6 = reinterpret_cast<const sockaddr_in6*>(&ss);
-    return IcmpAddress::fromBytes(Family::V6, {reinterpret_cast<const std::uint8_t*>(&sin6->sin6_addr), 16});
+    IcmpAddress a = IcmpAddress::fromBytes(Family::V6, {reinterpret_cast<const std::uint8_t*>(&sin6->sin6_addr), 16});
+    a.scope = sin6->sin6_scope_id;
+    return a;
 }
 
 std::optional<IcmpAddress> fromSockaddrPtr(const sockaddr* sa)
@@ -86,6 +88,7 @@ socklen_t toSockaddr(const IcmpAddress& a, sockaddr_storage* ss)
     auto* sin6 = reinterpret_cast<sockaddr_in6*>(ss);
     sin6->sin6_family = AF_INET6;
     std::memcpy(&sin6->sin6_addr, a.bytes.data(), 16);
+    sin6->sin6_scope_id = a.scope;
     return sizeof(sockaddr_in6);
 }
 
