@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -178,6 +180,43 @@ private Q_SLOTS:
         QLabel* icon = w->findChild<QLabel*>("simgWhoisPanel");
         QTest::mouseClick(icon, Qt::LeftButton);
         QCOMPARE(w->ActivePageIndex(), int(WhoIsPageIndex));
+    }
+
+    void viewTogglesStoreVisibility()
+    {
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QMenu* view = nullptr;
+        for (QAction* a : w->menuBar()->actions())
+            if (a->text() == QLatin1String("&View")) view = a->menu();
+        QVERIFY(view);
+        auto item = [view](const char* text) {
+            for (QAction* a : view->actions())
+                if (a->text() == QLatin1String(text)) return a;
+            return static_cast<QAction*>(nullptr);
+        };
+        QVERIFY(w->toolBar()->isHidden()); // ToolbarVisible defaults to off
+        item("&Toolbar")->trigger();
+        QVERIFY(w->toolBar()->isVisible());
+        QVERIFY(Options().Environ.ToolbarVisible);
+        w->SelectToolPage(FingerPageIndex);
+        item("T&abs")->trigger();
+        QVERIFY(!Options().Environ.TabsVisible);
+        QVERIFY(w->pageControl()->tabBar()->isHidden());
+        QCOMPARE(w->ActivePageIndex(), int(FingerPageIndex));
+        item("&Status bar")->trigger();
+        QVERIFY(w->statusBar()->isHidden());
+        QVERIFY(!Options().Environ.StatusbarVisible);
+        const ToolFieldMap fields = w->collectToolFields();
+        QCOMPARE(fields.value("Environ/ToolbarVisible"), QStringLiteral("1"));
+        QCOMPARE(fields.value("Environ/TabsVisible"), QStringLiteral("0"));
+        QCOMPARE(fields.value("Environ/StatusbarVisible"), QStringLiteral("0"));
+        QCOMPARE(fields.value("Environ/ActivePage"), QStringLiteral("FingerPage"));
+        // Activation applies the options again: they now agree with the toggles.
+        w->ApplyPreferences();
+        QVERIFY(w->toolBar()->isVisible());
+        QVERIFY(w->pageControl()->tabBar()->isHidden());
     }
 
     void unavailableToolKeepsStartDisabled()

@@ -484,19 +484,9 @@ void TMainForm::buildMenus()
         QAction* target = menuItem;
         connect(popupItem, &QAction::triggered, target, [target](bool) { target->trigger(); });
     }
-    auto syncChecks = [this, showToolbar, showTabs, showStatus] {
-        const bool tb = toolBar_ && !toolBar_->isHidden();
-        const bool tabs = !pages_->tabBar()->isHidden();
-        const bool sb = !statusBar()->isHidden();
-        viewToolbar_->setChecked(tb);
-        viewTabs_->setChecked(tabs);
-        viewStatus_->setChecked(sb);
-        showToolbar->setChecked(tb);
-        showTabs->setChecked(tabs);
-        showStatus->setChecked(sb);
-    };
-    connect(view, &QMenu::aboutToShow, this, syncChecks);
-    connect(viewPopup_, &QMenu::aboutToShow, this, syncChecks);
+    viewChecks_ = {viewToolbar_, viewTabs_, viewStatus_, showToolbar, showTabs, showStatus};
+    connect(view, &QMenu::aboutToShow, this, &TMainForm::syncViewChecks);
+    connect(viewPopup_, &QMenu::aboutToShow, this, &TMainForm::syncViewChecks);
     connect(pages_->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { viewPopup_->popup(pages_->tabBar()->mapToGlobal(pos)); });
 
@@ -917,16 +907,26 @@ bool TMainForm::SaveAddressHistory(QString* error)
 void TMainForm::setToolbarShown(bool on)
 {
     toolBar_->setVisible(on);
+    syncViewChecks();
 }
 
 void TMainForm::setTabsShown(bool on)
 {
     pages_->tabBar()->setVisible(on);
+    syncViewChecks();
 }
 
 void TMainForm::setStatusbarShown(bool on)
 {
     statusBar()->setVisible(on);
+    syncViewChecks();
+}
+
+void TMainForm::syncViewChecks()
+{
+    if (viewChecks_.size() != 6 || !toolBar_) return;
+    const bool shown[3] = {!toolBar_->isHidden(), !pages_->tabBar()->isHidden(), !statusBar()->isHidden()};
+    for (int i = 0; i < 6; ++i) viewChecks_[i]->setChecked(shown[i % 3]);
 }
 
 void TMainForm::ApplyPaletteSetting()

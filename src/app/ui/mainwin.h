@@ -146,6 +146,7 @@ private:
     void updateTray();
     void stayOnTop();
     void showPopupFor(QWidget* target, const QPoint& pos);
+    void syncViewChecks();
 
     QTabWidget* pages_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -165,6 +166,7 @@ private:
     QAction* viewToolbar_ = nullptr;
     QAction* viewTabs_ = nullptr;
     QAction* viewStatus_ = nullptr;
+    QList<QAction*> viewChecks_; // View menu items, then the pop-up's, each toolbar/tabs/status bar
     QAction* systemInfoAction_ = nullptr;
     QAction* optionsAction_ = nullptr;
     // PopupMenu1 items

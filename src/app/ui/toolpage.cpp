@@ -115,6 +115,7 @@ void ToolPage::attach(ToolBinding* binding)
         start_->setEnabled(true);
         start_->setToolTip(QString());
     }
+    if (keep_) keep_->setEnabled(true);
 }
 
 void ToolPage::addInputBox(QWidget* box)
