@@ -219,6 +219,56 @@ private Q_SLOTS:
         QVERIFY(w->pageControl()->tabBar()->isHidden());
     }
 
+    void palettesAndListColours_data()
+    {
+        QTest::addColumn<int>("palette");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("Black/Green") << 1 << QColor(Qt::black) << QColor(0, 255, 0);
+        QTest::newRow("Blue/LightBlue") << 2 << QColor(0, 0, 128) << QColor(0, 255, 255);
+        QTest::newRow("Blue/Yellow") << 3 << QColor(0, 0, 128) << QColor(255, 255, 0);
+    }
+
+    void palettesAndListColours()
+    {
+        QFETCH(int, palette);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        Options().Environ.Palette = palette;
+        auto w = makeWindow();
+        w->ApplyPreferences();
+        for (const char* name : {"LocalInfoMemo", "TraceMemo", "TelnetMemo", "HostList1", "snmpScanList"}) {
+            auto* widget = w->findChild<QWidget*>(name);
+            QVERIFY2(widget, name);
+            QCOMPARE(widget->palette().color(QPalette::Base), background);
+            QCOMPARE(widget->palette().color(QPalette::Text), text);
+        }
+        // A list whose colours drifted adopts the Local Info colours when its page is shown.
+        QWidget* list = w->findChild<QWidget*>("NBScanList");
+        QPalette odd = list->palette();
+        odd.setColor(QPalette::Text, Qt::red);
+        list->setPalette(odd);
+        w->SelectToolPage(NBScanPageIndex);
+        QCOMPARE(list->palette().color(QPalette::Text), text);
+        QCOMPARE(list->palette().color(QPalette::Base), background);
+    }
+
+    void placementComesBackOnFirstActivation()
+    {
+        {
+            auto w = makeWindow();
+            w->resize(640, 420);
+            QVERIFY(w->close());
+        }
+        const IniFile ini(SettingsFilePath());
+        QCOMPARE(ini.readString("TMainForm", "NormPos").section(QLatin1Char(','), 2), QStringLiteral("640,420"));
+        auto w = makeWindow();
+        QCOMPARE(w->size(), QSize(800, 500));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(w->size(), QSize(640, 420));
+    }
+
     void unavailableToolKeepsStartDisabled()
     {
         auto w = makeWindow(false);
