@@ -451,6 +451,21 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QStringLiteral("h3.lab"));
     }
 
+    void historyClientsOutsideThePages()
+    {
+        auto w = makeWindow();
+        QStringList loaded;
+        w->addHistoryClient([&loaded](const TMainForm::HistoryMap& h) { loaded = h.value("PortsListHistory"); },
+                            [](TMainForm::HistoryMap& h) { h.insert("PortsListHistory", {"1-1024", "80, 443"}); });
+        SetHistoryGroup(0);
+        QVERIFY(w->SaveAddressHistory());
+        const IniFile ini(SettingsFilePath());
+        QCOMPARE(ini.readString("PortsListHistory", "Item2"), QStringLiteral("80, 443"));
+        QVERIFY(!AnyHistoryGroupSet());
+        w->LoadAddressHistory();
+        QCOMPARE(loaded, (QStringList{"1-1024", "80, 443"}));
+    }
+
     void setTimeCommandLine_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -886,9 +886,16 @@ void TMainForm::LoadAddressHistory()
 {
     const QMap<QString, QStringList> histories = ::LoadAddressHistory();
     for (const HistoryBox& hb : HistoryBoxes()) {
-        if (hb.itemKeys) continue; // the options dialog's boxes are its own
+        if (hb.itemKeys) continue; // the options dialog's boxes: its history client
         if (auto* box = findChild<QComboBox*>(hb.box)) appendComboItems(box, histories.value(hb.section));
     }
+    for (const auto& apply : historyAppliers_) apply(histories);
+}
+
+void TMainForm::addHistoryClient(std::function<void(const HistoryMap&)> apply, std::function<void(HistoryMap&)> collect)
+{
+    if (apply) historyAppliers_.append(std::move(apply));
+    if (collect) historyCollectors_.append(std::move(collect));
 }
 
 bool TMainForm::SaveAddressHistory(QString* error)
@@ -898,6 +905,7 @@ bool TMainForm::SaveAddressHistory(QString* error)
         if (hb.itemKeys) continue;
         if (auto* box = findChild<QComboBox*>(hb.box)) histories.insert(hb.section, comboItems(box));
     }
+    for (const auto& collect : historyCollectors_) collect(histories);
     return ::SaveAddressHistory(histories, error);
 }
 

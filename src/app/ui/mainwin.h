@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QMap>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class QAction;
 class QActionGroup;
@@ -73,6 +76,11 @@ public:
     void LoadToolFields();
     void LoadAddressHistory();
     bool SaveAddressHistory(QString* error = nullptr);
+    // Boxes outside the pages (the options dialog's "Item" histories): `apply`
+    // receives the loaded histories by section, `collect` adds its boxes' items
+    // by section before they are saved.
+    using HistoryMap = QMap<QString, QStringList>;
+    void addHistoryClient(std::function<void(const HistoryMap&)> apply, std::function<void(HistoryMap&)> collect);
 
     // View.
     void ApplyPreferences();
@@ -205,6 +213,8 @@ private:
     QStringList args_;
     AutoSync autoSync_;
     QStringList closeLog_;
+    QList<std::function<void(const HistoryMap&)>> historyAppliers_;
+    QList<std::function<void(HistoryMap&)>> historyCollectors_;
     bool closing_ = false;
     bool closeAccepted_ = false;
 };
