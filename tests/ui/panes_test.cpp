@@ -145,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(pane.selectionStart(), at);
         QCOMPARE(pane.selectionLength(), 5);
         QCOMPARE(pane.textCursor().selectedText(), QStringLiteral("gamma"));
+        QCOMPARE(pane.caretLine(), 2);
     }
 
     void autoScrollOnlyWithoutFocus()

@@ -394,6 +394,7 @@ void TMainForm::buildPage(int index)
         connect(pane, &QWidget::customContextMenuRequested, this,
                 [this, pane](const QPoint& pos) { showPopupFor(pane, pos); });
         tp->setPane(pane);
+        if (index == NetBIOSPageIndex) pane->setTextLimit(0x7FFF0000);
         if (index == InfoPageIndex) {
             auto* splitter = new QSplitter;
             auto* tree = new QTreeWidget;
@@ -1082,6 +1083,7 @@ void TMainForm::activated()
     } catch (...) {
     }
     ApplyPaletteSetting();
+    if (ToolBinding* binding = toolPages_[ActivePageIndex()]->binding()) binding->windowActivated();
     if (!firstActivationDone_) {
         // Only once: loading again would append the stored entries a second time.
         firstActivationDone_ = true;

@@ -250,3 +250,9 @@ void TextPane::keyPressEvent(QKeyEvent* event)
     }
     QPlainTextEdit::keyPressEvent(event);
 }
+
+int TextPane::caretLine()
+{
+    flush();
+    return textCursor().blockNumber();
+}

@@ -49,6 +49,8 @@ public:
     int recoveries() const { return recoveries_; }
     // Puts the collected lines into the document now.
     void flush();
+    // Index of the line that holds the caret.
+    int caretLine();
 
 protected:
     // Ctrl+C with nothing selected copies the whole pane.

@@ -79,6 +79,7 @@ public:
 
     // Optional hooks.
     virtual void pageActivated() {}               // the page became the active page
+    virtual void windowActivated() {}             // the main window became active, this page in front
     virtual void clearResults();                  // Clear command (default: empty the pane)
     virtual void collectFields(ToolFieldMap&) {}  // tool fields held by the binding's own controls
     virtual void applyFields(const ToolFieldMap&) {}
