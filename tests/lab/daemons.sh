@@ -130,7 +130,7 @@ printf 'SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n' >"$RUN/banners/22"
 printf '220 mail.nvlab.test ESMTP lab fixture\r\n' >"$RUN/banners/25"
 printf '+OK srv.nvlab.test POP3 lab fixture ready\r\n' >"$RUN/banners/110"
 for port in 21 22 25 110; do
-  start "banner$port" srv socat -t 1 "TCP6-LISTEN:$port,ipv6only=0,reuseaddr,fork" "EXEC:cat $RUN/banners/$port"
+  start "banner$port" srv socat -t 1 "TCP6-LISTEN:$port,ipv6only=0,reuseaddr,fork" "EXEC:$LAB_DIR/tools/banner.sh $RUN/banners/$port"
   want "banner$port" srv tcp "$port"
 done
 

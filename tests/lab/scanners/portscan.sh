@@ -11,7 +11,7 @@ run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
 srv=10.201.3.10
 
 # What srv really listens on (TCP, IPv4 or any), from its own kernel.
-ip netns exec nvlab-srv ss -ltnH | awk '{print $4}' | sed -E 's/.*:([0-9]+)$/\1/' | sort -un |
+ip netns exec "${NVLAB_PREFIX:-nvlab-}srv" ss -ltnH | awk '{print $4}' | sed -E 's/.*:([0-9]+)$/\1/' | sort -un |
   awk '$1 <= 1024' >"$tmp/listening"
 check "srv listens on some ports" test -s "$tmp/listening"
 
@@ -52,7 +52,7 @@ check "refused everywhere" grep -qx 'no open ports found.' "$tmp/fw.out"
 "$cli" --ini "$tmp/netvane.ini" --set ScanPorts/PingBeforeScan=0 --set Services/PortsScanCnt=128 portscan 10.201.3.34 --ports 1-1000 >"$tmp/stop.out" 2>&1 &
 pid=$!
 sleep 1.5
-pending=$(ip netns exec nvlab-client ss -tnH state syn-sent | wc -l)
+pending=$(ip netns exec "${NVLAB_PREFIX:-nvlab-}client" ss -tnH state syn-sent | wc -l)
 kill -INT $pid
 wait $pid
 rc=$?
