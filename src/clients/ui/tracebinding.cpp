@@ -28,6 +28,7 @@ public:
     void setLine(int index, const QString& text) override
     {
         if (index == lineCount() - 1) return pane_->setLastLine(text);
+        pane_->flush(); // lines still collected for insertion become blocks
         const QTextBlock block = pane_->document()->findBlockByNumber(index);
         if (!block.isValid()) return;
         QTextCursor cursor(block);
