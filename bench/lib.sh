@@ -14,12 +14,11 @@ bench_need_root() {
   [ "$(id -u)" -eq 0 ] || { echo "benchmarks run in the lab and need root" >&2; exit 1; }
 }
 
-# Brings the lab up unless it is up already; takes it down at exit if we started it.
+# Brings the lab up (or joins the one that is up) and leaves it at exit; the lab
+# stays up while another test run still uses it.
 bench_lab_up() {
-  if ! ip netns list 2>/dev/null | grep -q '^nvlab-client'; then
-    "$LAB/up.sh" >/dev/null
-    trap '"$LAB/down.sh" >/dev/null 2>&1 || true; rm -f "$BENCH_OUT"' EXIT
-  fi
+  "$LAB/up.sh" >/dev/null
+  trap '"$LAB/down.sh" >/dev/null 2>&1 || true; rm -f "$BENCH_OUT"' EXIT
 }
 
 in_client() { ip netns exec nvlab-client "$@"; }

@@ -4,5 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" build
 "$root/scripts/build.sh"
-"$root/scripts/grant-caps.sh" "${NETVANE_BUILD_DIR:-$root/build}/bin/netvane" || true
+for bin in netvane netvane-cli; do
+  "$root/scripts/grant-caps.sh" "${NETVANE_BUILD_DIR:-$root/build}/bin/$bin" || true
+done
 exec "${NETVANE_BUILD_DIR:-$root/build}/bin/netvane" "$@"

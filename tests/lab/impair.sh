@@ -8,7 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 need_root
 r1=${PREFIX}r1 r2=${PREFIX}r2
-ip netns list | grep -q "^$r2\b" || die "the lab is not up (tests/lab/up.sh)"
+[ -e "/run/netns/$r2" ] || die "the lab is not up (tests/lab/up.sh)"
 
 stop_relay() {
   if [ -f "$RUN/relay.pid" ]; then

@@ -4,6 +4,6 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 need_root
 [ $# -gt 0 ] || die "usage: in-client.sh COMMAND [ARGS...]"
-ip netns list | grep -q "^${PREFIX}client\b" || die "the lab is not up (tests/lab/up.sh)"
+[ -e "/run/netns/${PREFIX}client" ] || die "the lab is not up (tests/lab/up.sh)"
 join_users
 exec ip netns exec "${PREFIX}client" "$@"

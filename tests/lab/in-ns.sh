@@ -6,6 +6,6 @@ need_root
 [ $# -gt 1 ] || die "usage: in-ns.sh NAMESPACE COMMAND [ARGS...]"
 ns=${1#"$PREFIX"}
 shift
-ip netns list | grep -q "^$PREFIX$ns\b" || die "no lab namespace $PREFIX$ns (is the lab up?)"
+[ -e "/run/netns/$PREFIX$ns" ] || die "no lab namespace $PREFIX$ns (is the lab up?)"
 join_users
 exec ip netns exec "$PREFIX$ns" "$@"

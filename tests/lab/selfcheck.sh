@@ -4,7 +4,7 @@
 set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 need_root
-ip netns list | grep -q "^${PREFIX}client\b" || die "the lab is not up (tests/lab/up.sh)"
+[ -e "/run/netns/${PREFIX}client" ] || die "the lab is not up (tests/lab/up.sh)"
 # Client-side state of the SNMP tools stays in the run folder.
 export SNMP_PERSISTENT_DIR=$RUN/state/snmp-client
 export SNMPCONFPATH=$RUN/state/snmp-client
