@@ -8,33 +8,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "eventloop_support.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
 
-void ensureApp()
-{
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char arg0[] = "netvane_tests";
-    static char* argv[] = {arg0, nullptr};
-    new QCoreApplication(argc, argv);
-}
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    ensureApp();
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 TVarSin lit(const char* text)
 {
@@ -99,7 +80,7 @@ TEST(IcmpEngine, MinimumWait)
 
 TEST(IcmpEngine, NoIcmpMode)
 {
-    ensureApp();
+    EnsureCoreApp();
     ModeOverride none(platform::IcmpSupport{});
     EXPECT_EQ(PingMode(), PingModeNone);
     EXPECT_EQ(IcmpStartupLine(), "ICMP status .. no ICMP");
@@ -133,14 +114,14 @@ TEST(IcmpEngine, NoIcmpMode)
     std::optional<bool> answered;
     QObject::connect(&host, &TPingHost::finished, [&](bool a) { answered = a; });
     host.Ping(QStringLiteral("127.0.0.1"), 5000, 32, 64, 4);
-    ASSERT_TRUE(runUntil([&] { return answered.has_value(); }, 500));
+    ASSERT_TRUE(RunUntil([&] { return answered.has_value(); }, 500));
     EXPECT_FALSE(*answered);
 }
 
 TEST(IcmpEngine, ManyEchoesInFlightOnOneSocket)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
-    ensureApp();
+    EnsureCoreApp();
     EchoEngine engine;
     std::map<quint64, EchoResult> results;
     std::map<quint64, TVarSin> targets;
@@ -154,8 +135,8 @@ TEST(IcmpEngine, ManyEchoesInFlightOnOneSocket)
         targets[engine.echo(target, 64, 32, 3000)] = target;
     }
     EXPECT_EQ(engine.inFlight(), 40);
-    ASSERT_TRUE(runUntil([&] { return delivered >= 40; }));
-    runUntil([] { return false; }, 50); // nothing more arrives
+    ASSERT_TRUE(RunUntil([&] { return delivered >= 40; }));
+    RunUntil([] { return false; }, 50); // nothing more arrives
     EXPECT_EQ(delivered, 40);
     ASSERT_EQ(results.size(), 40u);
     for (const auto& [ticket, r] : results) {
@@ -170,7 +151,7 @@ TEST(IcmpEngine, TwoEnginesAreNotFooledByEachOther)
 {
     // With raw sockets both see every reply; each must take only its own.
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
-    ensureApp();
+    EnsureCoreApp();
     EchoEngine a, b;
     std::map<quint64, int> gotA, gotB;
     QObject::connect(&a, &EchoEngine::echoDone, [&](quint64 t, const EchoResult& r) { gotA[t] += r.status == 0; });
@@ -180,7 +161,7 @@ TEST(IcmpEngine, TwoEnginesAreNotFooledByEachOther)
         ticketsA.push_back(a.echo(lit("127.0.0.1"), 64, 16, 3000));
         ticketsB.push_back(b.echo(lit("127.0.0.1"), 64, 16, 3000));
     }
-    ASSERT_TRUE(runUntil([&] { return gotA.size() == 10 && gotB.size() == 10; }));
+    ASSERT_TRUE(RunUntil([&] { return gotA.size() == 10 && gotB.size() == 10; }));
     for (quint64 t : ticketsA) EXPECT_EQ(gotA[t], 1);
     for (quint64 t : ticketsB) EXPECT_EQ(gotB[t], 1);
 }
@@ -188,7 +169,7 @@ TEST(IcmpEngine, TwoEnginesAreNotFooledByEachOther)
 TEST(IcmpEngine, CancelledEchoesAreNotReported)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
-    ensureApp();
+    EnsureCoreApp();
     EchoEngine engine;
     std::vector<quint64> got;
     QObject::connect(&engine, &EchoEngine::echoDone, [&](quint64 t, const EchoResult&) { got.push_back(t); });
@@ -197,15 +178,15 @@ TEST(IcmpEngine, CancelledEchoesAreNotReported)
     const quint64 badTarget = engine.echo(TVarSin(), 64, 16, 3000); // outcome queued at once
     engine.cancel(dropped);
     engine.cancel(badTarget);
-    ASSERT_TRUE(runUntil([&] { return !got.empty(); }));
-    runUntil([] { return false; }, 100);
+    ASSERT_TRUE(RunUntil([&] { return !got.empty(); }));
+    RunUntil([] { return false; }, 100);
     EXPECT_EQ(got, std::vector<quint64>{kept});
 }
 
 TEST(IcmpEngine, BlockingEchoAndPingComponents)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
-    ensureApp();
+    EnsureCoreApp();
     EXPECT_EQ(EchoOnce(lit("127.0.0.1").ipv4(), 64, 32, 0, 5), 0u);
     if (IPv6EchoAvailable()) EXPECT_EQ(EchoOnceSin(lit("::1"), 64, 32, 0, 5), 0u);
     EXPECT_EQ(EchoOnceSin(TVarSin(), 64, 32, 0, 5), 11018u);
@@ -231,7 +212,7 @@ TEST(IcmpEngine, BlockingEchoAndPingComponents)
     std::optional<bool> answered;
     QObject::connect(&host, &TPingHost::finished, [&](bool a) { answered = a; });
     host.Ping(QStringLiteral("127.0.0.1"), 5, 32, 64, 1);
-    ASSERT_TRUE(runUntil([&] { return answered.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return answered.has_value(); }));
     EXPECT_TRUE(*answered);
     EXPECT_EQ(host.state(), TPingHost::Answered);
 }
@@ -239,7 +220,7 @@ TEST(IcmpEngine, BlockingEchoAndPingComponents)
 TEST(IcmpEngine, TraceToLoopbackIsOneHop)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
-    ensureApp();
+    EnsureCoreApp();
     TTraceRoute6 trace;
     trace.Target = lit("127.0.0.1");
     trace.Timeout = 5;
@@ -254,7 +235,7 @@ TEST(IcmpEngine, TraceToLoopbackIsOneHop)
     QObject::connect(&trace, &TTraceRoute6::OnError, [&](int, const QString&) { ++errors; });
     QObject::connect(&trace, &TTraceRoute6::finished, [&] { done = true; });
     trace.Trace();
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(RunUntil([&] { return done; }));
     EXPECT_EQ(hops, std::vector<int>{1});
     EXPECT_EQ(addrs, std::vector<QString>{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(errors, 0);
@@ -266,7 +247,7 @@ TEST(IcmpEngine, TraceToLoopbackIsOneHop)
     QObject::connect(&trace, &TTraceRoute6::OnError, [&](int e, const QString& m) { errs.emplace_back(e, m); });
     trace.Target = TVarSin();
     trace.Trace();
-    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(RunUntil([&] { return done; }));
     ASSERT_EQ(errs.size(), 1u);
     EXPECT_EQ(errs[0].first, 11018);
     EXPECT_EQ(errs[0].second, "Bad destination");

@@ -10,31 +10,12 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "eventloop_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void ensureApp()
-{
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char arg0[] = "netvane_tests";
-    static char* argv[] = {arg0, nullptr};
-    new QCoreApplication(argc, argv);
-}
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    ensureApp();
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 } // namespace
 
@@ -94,7 +75,7 @@ struct TraceRun {
     QString normalised;
     TraceRun()
     {
-        ensureApp();
+        EnsureCoreApp();
         QObject::connect(&tool, &TraceTool::finished, [this](bool c) { canceled = c; });
         QObject::connect(&tool, &TraceTool::hostNormalised, [this](const QString& h) { normalised = h; });
         tool.settings.Timeout = 5;
@@ -114,7 +95,7 @@ TEST(TraceTool, TypedAddressToLoopback)
     TraceRun run;
     ASSERT_TRUE(run.tool.start(" http://127.0.0.1/ "));
     EXPECT_FALSE(run.tool.start("127.0.0.1")); // one trace at a time
-    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }));
     EXPECT_FALSE(*run.canceled);
     EXPECT_EQ(run.normalised, "127.0.0.1");
     QStringList lines = run.pane.lines();
@@ -130,7 +111,7 @@ TEST(TraceTool, NameLookupAndReverseNames)
     TraceRun run;
     run.tool.useDns = [] { return true; };
     ASSERT_TRUE(run.tool.start("localhost"));
-    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }));
+    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }));
     const QStringList lines = run.pane.lines();
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     // The lookup line is replaced by the heading; the target's name decorates it.
@@ -148,7 +129,7 @@ TEST(TraceTool, StopEndsAtOnceWithoutDone)
     ASSERT_TRUE(run.tool.start("127.0.0.1"));
     run.tool.stop();
     EXPECT_TRUE(run.tool.stoppedByUser());
-    ASSERT_TRUE(runUntil([&] { return run.canceled.has_value(); }, 500));
+    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }, 500));
     EXPECT_TRUE(*run.canceled);
     EXPECT_FALSE(run.pane.lines().contains("Done"));
 }
@@ -159,7 +140,7 @@ TEST(TraceTool, WithoutIcmpSaysSoInsteadOfDone)
     platform::setIcmpSupportForProcess(platform::IcmpSupport{});
     TraceRun run;
     ASSERT_TRUE(run.tool.start("127.0.0.1"));
-    const bool ended = runUntil([&] { return run.canceled.has_value(); }, 1000);
+    const bool ended = RunUntil([&] { return run.canceled.has_value(); }, 1000);
     platform::setIcmpSupportForProcess(saved);
     ASSERT_TRUE(ended);
     EXPECT_FALSE(*run.canceled);
