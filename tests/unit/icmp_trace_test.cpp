@@ -14,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-
-} // namespace
 
 TEST(TraceLines, HostNormalisation)
 {
