@@ -160,6 +160,8 @@ public:
         monitor_->setHeaderLabels({QStringLiteral("Socket"), QStringLiteral("Status"), QStringLiteral("Port")});
         monitor_->setRootIsDecorated(false);
         monitor_->setSelectionMode(QAbstractItemView::SingleSelection);
+        monitor_->setTextElideMode(Qt::ElideNone);   // states are padded with blanks
+        monitor_->header()->resizeSection(0, 50);
         monitor_->header()->resizeSection(1, 60);
         monitor_->header()->resizeSection(2, 40);
         monitor_->hide();
