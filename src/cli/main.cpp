@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <unistd.h>
 
@@ -120,12 +121,19 @@ int main(int argc, char** argv)
     context.pane = &pane;
     std::unique_ptr<CliTool> tool = info->make();
 
+    int interrupts = 0;
     if (::pipe(sigintPipe) == 0) {
         std::signal(SIGINT, onSigint);
         auto* notifier = new QSocketNotifier(sigintPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
             char c;
             [[maybe_unused]] auto n = ::read(sigintPipe[0], &c, 1);
+            // The first Ctrl+C stops the tool as its Stop button would; a second one
+            // ends the program at once.
+            if (++interrupts > 1) {
+                pane.finish();
+                std::_Exit(130);
+            }
             tool->stop();
         });
     }
