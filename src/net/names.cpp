@@ -18,6 +18,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <chrono>
+#include <deque>
+#include <condition_variable>
 #include <system_error>
 #include <thread>
 
@@ -267,17 +270,66 @@ void postToUi(std::function<void()> fn)
     if (g_dispatch) QMetaObject::invokeMethod(g_dispatch, std::move(fn), Qt::QueuedConnection);
 }
 
-// Runs `job` on a detached worker; the function it returns runs on the UI thread.
+// Detached worker threads that take lookups from one queue. A thread is added
+// while more jobs wait than threads sleep (up to kMaxThreads); a thread idle for
+// 30 s ends. Detached, so a lookup stuck in the resolver never delays exit.
+class LookupPool {
+public:
+    bool run(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(job));
+        if (int(queue_.size()) > idle_ && threads_ < kMaxThreads) {
+            try {
+                std::thread([this] { loop(); }).detach();
+                ++threads_;
+            } catch (const std::system_error&) {
+                if (threads_ == 0) {
+                    queue_.pop_back();
+                    return false;
+                }
+            }
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+private:
+    static constexpr int kMaxThreads = 256;
+
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            const bool got = wake_.wait_for(lock, std::chrono::seconds(30), [this] { return !queue_.empty(); });
+            --idle_;
+            if (!got) {
+                --threads_;
+                return;
+            }
+            std::function<void()> job = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    int idle_ = 0;
+    int threads_ = 0;
+};
+
+// Runs `job` on a worker; the function it returns runs on the UI thread.
 // False when no thread could be started.
 bool startWorker(std::function<std::function<void()>()> job)
 {
     if (!dispatcher()) return false;
-    try {
-        std::thread([job = std::move(job)] { postToUi(job()); }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    static LookupPool* pool = new LookupPool;   // never destroyed: workers may outlive main()
+    return pool->run([job = std::move(job)] { postToUi(job()); });
 }
 
 // Runs `fn` on a later turn of the event loop, unless `context` is gone by then.
