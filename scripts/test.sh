@@ -4,7 +4,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sets=(build)
-[ "$(id -u)" -eq 0 ] && [ -f "$root/scripts/packages/lab.txt" ] && sets+=(lab)
+if [ "$(id -u)" -eq 0 ]; then
+  sets+=(lab)
+else
+  echo "test: not root, so the lab tests (real servers in network namespaces) will be skipped" >&2
+fi
 # Without an init system, keep package installs from starting services (the lab starts its own).
 if [ "$(id -u)" -eq 0 ] && [ ! -e /usr/sbin/policy-rc.d ] && [ ! -d /run/systemd/system ]; then
   printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod 755 /usr/sbin/policy-rc.d
