@@ -100,31 +100,27 @@ void TCustomWSocket::setSocket(int fd)
 
 void TCustomWSocket::watchRead(bool on)
 {
-    if (fd_ < 0) return;
-    if (!readNotifier_) {
-        if (!on) return;
-        // One notifier per direction for the object's life; only its socket changes.
-        readNotifier_ = new QSocketNotifier(QSocketNotifier::Read, this);
-        readNotifier_->setSocket(fd_);
-        connect(readNotifier_, &QSocketNotifier::activated, this, [this] {
-            if (state_ != StateClosed && fd_ >= 0) readable();
-        });
-    }
-    readNotifier_->setEnabled(on);
+    watch(readNotifier_, QSocketNotifier::Read, on, &TCustomWSocket::readable);
 }
 
 void TCustomWSocket::watchWrite(bool on)
 {
+    watch(writeNotifier_, QSocketNotifier::Write, on, &TCustomWSocket::writable);
+}
+
+// One notifier per direction for the object's life; only its socket changes.
+void TCustomWSocket::watch(QSocketNotifier*& notifier, int type, bool on, void (TCustomWSocket::*handler)())
+{
     if (fd_ < 0) return;
-    if (!writeNotifier_) {
+    if (!notifier) {
         if (!on) return;
-        writeNotifier_ = new QSocketNotifier(QSocketNotifier::Write, this);
-        writeNotifier_->setSocket(fd_);
-        connect(writeNotifier_, &QSocketNotifier::activated, this, [this] {
-            if (state_ != StateClosed && fd_ >= 0) writable();
+        notifier = new QSocketNotifier(QSocketNotifier::Type(type), this);
+        notifier->setSocket(fd_);
+        connect(notifier, &QSocketNotifier::activated, this, [this, handler] {
+            if (state_ != StateClosed && fd_ >= 0) (this->*handler)();
         });
     }
-    writeNotifier_->setEnabled(on);
+    notifier->setEnabled(on);
 }
 
 void TCustomWSocket::writable()

@@ -116,6 +116,7 @@ protected:
 
 private:
     bool flushQueue();
+    void watch(QSocketNotifier*& notifier, int type, bool on, void (TCustomWSocket::*handler)());
 
     int fd_ = -1;
     int type_;

@@ -20,25 +20,13 @@ using namespace uitest;
 class ScannerPagesTest : public QObject {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TMainForm> makeWindow()
-    {
-        auto w = std::make_unique<TMainForm>();
-        w->InitializeMainWindow();
-        return w;
-    }
-    static bool waitIdle(ToolPage* page, int ms = 10000)
-    {
-        return QTest::qWaitFor([page] { return !page->isRunning(); }, ms);
-    }
-
 private Q_SLOTS:
     void init() { freshSettings(); }
 
     void nameScannerWritesResultsInOrderAndCompacts()
     {
         FakeAsker ask;
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(NameScanPageIndex);
         QVERIFY(page->available());
         page->keepButton()->click();
@@ -64,7 +52,7 @@ private Q_SLOTS:
 
     void useListDisablesTheRangeFields()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(PingScanPageIndex);
         QVERIFY(page->useList());
         QCOMPARE(page->useList()->toolTip(), QStringLiteral("Use scan list (see Menu->Options->ScanList)"));
@@ -76,7 +64,7 @@ private Q_SLOTS:
 
     void emptyRangeIsReported()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(PortScanPageIndex);
         page->box1()->setEditText("");
         page->box2()->setEditText("");
@@ -88,7 +76,7 @@ private Q_SLOTS:
     void pingScannerRepeatsUntilStopped()
     {
         if (LoadEchoService() == PingModeNone) QSKIP("no ICMP socket may be opened here");
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(PingScanPageIndex);
         auto* continuous = page->widget()->findChild<QCheckBox*>("pingContinuousChk");
         QVERIFY(continuous);
@@ -118,7 +106,7 @@ private Q_SLOTS:
         Options().Services.UsePortsList = 1;
         const int port = server.serverPort();
         Options().Services.PortsList = QStringLiteral("%1-%2").arg(port - 2).arg(port + 2);
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(PortScanPageIndex);
         auto* monitorButton = page->widget()->findChild<QToolButton*>("SpeedButton2");
         auto* monitor = page->widget()->findChild<QTreeWidget*>("DebugList1");

@@ -21,18 +21,6 @@ class TracePageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> makeWindow()
-    {
-        auto w = std::make_unique<TMainForm>();
-        w->InitializeMainWindow();
-        return w;
-    }
-
-    static bool waitIdle(ToolPage* page, int ms = 5000)
-    {
-        return QTest::qWaitFor([page] { return !page->isRunning(); }, ms);
-    }
-
     // Pane lines with the round-trip times blanked out (they vary with load).
     static QStringList paneLines(ToolPage* page)
     {
@@ -55,13 +43,13 @@ private Q_SLOTS:
 
     void startFromTheHostBox()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
         QVERIFY(page->available());
         page->box1()->setEditText(QStringLiteral(" HTTP://127.0.0.1/ "));
         page->start();
         QVERIFY(page->isRunning());
-        QVERIFY(waitIdle(page));
+        QVERIFY(waitIdle(page, 5000));
         QCOMPARE(page->box1()->currentText(), QStringLiteral("127.0.0.1"));
         QCOMPARE(page->box1()->itemText(0), QStringLiteral("127.0.0.1"));
         QCOMPARE(paneLines(page), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
@@ -71,14 +59,14 @@ private Q_SLOTS:
 
     void namesDecorateTheHeading()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
         auto* dns = page->widget()->findChild<QCheckBox*>(QStringLiteral("UseDNSChk"));
         QVERIFY(dns);
         dns->setChecked(true);
         page->box1()->setEditText(QStringLiteral("localhost"));
         page->start();
-        QVERIFY(waitIdle(page));
+        QVERIFY(waitIdle(page, 5000));
         const QStringList lines = paneLines(page);
         QCOMPARE(lines.size(), 4);
         // The heading is no longer the last line when the target's name arrives.
@@ -89,7 +77,7 @@ private Q_SLOTS:
 
     void stopWritesNoDone()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
         page->box1()->setEditText(QStringLiteral("127.0.0.1"));
         page->start();
@@ -101,20 +89,20 @@ private Q_SLOTS:
 
     void hostMonitorHandOver()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         w->SelectToolPage(0);
         ToolPage* page = w->toolPage(TracePageIndex);
         RequestTrace(QStringLiteral("127.0.0.1"));
         QCOMPARE(w->findChild<QTabWidget*>()->currentIndex(), int(TracePageIndex));
         QCOMPARE(page->box1()->currentText(), QStringLiteral("127.0.0.1"));
         QVERIFY(page->isRunning());
-        QVERIFY(waitIdle(page));
+        QVERIFY(waitIdle(page, 5000));
         QVERIFY(paneLines(page).contains("Done"));
     }
 
     void startupNamesTheIcmpMode()
     {
-        auto w = makeWindow();
+        auto w = initialisedWindow();
         FakeAsker fake;
         QCOMPARE(runShellHook(ShellHook::IcmpStatus, *w), " " + PingModeText());
         QVERIFY(fake.records.isEmpty());

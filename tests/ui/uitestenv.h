@@ -7,6 +7,7 @@
 #include "app/history.h"
 #include "app/settings.h"
 #include "app/ui/asker.h"
+#include "app/ui/mainwin.h"
 #include "app/ui/toolpage.h"
 
 #include <QApplication>
@@ -140,6 +141,20 @@ inline void unbindAllPages()
 inline TestBinding* testBinding(ToolPage* page)
 {
     return dynamic_cast<TestBinding*>(page->binding());
+}
+
+// A main window with the registered tool bindings, initialised.
+inline std::unique_ptr<TMainForm> initialisedWindow()
+{
+    auto w = std::make_unique<TMainForm>();
+    w->InitializeMainWindow();
+    return w;
+}
+
+// Runs the event loop until the page's run is over; false after `ms`.
+inline bool waitIdle(ToolPage* page, int ms = 10000)
+{
+    return QTest::qWaitFor([page] { return !page->isRunning(); }, ms);
 }
 
 } // namespace uitest
