@@ -10,8 +10,38 @@ function(netvane_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Engine targets may not use Qt Widgets: this include folder comes first and turns
-# any Widgets header into a compile error.
+# Engine targets may not use Qt Widgets: a generated include folder that comes first
+# holds a header that stops the compile for every Widgets header, in both the
+# <QWidget> and the <QtWidgets/QWidget> spelling.
+function(netvane_no_widgets_dir out)
+  set(dir ${PROJECT_BINARY_DIR}/no-widgets)
+  set(${out} ${dir} PARENT_SCOPE)
+  if(EXISTS ${dir}/.done)
+    return()
+  endif()
+  get_target_property(incs Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  set(headers)
+  foreach(inc IN LISTS incs)
+    if(inc MATCHES "/QtWidgets$" AND IS_DIRECTORY ${inc})
+      file(GLOB found RELATIVE ${inc} ${inc}/*)
+      list(APPEND headers ${found})
+    endif()
+  endforeach()
+  if(NOT headers)
+    message(FATAL_ERROR "Qt Widgets headers not found; cannot guard the engine targets")
+  endif()
+  set(text "#error \"Qt Widgets used in an engine target: move this code into a ui/ folder\"\n")
+  foreach(h IN LISTS headers)
+    # <QtWidgets> names the folder here, and no engine include path leads to the real one.
+    if(NOT h STREQUAL "QtWidgets")
+      file(WRITE ${dir}/${h} "${text}")
+    endif()
+    file(WRITE ${dir}/QtWidgets/${h} "${text}")
+  endforeach()
+  file(WRITE ${dir}/.done "")
+endfunction()
+
 function(netvane_forbid_widgets target)
-  target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/no-widgets)
+  netvane_no_widgets_dir(dir)
+  target_include_directories(${target} BEFORE PRIVATE ${dir})
 endfunction()

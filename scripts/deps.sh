@@ -20,7 +20,7 @@ done
 echo "deps: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || [ -t 0 ]; then
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
   sudo=(sudo)
 else
   echo "deps: these Debian packages are missing and I cannot become root to install them:" >&2

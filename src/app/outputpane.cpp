@@ -1,4 +1,5 @@
 #include "app/outputpane.h"
+#include "app/settings.h"
 
 #include <QRegularExpression>
 
@@ -22,12 +23,6 @@ void MemoryPane::setLastLine(const QString& text)
         lines_.append(text);
     else
         lines_.last() = text;
-}
-
-PaneOptions& paneOptions()
-{
-    static PaneOptions options;
-    return options;
 }
 
 namespace {
@@ -60,7 +55,8 @@ void appendSpread(OutputPane& pane, const QString& text)
 void AppendLine(OutputPane& pane, const QString& text)
 {
     for (const QString& part : splitLines(withoutNul(text))) pane.pushLine(part);
-    if (paneOptions().autoScrollDown && !pane.hasKeyboardFocus()) pane.requestScrollToEnd();
+    // Environ/AutoScrollDown: follow new lines unless the user is reading the pane.
+    if (Options().Environ.AutoScrollDown && !pane.hasKeyboardFocus()) pane.requestScrollToEnd();
 }
 
 void AppendToLastLine(OutputPane& pane, const QString& text)

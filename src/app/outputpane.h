@@ -65,12 +65,6 @@ private:
     int selLength_ = 0;
 };
 
-// Options the writers follow (the window sets them from the settings).
-struct PaneOptions {
-    bool autoScrollDown = false; // AppendLine scrolls when the pane has no keyboard focus
-};
-PaneOptions& paneOptions();
-
 // The writers. The first three remove NUL characters from the text first.
 // Text containing line breaks ("\r\n", "\n" or "\r") spreads over several lines.
 void AppendLine(OutputPane& pane, const QString& text);

@@ -69,7 +69,7 @@ private Q_SLOTS:
     void init()
     {
         freshSettings();
-        paneOptions().autoScrollDown = false;
+        Options().Environ.AutoScrollDown = false;
     }
 
     void writersRemoveNul()
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void autoScrollOnlyWithoutFocus()
     {
         auto w = window();
-        paneOptions().autoScrollDown = true;
+        Options().Environ.AutoScrollDown = true;
         w->SelectToolPage(PingScanPageIndex);
         TextPane* pane = w->toolPage(PingScanPageIndex)->pane();
         for (int i = 0; i < 300; ++i) pane->pushLine(QStringLiteral("line %1").arg(i));
@@ -186,14 +186,18 @@ private Q_SLOTS:
         pane->select(3, 8);
         w->Copy1Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("10.0.0.1"));
+        // Select All takes in a line written a moment ago (still queued for insertion).
+        AppendLine(*pane, QStringLiteral("3  10.0.2.1  3 ms"));
         w->Selectall1Click();
+        QVERIFY(pane->textCursor().selectedText().endsWith(QStringLiteral("3 ms")));
         QCOMPARE(pane->selectionStart(), 0);
         QCOMPARE(pane->selectionLength(), pane->text().size());
         // The keyboard's Copy follows the same rule.
         pane->select(0, 0);
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(pane, QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1  10.0.0.1  1 ms\n2  10.0.1.1  2 ms"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("1  10.0.0.1  1 ms\n2  10.0.1.1  2 ms\n3  10.0.2.1  3 ms"));
     }
 
     void copyCopyIPAndSelectAllOnList()

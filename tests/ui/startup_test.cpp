@@ -9,7 +9,9 @@
 #include "app/ui/debugWin.h"
 #include "app/ui/diagsWin.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/startup.h"
+#include "net/names.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -159,6 +161,20 @@ private Q_SLOTS:
         ShowSuppressibleMessage(nullptr, QStringLiteral("text"), false, false, QStringLiteral("SomeKey"));
         QCOMPARE(ask.texts("exec").size(), 1);
         QVERIFY(!IniFile(SettingsFilePath()).valueExists("Environ", "SomeKey"));
+    }
+    void startupLoadsHostDescriptions()
+    {
+        const QString folder = freshSettings();
+        SetHostDescriptions({});
+        auto w = initialisedWindow();
+        QCOMPARE(HostDescription(QStringLiteral("ns1.example.com")),
+                 QStringLiteral(".example.com         Example domain reserved for documentation"));
+        // An unreadable list leaves the descriptions empty and says so.
+        QVERIFY(QFile::remove(folder + QStringLiteral("HostName.lst")));
+        FakeAsker fake;
+        runShellHook(ShellHook::HostNames, *w);
+        QCOMPARE(fake.texts("warning"), QStringList{"Warning: Cannot load file \"HostName.lst\""});
+        QCOMPARE(HostDescription(QStringLiteral("ns1.example.com")), QString());
     }
 };
 

@@ -69,9 +69,11 @@ private Q_SLOTS:
         QVERIFY(waitIdle(page, 5000));
         const QStringList lines = paneLines(page);
         QCOMPARE(lines.size(), 4);
-        // The heading is no longer the last line when the target's name arrives.
-        QCOMPARE(lines[0], QStringLiteral("Tracing route to localhost [127.0.0.1]   (localhost)"));
-        QCOMPARE(lines[1], withoutTime(TraceHopLine(1, "127.0.0.1", false, 0) + "   (localhost)"));
+        // The heading is no longer the last line when the target's name arrives; the
+        // name carries its line of the shipped HostName.lst.
+        const QString name = QStringLiteral("   (localhost  |  localhost            This computer (loopback interface))");
+        QCOMPARE(lines[0], QStringLiteral("Tracing route to localhost [127.0.0.1]") + name);
+        QCOMPARE(lines[1], withoutTime(TraceHopLine(1, "127.0.0.1", false, 0) + name));
         QCOMPARE(lines[2], QStringLiteral("Done"));
     }
 

@@ -49,6 +49,8 @@ inline QString freshSettings()
     static int n = 0;
     const QString folder = isolatedHome().path() + QStringLiteral("/data%1/").arg(++n);
     QDir().mkpath(folder);
+    // The shipped host descriptions, which start-up loads from the program folder.
+    QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"), folder + QStringLiteral("HostName.lst"));
     SetDataFolders(folder, folder);
     SetSettingsFilePath(folder + QStringLiteral("netvane.ini"));
     Options() = GlobalOptions();

@@ -1,4 +1,5 @@
 #include "app/outputpane.h"
+#include "app/settings.h"
 
 #include "qtprint.h"
 
@@ -49,14 +50,14 @@ TEST(Writers, ReceivedTextBreaksAtLineEnds)
 TEST(Writers, AutoScrollOnlyWithoutFocus)
 {
     MemoryPane pane;
-    paneOptions().autoScrollDown = true;
+    Options().Environ.AutoScrollDown = true;
     pane.setKeyboardFocus(true);
     AppendLine(pane, "a");
     EXPECT_EQ(pane.scrollRequests(), 0);
     pane.setKeyboardFocus(false);
     AppendLine(pane, "b");
     EXPECT_EQ(pane.scrollRequests(), 1);
-    paneOptions().autoScrollDown = false;
+    Options().Environ.AutoScrollDown = false;
     AppendLine(pane, "c");
     EXPECT_EQ(pane.scrollRequests(), 1);
 }

@@ -1322,7 +1322,9 @@ void TMainForm::CopyIP1Click()
 void TMainForm::Selectall1Click()
 {
     QWidget* focused = QApplication::focusWidget();
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(focused))
+    if (auto* pane = qobject_cast<TextPane*>(focused))
+        pane->selectAllText(); // includes lines still waiting to be inserted
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(focused))
         edit->selectAll();
     else if (auto* view = qobject_cast<QAbstractItemView*>(focused))
         resultlist::selectAllRows(view);

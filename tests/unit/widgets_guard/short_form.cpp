@@ -1,0 +1,2 @@
+// Must not compile in an engine target.
+#include <QWidget>
