@@ -278,9 +278,10 @@ void TCustomWSocket::closeGracefully()
         SocketError(codeOf(r));
         return;
     }
-    // 3. Drain.
+    // 3. Drain what has arrived, bounded: a peer that never stops sending
+    // (chargen) must not hold the event loop; the rest is reset by the close.
     char buf[ReceiveBufferSize];
-    while (platform::ReceiveSome(fd_, buf, sizeof buf) > 0) {}
+    for (int i = 0; i < 256 && platform::ReceiveSome(fd_, buf, sizeof buf) > 0; ++i) {}
     // 4. Close.
     const int fd = fd_;
     setSocket(-1);

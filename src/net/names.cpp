@@ -62,6 +62,7 @@ std::optional<TVarSin> TVarSin::fromLiteral(const QString& text)
 {
     const QString t = text.trimmed();
     if (auto a = ParseDottedAddr(t)) return fromIPv4(*a);
+    if (t.contains(QChar(0))) return std::nullopt; // inet_pton would stop there
     const QByteArray raw = t.toLatin1();
     const int pct = raw.indexOf('%');
     in6_addr a6{};
@@ -167,8 +168,8 @@ QString HostAddrToText(quint32 v)
 std::optional<quint32> ParseDottedAddr(const QString& text)
 {
     if (text.isEmpty() || text.size() > 64) return std::nullopt;
-    for (QChar c : text) // inet_aton stops at white space and ignores the rest
-        if (c.isSpace() || c.unicode() > 127) return std::nullopt;
+    for (QChar c : text) // inet_aton stops at white space or NUL and ignores the rest
+        if (c.isSpace() || c.isNull() || c.unicode() > 127) return std::nullopt;
     in_addr a{};
     if (inet_aton(text.toLatin1().constData(), &a) == 0) return std::nullopt;
     if (a.s_addr == INADDR_NONE) return std::nullopt;

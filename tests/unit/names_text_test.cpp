@@ -88,6 +88,9 @@ TEST(PlainNames, AddressTexts)
             EXPECT_EQ(ntohl(*a), *c.hostOrder);
         }
     }
+    // Text after a NUL is not ignored (the C parsers would stop at it).
+    EXPECT_FALSE(ParseDottedAddr(QStringLiteral("1.2.3.4") + QChar(0) + QStringLiteral("x")));
+    EXPECT_FALSE(TVarSin::fromLiteral(QStringLiteral("::1") + QChar(0) + QStringLiteral("x")));
     EXPECT_EQ(NameToAddr(""), INADDR_NONE);
     EXPECT_EQ(NameToAddr(" 10.0.0.7 "), htonl(0x0A000007));
 }
