@@ -290,6 +290,23 @@ private Q_SLOTS:
         QCOMPARE(w->findDialog()->findText()->itemText(0), needle);
     }
 
+    void findFollowsThePageWithoutTheMenu()
+    {
+        auto w = window();
+        const auto actionNamed = [&](const QString& text) {
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->text() == text) return a;
+            return static_cast<QAction*>(nullptr);
+        };
+        QAction* find = actionNamed(QStringLiteral("&Find.."));
+        QAction* again = actionNamed(QStringLiteral("&Search again"));
+        QVERIFY(find && again);
+        w->SelectToolPage(TelnetPageIndex);
+        QVERIFY(!find->isEnabled() && !again->isEnabled());
+        w->SelectToolPage(TracePageIndex);
+        QVERIFY(find->isEnabled() && again->isEnabled());
+    }
+
     void searchAgainWrapsAfterAsking()
     {
         FakeAsker ask;

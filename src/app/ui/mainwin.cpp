@@ -686,6 +686,7 @@ void TMainForm::pageChanged()
 {
     const int index = ActivePageIndex();
     ToolPage* tp = toolPages_[index];
+    Edit1Click(); // Find and Search again follow the page, also through their shortcuts
     if (tp->binding()) tp->binding()->pageActivated();
     if (index == HostMonPageIndex || index == NBScanPageIndex || index == TrapPageIndex
         || index == SnmpScanPageIndex) {
