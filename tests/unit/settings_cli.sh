@@ -50,6 +50,16 @@ if "$cli" --ini "$tmp" settings path >/dev/null 2>&1; then
     echo "FAIL: a folder as settings file did not fail"
     fail=1
 fi
+# Help and version need no display and no settings; an unknown tool is a usage error.
+env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --help >"$tmp/help" 2>&1 || { echo "FAIL: --help failed"; fail=1; }
+grep -q '^  pingscan ' "$tmp/help" || { echo "FAIL: --help lists no tools"; fail=1; }
+check "netvane-cli 2.78" "$cli" --version
+"$cli" nosuchtool >/dev/null 2>"$tmp/err"
+rc=$?
+if [ $rc -ne 1 ] || ! grep -q 'unknown tool' "$tmp/err"; then
+    echo "FAIL: an unknown tool gave exit code $rc: $(cat "$tmp/err")"
+    fail=1
+fi
 mkfifo "$tmp/pipe"
 timeout 20 "$cli" --ini "$tmp/pipe" settings path >/dev/null 2>&1
 rc=$?
