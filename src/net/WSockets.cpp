@@ -288,6 +288,14 @@ void TCustomWSocket::closeGracefully()
     if (const int r = platform::CloseSocket(fd); r < 0) SocketError(codeOf(r));
 }
 
+void TCustomWSocket::deliverData()
+{
+    QPointer<TCustomWSocket> self(this);
+    readCalled_ = false;
+    dataArrived();
+    if (self && !readCalled_ && Socket() >= 0) watchRead(false);
+}
+
 // ---------------------------------------------------------------- TAsyncTCPClient
 
 TAsyncTCPClient::TAsyncTCPClient(QObject* parent) : TCustomWSocket(SOCK_STREAM, parent) {}
@@ -371,12 +379,7 @@ void TAsyncTCPClient::readable()
     char c;
     const ssize_t r = platform::ReceiveSome(Socket(), &c, 1, true);
     if (r > 0) {
-        QPointer<TCustomWSocket> self(this);
-        readCalled_ = false;
-        dataArrived();
-        // Like the system's asynchronous selection: no new read notice until
-        // the owner has read.
-        if (self && !readCalled_ && Socket() >= 0) watchRead(false);
+        deliverData();
         return;
     }
     if (r == -EAGAIN) return;
@@ -448,10 +451,7 @@ void TAsyncUDPClient::readable()
     char c;
     const ssize_t r = platform::ReceiveSome(Socket(), &c, 1, true);
     if (r >= 0) { // an empty datagram is data too
-        QPointer<TCustomWSocket> self(this);
-        readCalled_ = false;
-        dataArrived();
-        if (self && !readCalled_ && Socket() >= 0) watchRead(false);
+        deliverData();
         return;
     }
     if (r == -EAGAIN) return;

@@ -106,6 +106,10 @@ protected:
     void setState(quint8 s) { state_ = s; }
 
     virtual void readable() = 0;
+    virtual void dataArrived() = 0;
+    // Raises the data event; then, like the system's asynchronous selection,
+    // no new read notice until the owner has read.
+    void deliverData();
     virtual void writable();
     virtual void timedOut() {}
     void armDeadline(int msecs);
@@ -158,7 +162,7 @@ protected:
     // Raised once the connect completed; raises OnConnect.
     virtual void connected();
     // Raised when readable data wait; raises OnData.
-    virtual void dataArrived();
+    void dataArrived() override;
     // Peer closed (error 0) or the connection broke: OnClose, then Close
     // (10050 "Network is down" only raises OnError).
     virtual void closeEvent(int error);
@@ -188,7 +192,7 @@ public:
 
 protected:
     void readable() override;
-    virtual void dataArrived();
+    void dataArrived() override;
     // The socket now exists (right after Open, or after the name lookup).
     virtual void opened() {}
 };
