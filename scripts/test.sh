@@ -9,8 +9,9 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "test: not root, so the lab tests (real servers in network namespaces) will be skipped" >&2
 fi
-# Without an init system, keep package installs from starting services (the lab starts its own).
-if [ "$(id -u)" -eq 0 ] && [ ! -e /usr/sbin/policy-rc.d ] && [ ! -d /run/systemd/system ]; then
+# Keep package installs from starting the daemons' stock services on this machine's own
+# network (the lab starts its own copies inside its namespaces).
+if [ "$(id -u)" -eq 0 ] && [ ! -e /usr/sbin/policy-rc.d ]; then
   printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d && chmod 755 /usr/sbin/policy-rc.d
   trap 'rm -f /usr/sbin/policy-rc.d' EXIT
 fi
