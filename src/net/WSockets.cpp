@@ -296,6 +296,27 @@ void TCustomWSocket::deliverData()
     if (self && !readCalled_ && Socket() >= 0) watchRead(false);
 }
 
+bool TCustomWSocket::openConnected(const sockaddr_in& addr)
+{
+    const int fd = platform::OpenSocket(AF_INET, type_);
+    if (fd < 0) {
+        setState(StateClosed);
+        SocketError(codeOf(fd));
+        return false;
+    }
+    if (type_ == SOCK_STREAM) platform::SetOobInline(fd);
+    const int r = platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    if (r != 0 && !(r == -EINPROGRESS && type_ == SOCK_STREAM)) {
+        platform::CloseSocket(fd);
+        setState(StateClosed);
+        SocketError(codeOf(r));
+        return false;
+    }
+    setSocket(fd);
+    setState(StateConnecting);
+    return true;
+}
+
 // ---------------------------------------------------------------- TAsyncTCPClient
 
 TAsyncTCPClient::TAsyncTCPClient(QObject* parent) : TCustomWSocket(SOCK_STREAM, parent) {}
@@ -308,23 +329,8 @@ bool TAsyncTCPClient::Connect()
 
 void TAsyncTCPClient::beginConnect(const sockaddr_in& addr)
 {
-    const int fd = platform::OpenSocket(AF_INET, SOCK_STREAM);
-    if (fd < 0) {
-        setState(StateClosed);
-        SocketError(codeOf(fd));
-        return;
-    }
-    platform::SetOobInline(fd);
-    const int r = platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    if (r != 0 && r != -EINPROGRESS) {
-        platform::CloseSocket(fd);
-        setState(StateClosed);
-        SocketError(codeOf(r));
-        return;
-    }
+    if (!openConnected(addr)) return;
     // Done only once writable and SO_ERROR was read, even when it finished at once.
-    setSocket(fd);
-    setState(StateConnecting);
     connecting_ = true;
     watchWrite(true);
     armDeadline(connectTimeout());
@@ -414,21 +420,7 @@ bool TAsyncUDPClient::Open()
 {
     if (State() != StateClosed) return false;
     return startResolve(Host, Port, [this](const sockaddr_in& addr) {
-        const int fd = platform::OpenSocket(AF_INET, SOCK_DGRAM);
-        if (fd < 0) {
-            setState(StateClosed);
-            SocketError(codeOf(fd));
-            return;
-        }
-        const int r = platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        if (r != 0) {
-            platform::CloseSocket(fd);
-            setState(StateClosed);
-            SocketError(codeOf(r));
-            return;
-        }
-        setSocket(fd);
-        setState(StateConnecting);
+        if (!openConnected(addr)) return;
         watchRead(true);
         opened();
     });

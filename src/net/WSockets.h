@@ -105,6 +105,9 @@ protected:
     void watchWrite(bool on);
     void setState(quint8 s) { state_ = s; }
 
+    // Opens a socket of this client's type and starts connecting it to `addr`;
+    // on failure the state is closed and the error raised.
+    bool openConnected(const sockaddr_in& addr);
     virtual void readable() = 0;
     virtual void dataArrived() = 0;
     // Raises the data event; then, like the system's asynchronous selection,

@@ -309,6 +309,24 @@ int IcmpChannel::send(const IcmpAddress& target, int ttl, std::uint16_t seq, std
     }
 }
 
+namespace {
+
+// One non-blocking recvmsg into iov, with the sender's name and the control data.
+ssize_t receiveMessage(int fd, int flags, msghdr& msg, iovec& iov, sockaddr_storage& name, void* control,
+                       std::size_t controlSize)
+{
+    msg = msghdr{};
+    msg.msg_name = &name;
+    msg.msg_namelen = sizeof name;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = controlSize;
+    return ::recvmsg(fd, &msg, flags | MSG_DONTWAIT);
+}
+
+} // namespace
+
 bool IcmpChannel::readErrorQueue(std::optional<IcmpEvent>* event)
 {
     std::uint8_t buf[2048];
@@ -316,13 +334,7 @@ bool IcmpChannel::readErrorQueue(std::optional<IcmpEvent>* event)
     sockaddr_storage name{};
     iovec iov{buf, sizeof buf};
     msghdr msg{};
-    msg.msg_name = &name;
-    msg.msg_namelen = sizeof name;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+    const ssize_t n = receiveMessage(fd_, MSG_ERRQUEUE, msg, iov, name, control, sizeof control);
     if (n < 0) return false;
     QueuedError qe;
     bool found = false;
@@ -368,14 +380,7 @@ bool IcmpChannel::readOne(std::optional<IcmpEvent>* event)
     iovec iov{buf, sizeof buf};
     msghdr msg{};
     for (;;) {
-        msg = msghdr{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
+        const ssize_t n = receiveMessage(fd_, 0, msg, iov, from, control, sizeof control);
         if (n >= 0) {
             if (msg.msg_namelen == 0 || (from.ss_family != AF_INET && from.ss_family != AF_INET6)) return true;
             if (msg.msg_flags & MSG_TRUNC) return true; // larger than any answer to our requests
