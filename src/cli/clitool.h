@@ -1,8 +1,12 @@
 #pragma once
-// A command-line binding of one engine tool. Each binding registers itself with
-// NETVANE_CLI_TOOL; the dispatcher in main.cpp picks it by name.
+// A command-line binding of one engine tool: it reads its arguments into the
+// tool's typed request and starts the tool on the context's pane. Everything
+// else is the frame's (main.cpp): settings, data files, --format, the closing
+// empty line, exit codes and Ctrl+C. Each binding registers itself with
+// NETVANE_CLI_TOOL; the dispatcher picks it by name.
 
-#include <QObject>
+#include "app/tool.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -15,19 +19,33 @@ class OutputPane;
 struct CliContext {
     QString iniPath;                                  // --ini, empty for the default settings file
     QList<QPair<QString, QString>> overrides;         // --set Section/Key=Value, in order
-    OutputPane* pane = nullptr;                       // standard output, as the tool's pane
+    OutputPane* pane = nullptr;                       // the tool's pane (standard output for --format text)
 };
 
-class CliTool : public QObject {
-    Q_OBJECT
+class CliTool {
 public:
-    // Starts the run. Returns false with a message for a usage or start error.
-    virtual bool start(const QStringList& args, CliContext& context, QString* error) = 0;
-    // Ctrl+C: the tool stops as its Stop button would and then emits finished(true).
-    virtual void stop() = 0;
+    virtual ~CliTool() = default;
+    // Parses the arguments and starts the run. Returns the running tool, or
+    // null with a message for a usage or start error.
+    virtual Tool* start(const QStringList& args, CliContext& context, QString* error) = 0;
+    // After a completed run: milliseconds until the same run starts again, or -1.
+    virtual int repeatDelay() const { return -1; }
+    // The tool rewrites earlier lines of its pane: print them once the run is over.
+    virtual bool holdsLines() const { return false; }
+    // The run ends with an empty line, as on its page (not for the small
+    // command-line-only tools).
+    virtual bool closingLine() const { return true; }
+};
 
-signals:
-    void finished(bool canceled);
+// A tool that answers at once without an engine run (icmp-status, settings).
+// Its start() writes its lines and returns the tool itself, which finishes
+// Completed on the next turn of the event loop.
+class InstantTool : public Tool {
+public:
+    InstantTool() { finishLater(ToolOutcome::Completed); }
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    QStringList recordFields() const override { return {}; }
 };
 
 struct CliToolInfo {

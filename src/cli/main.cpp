@@ -1,17 +1,25 @@
-// netvane-cli: runs one engine tool and prints what its pane would hold.
+// netvane-cli: runs one engine tool and prints what its pane would hold, or its
+// result records as CSV or JSON. The frame here is every tool's: settings, data
+// files, --format, the closing empty line, exit codes and Ctrl+C.
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/profiles.h"
+#include "app/recordformat.h"
 #include "app/settings.h"
 #include "cli/clitool.h"
 #include "cli/stdoutpane.h"
+#include "net/icmp.h"
+#include "net/names.h"
+#include "scanners/portscan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -38,9 +46,10 @@ void printHelp(std::FILE* out)
     std::fprintf(out,
                  "Usage: netvane-cli [--ini FILE] [--set Section/Key=Value]... TOOL [ARGS]\n"
                  "       netvane-cli --help | --version\n\n"
-                 "Options:\n"
+                 "Options (also accepted after the tool name):\n"
                  "  --ini FILE                 use this settings file instead of the default one\n"
-                 "  --set Section/Key=Value    override one setting for this run (never written)\n\n"
+                 "  --set Section/Key=Value    override one setting for this run (never written)\n"
+                 "  --format text|csv|json     the pane's lines (default), or the result records\n\n"
                  "Tools:\n");
     auto tools = cliTools();
     std::sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -49,13 +58,83 @@ void printHelp(std::FILE* out)
         const QString head = t.name + QLatin1Char(' ') + t.usage;
         std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
     }
-    std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130).\n");
+    std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130).\n"
+                      "Exit status: 0 completed, 1 usage, start or run error, 130 stopped.\n");
 }
 
 int usageError(const QString& message)
 {
     std::fprintf(stderr, "netvane-cli: %s\nTry 'netvane-cli --help'.\n", qPrintable(message));
     return 1;
+}
+
+// Writes the records of a run as CSV rows or one JSON array, as they come.
+class RecordPrinter {
+public:
+    RecordPrinter(RecordFormat format, std::FILE* out) : format_(format), out_(out) {}
+    void begin(const QStringList& fields)
+    {
+        fields_ = fields;
+        if (format_ == RecordFormat::Csv) print(CsvRow(fields));
+        if (format_ == RecordFormat::Json) std::fputs("[", out_);
+        std::fflush(out_);
+    }
+    void write(const ResultRecord& record)
+    {
+        if (format_ == RecordFormat::Csv) print(CsvRecord(record, fields_));
+        if (format_ == RecordFormat::Json) {
+            const QByteArray text = JsonRecord(record).toUtf8();
+            std::fputs(count_ ? ",\n" : "\n", out_);
+            std::fwrite(text.constData(), 1, size_t(text.size()), out_);
+            std::fflush(out_);
+        }
+        ++count_;
+    }
+    void end()
+    {
+        if (format_ == RecordFormat::Json) std::fputs(count_ ? "\n]\n" : "]\n", out_);
+        std::fflush(out_);
+    }
+
+private:
+    void print(const QString& line)
+    {
+        const QByteArray text = line.toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), out_);
+        std::fputc('\n', out_);
+        std::fflush(out_);
+    }
+    RecordFormat format_;
+    std::FILE* out_;
+    QStringList fields_;
+    int count_ = 0;
+};
+
+int exitCodeOf(ToolOutcome outcome)
+{
+    switch (outcome) {
+    case ToolOutcome::Completed: return 0;
+    case ToolOutcome::Stopped: return 130;
+    case ToolOutcome::Failed: return 1;
+    }
+    return 1;
+}
+
+// The last non-empty line of a pane: what a failed run said last.
+QString lastWords(const OutputPane& pane)
+{
+    for (int i = pane.lineCount() - 1; i >= 0; --i)
+        if (!pane.line(i).trimmed().isEmpty()) return pane.line(i).trimmed();
+    return QString();
+}
+
+// The data files the window loads at start-up, so that the lines are the same.
+void loadDataFiles()
+{
+    LoadHostDescriptions(FindDataFile(QStringLiteral("HostName.lst")));
+    QString warning;
+    if (!ProgramPortList().Load(FindDataFile(QStringLiteral("services.lst")), &warning))
+        std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(warning));
 }
 
 } // namespace
@@ -67,24 +146,46 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Netvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NETVANE_VERSION));
 
+    // Options come before the tool name; --ini, --set and --format also after it.
     QStringList args = app.arguments().mid(1);
     CliContext context;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString opt = args.takeFirst();
-        if (opt == QLatin1String("--help")) {
-            printHelp(stdout);
-            return 0;
+    RecordFormat format = RecordFormat::Text;
+    QString toolName;
+    QStringList toolArgs;
+    bool afterTool = false;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        QString opt = arg, inlineValue;
+        bool hasInline = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            const int eq = arg.indexOf(QLatin1Char('='));
+            opt = arg.left(eq);
+            inlineValue = arg.mid(eq + 1);
+            hasInline = true;
         }
-        if (opt == QLatin1String("--version")) {
-            std::printf("netvane-cli %s\n", NETVANE_VERSION);
-            return 0;
-        }
+        auto value = [&](const char* what, QString* out) {
+            if (hasInline) {
+                *out = inlineValue;
+                return true;
+            }
+            if (args.isEmpty()) return false;
+            *out = args.takeFirst();
+            (void)what;
+            return true;
+        };
         if (opt == QLatin1String("--ini")) {
-            if (args.isEmpty()) return usageError(QStringLiteral("--ini needs a file name"));
-            context.iniPath = args.takeFirst();
+            if (!value("--ini", &context.iniPath)) return usageError(QStringLiteral("--ini needs a file name"));
             continue;
         }
-        if (opt == QLatin1String("--set")) {
+        if (opt == QLatin1String("--format")) {
+            QString word;
+            if (!value("--format", &word)) return usageError(QStringLiteral("--format needs text, csv or json"));
+            const auto parsed = ParseRecordFormat(word);
+            if (!parsed) return usageError(QStringLiteral("--format takes text, csv or json, not \"%1\"").arg(word));
+            format = *parsed;
+            continue;
+        }
+        if (opt == QLatin1String("--set") && !hasInline) {
             if (args.isEmpty()) return usageError(QStringLiteral("--set needs Section/Key=Value"));
             const QString spec = args.takeFirst();
             const int slash = spec.indexOf(QLatin1Char('/'));
@@ -94,15 +195,28 @@ int main(int argc, char** argv)
             context.overrides.append({spec.left(eq), spec.mid(eq + 1)});
             continue;
         }
-        return usageError(QStringLiteral("unknown option %1").arg(opt));
+        if (afterTool) {
+            toolArgs.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--help")) {
+            printHelp(stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::printf("netvane-cli %s\n", NETVANE_VERSION);
+            return 0;
+        }
+        if (arg.startsWith(QLatin1String("--"))) return usageError(QStringLiteral("unknown option %1").arg(arg));
+        toolName = arg;
+        afterTool = true;
     }
-    if (args.isEmpty()) return usageError(QStringLiteral("no tool named"));
+    if (toolName.isEmpty()) return usageError(QStringLiteral("no tool named"));
 
-    const QString name = args.takeFirst();
     const CliToolInfo* info = nullptr;
     for (const CliToolInfo& t : cliTools())
-        if (t.name == name) info = &t;
-    if (!info) return usageError(QStringLiteral("unknown tool \"%1\"").arg(name));
+        if (t.name == toolName) info = &t;
+    if (!info) return usageError(QStringLiteral("unknown tool \"%1\"").arg(toolName));
 
     // Settings: --ini or the GUI's file, with the --set overrides on top (never written).
     const DataFolderSetup folders = InitDataFolders();
@@ -116,10 +230,77 @@ int main(int argc, char** argv)
     if (const QString bad = IniFile(SettingsFilePath()).loadError(); !bad.isEmpty()) return usageError(bad);
     IniFile::setOverrides(context.overrides);
     for (const QString& e : LoadGlobalSettings()) std::fprintf(stderr, "netvane-cli: warning: %s\n", qPrintable(e));
+    loadDataFiles();
 
-    StdoutPane pane;
+    std::unique_ptr<CliTool> cli = info->make();
+    // Text: the pane is standard output (held to the end when the tool rewrites
+    // earlier lines). Records: the pane is kept in memory for the tool to read back.
+    StdoutPane stdoutPane;
+    MemoryPane memoryPane;
+    const bool text = format == RecordFormat::Text;
+    OutputPane& pane = text && !cli->holdsLines() ? static_cast<OutputPane&>(stdoutPane) : memoryPane;
     context.pane = &pane;
-    std::unique_ptr<CliTool> tool = info->make();
+    RecordPrinter printer(format, stdout);
+    if (LoadEchoService() == PingModeNone && info->name != QLatin1String("icmp-status")
+        && info->name != QLatin1String("settings"))
+        std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(IcmpStartupLine()));
+
+    // The closing empty line of a run, and held lines printed.
+    auto closeRun = [&] {
+        if (!text) return;
+        if (cli->closingLine()) AppendLine(pane, QString());
+        if (&pane == &memoryPane) {
+            for (const QString& line : memoryPane.lines()) AppendLine(stdoutPane, line);
+            memoryPane.clear();
+        }
+        stdoutPane.finish();
+    };
+    auto endProgram = [&](int code) {
+        if (!text) printer.end();
+        QCoreApplication::exit(code);
+    };
+
+    Tool* tool = nullptr;
+    QTimer repeat;
+    repeat.setSingleShot(true);
+    int exitCode = 0;
+    bool printerBegun = false;
+    std::function<bool(QString*)> startRun = [&](QString* error) {
+        tool = cli->start(toolArgs, context, error);
+        if (!tool) return false;
+        if (!text && !printerBegun) {
+            printer.begin(tool->recordFields());
+            printerBegun = true;
+        }
+        QObject::disconnect(tool, nullptr, &app, nullptr);
+        QObject::connect(tool, &Tool::record, &app, [&](const ResultRecord& r) {
+            if (!text) printer.write(r);
+        });
+        QObject::connect(tool, &Tool::finished, &app, [&](ToolOutcome outcome) {
+            closeRun();
+            exitCode = exitCodeOf(outcome);
+            if (outcome == ToolOutcome::Failed && !text) {
+                const QString why = lastWords(memoryPane);
+                if (!why.isEmpty()) std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
+            }
+            if (!text) memoryPane.clear();
+            const int delay = outcome == ToolOutcome::Completed ? cli->repeatDelay() : -1;
+            if (delay >= 0) {
+                repeat.start(delay);
+                return;
+            }
+            endProgram(exitCode);
+        });
+        return true;
+    };
+    QObject::connect(&repeat, &QTimer::timeout, &app, [&] {
+        QString error;
+        if (!startRun(&error)) {
+            closeRun();
+            std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(error));
+            endProgram(1);
+        }
+    });
 
     int interrupts = 0;
     if (::pipe(sigintPipe) == 0) {
@@ -131,25 +312,28 @@ int main(int argc, char** argv)
             // The first Ctrl+C stops the tool as its Stop button would; a second one
             // ends the program at once.
             if (++interrupts > 1) {
-                pane.finish();
+                if (text) stdoutPane.finish();
                 std::_Exit(130);
             }
-            tool->stop();
+            if (repeat.isActive()) {   // between two passes: nothing runs
+                repeat.stop();
+                endProgram(130);
+                return;
+            }
+            if (tool) tool->stop();
         });
     }
 
-    int exitCode = 0;
-    QObject::connect(tool.get(), &CliTool::finished, &app, [&](bool canceled) {
-        exitCode = canceled ? 130 : 0;
-        QCoreApplication::exit(exitCode);
-    }, Qt::QueuedConnection);
-
     QString error;
-    if (!tool->start(args, context, &error)) {
-        pane.finish();
-        return usageError(error.isEmpty() ? QStringLiteral("%1 could not start").arg(name) : error);
+    if (!startRun(&error)) {
+        if (text) {
+            if (&pane == &memoryPane)
+                for (const QString& line : memoryPane.lines()) AppendLine(stdoutPane, line);
+            stdoutPane.finish();
+        }
+        return usageError(error.isEmpty() ? QStringLiteral("%1 could not start").arg(toolName) : error);
     }
-    app.exec();
-    pane.finish();
-    return exitCode;
+    const int code = app.exec();
+    if (text) stdoutPane.finish();
+    return code;
 }

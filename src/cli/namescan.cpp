@@ -1,43 +1,27 @@
-// netvane-cli namescan: the Name Scanner's lines on standard output.
+// netvane-cli namescan: the Name Scanner.
 
-#include "app/datafolder.h"
-#include "app/outputpane.h"
 #include "cli/clitool.h"
 #include "cli/scanargs.h"
-#include "net/names.h"
 #include "scanners/namescan.h"
 
 namespace {
 
 class NameScanCliTool : public CliTool {
 public:
-    bool start(const QStringList& args, CliContext& context, QString* error) override
+    Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         ScanArgs parsed;
-        if (!ParseScanArgs(args, {}, &parsed, error)) return false;
-        LoadHostDescriptions(FindDataFile(QStringLiteral("HostName.lst")));
-        scanner_ = new TNameScanner(*context.pane, this);
-        scanner_->settings = NameScanSettings::fromOptions();
-        connect(scanner_, &TNameScanner::finished, this, [this, pane = context.pane](bool canceled) {
-            AppendLine(*pane, QString());
-            emit finished(canceled);
-        });
-        BeginTargets(targets_, parsed.source);
-        if (!scanner_->start(&targets_)) {
-            *error = QStringLiteral("Address range not specified.");
-            return false;
+        if (!ParseScanArgs(args, {}, &parsed, error)) return nullptr;
+        scanner_ = std::make_unique<TNameScanner>(*context.pane);
+        if (!scanner_->start(NameScanRequest{parsed.source, NameScanSettings::fromOptions()})) {
+            *error = scanner_->errorText();
+            return nullptr;
         }
-        return true;
-    }
-
-    void stop() override
-    {
-        if (scanner_) scanner_->stop();
+        return scanner_.get();
     }
 
 private:
-    TAddrList targets_;
-    TNameScanner* scanner_ = nullptr;
+    std::unique_ptr<TNameScanner> scanner_;
 };
 
 } // namespace

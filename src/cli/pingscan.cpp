@@ -1,42 +1,30 @@
-// netvane-cli pingscan: the Ping Scanner's lines on standard output.
+// netvane-cli pingscan: the Ping Scanner; --continuous repeats the pass until Ctrl+C.
 
-#include "app/outputpane.h"
 #include "cli/clitool.h"
 #include "cli/scanargs.h"
-#include "net/icmp.h"
 #include "scanners/pingscan.h"
-
-#include <cstdio>
 
 namespace {
 
 class PingScanCliTool : public CliTool {
 public:
-    bool start(const QStringList& args, CliContext& context, QString* error) override
+    Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         ScanArgs parsed;
-        if (!ParseScanArgs(args, {QStringLiteral("--continuous")}, &parsed, error)) return false;
-        if (LoadEchoService() == PingModeNone) std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(IcmpStartupLine()));
-        scanner_ = new TPingScanner(*context.pane, this);
-        scanner_->settings = PingScanSettings::fromOptions();
-        scanner_->settings.continuous = parsed.rest.contains(QStringLiteral("--continuous"));
-        const TargetSource source = parsed.source;
-        scanner_->prepareTargets = [source](TAddrList& targets) { return BeginTargets(targets, source); };
-        connect(scanner_, &TPingScanner::finished, this, &CliTool::finished);
-        if (!scanner_->start()) {
-            *error = QStringLiteral("Address range not specified.");
-            return false;
+        if (!ParseScanArgs(args, {QStringLiteral("--continuous")}, &parsed, error)) return nullptr;
+        continuous_ = parsed.rest.contains(QStringLiteral("--continuous"));
+        if (!scanner_) scanner_ = std::make_unique<TPingScanner>(*context.pane);
+        if (!scanner_->start(PingScanRequest{parsed.source, PingScanSettings::fromOptions()})) {
+            *error = scanner_->errorText();
+            return nullptr;
         }
-        return true;
+        return scanner_.get();
     }
-
-    void stop() override
-    {
-        if (scanner_) scanner_->stop();
-    }
+    int repeatDelay() const override { return continuous_ ? ContinuousPassDelayMs : -1; }
 
 private:
-    TPingScanner* scanner_ = nullptr;
+    bool continuous_ = false;
+    std::unique_ptr<TPingScanner> scanner_;
 };
 
 } // namespace

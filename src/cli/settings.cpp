@@ -12,7 +12,8 @@ namespace {
 
 class SettingsTool : public CliTool {
 public:
-    bool start(const QStringList& args, CliContext& context, QString* error) override
+    bool closingLine() const override { return false; }
+    Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         const QString usage = QStringLiteral("usage: settings path | settings get Section/Key");
         if (args.size() == 1 && args.first() == QLatin1String("path")) {
@@ -21,22 +22,21 @@ public:
             const int slash = args.at(1).indexOf(QLatin1Char('/'));
             if (slash <= 0 || slash == args.at(1).size() - 1) {
                 *error = usage;
-                return false;
+                return nullptr;
             }
             QString value;
             if (!effectiveValue(args.at(1).left(slash), args.at(1).mid(slash + 1), &value)) {
                 *error = QStringLiteral("%1 is not set in %2").arg(args.at(1), SettingsFilePath());
-                return false;
+                return nullptr;
             }
             AppendLine(*context.pane, value);
         } else {
             *error = usage;
-            return false;
+            return nullptr;
         }
-        emit finished(false);
-        return true;
+        tool_ = std::make_unique<InstantTool>();
+        return tool_.get();
     }
-    void stop() override {}
 
 private:
     // A catalogue option as loaded (defaults, kinds and limits applied), else a
@@ -56,6 +56,8 @@ private:
         *value = ini.readString(section, key);
         return true;
     }
+
+    std::unique_ptr<InstantTool> tool_;
 };
 
 } // namespace

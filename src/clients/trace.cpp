@@ -16,6 +16,24 @@ TraceSettings TraceSettings::fromOptions()
     return s;
 }
 
+QStringList HopResult::fields()
+{
+    return {QStringLiteral("hop"), QStringLiteral("address"), QStringLiteral("name"), QStringLiteral("rtt_ms"),
+            QStringLiteral("error")};
+}
+
+ResultRecord HopResult::toRecord() const
+{
+    ResultRecord r;
+    r.kind = QStringLiteral("hop");
+    r.add(QStringLiteral("hop"), hop)
+        .add(QStringLiteral("address"), address)
+        .add(QStringLiteral("name"), name)
+        .add(QStringLiteral("rtt_ms"), rttMs >= 0 ? QVariant(rttMs) : QVariant())
+        .add(QStringLiteral("error"), error);
+    return r;
+}
+
 QString NormaliseTraceHost(const QString& text)
 {
     QString host = text.trimmed();
@@ -80,7 +98,7 @@ void RequestTrace(const QString& host)
     emit TraceRequests::instance().traceRequested(host);
 }
 
-TraceTool::TraceTool(OutputPane& pane, QObject* parent) : QObject(parent), pane_(pane), engine_(new TTraceRoute6(this))
+TraceTool::TraceTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane), engine_(new TTraceRoute6(this))
 {
     connect(engine_, &TTraceRoute6::OnRoute, this, &TraceTool::onRoute);
     connect(engine_, &TTraceRoute6::OnError, this, &TraceTool::onError);
@@ -89,17 +107,20 @@ TraceTool::TraceTool(OutputPane& pane, QObject* parent) : QObject(parent), pane_
 
 TraceTool::~TraceTool() = default;
 
-bool TraceTool::start(const QString& hostText)
+bool TraceTool::start(const TraceRequest& request)
 {
-    if (running_) return false;
+    if (running_) return refuse(QStringLiteral("A trace is already running"));
+    settings = request.settings;
+    requestDns_ = request.useDns;
     running_ = true;
     stopped_ = false;
+    failed_ = false;
     engineDone_ = false;
     lookupBusy_ = false;
     queue_.clear();
     const quint64 generation = ++generation_;
 
-    host_ = NormaliseTraceHost(hostText);
+    host_ = NormaliseTraceHost(request.host);
     emit hostNormalised(host_);
 
     engine_->TimeToLive = quint8(settings.TTL & 0xff);
@@ -110,6 +131,7 @@ bool TraceTool::start(const QString& hostText)
         addressText_ = host_;
         if (literal->isIPv6() && !IPv6NameServicesAvailable()) {
             AppendToLastLine(pane_, QStringLiteral("  not resolved"));
+            failed_ = true;
             QMetaObject::invokeMethod(this, [this, generation] {
                 if (generation == generation_) finish();
             }, Qt::QueuedConnection);
@@ -128,6 +150,7 @@ bool TraceTool::start(const QString& hostText)
             AppendToLastLine(pane_, QStringLiteral(" resolved to ") + addressText_);
         } else {
             AppendToLastLine(pane_, QStringLiteral("  not resolved"));
+            failed_ = true;
         }
         resolved(ok, sin);
     };
@@ -154,6 +177,7 @@ void TraceTool::resolved(bool ok, const TVarSin& sin)
     } catch (const EICMPError& e) {
         // Without ICMP there is no trace: say so instead of a bare "Done".
         AppendLine(pane_, QStringLiteral("Error: ") + e.message());
+        failed_ = true;
         finish();
     }
 }
@@ -194,14 +218,18 @@ void TraceTool::pump()
         const Event e = queue_.dequeue();
         if (!e.route) {
             AppendLine(pane_, TraceErrorLine(e.hop, e.msg));
+            emitHop(e, QString());
             continue;
         }
         const QString address = e.addr.text();
         AppendLine(pane_, TraceHopLine(e.hop, address, e.addr.isIPv6(), e.roundtime));
-        if (!useDns || !useDns()) continue;
+        if (!dnsWanted()) {
+            emitHop(e, QString());
+            continue;
+        }
         lookupBusy_ = true;
         const quint64 generation = generation_;
-        auto named = [this, generation, address](const QString& name) {
+        auto named = [this, generation, address, e](const QString& name) {
             if (generation != generation_ || !running_) return;
             QString text = name.isEmpty() ? QStringLiteral("not resolved") : name;
             if (!name.isEmpty() && settings.ShowHostsDescription) {
@@ -209,6 +237,7 @@ void TraceTool::pump()
                 if (!description.isEmpty()) text = name + QStringLiteral("  |  ") + description;
             }
             DecorateTraceLines(pane_, address, text);
+            emitHop(e, name);
             lookupBusy_ = false;
             pump();
         };
@@ -232,9 +261,11 @@ void TraceTool::stop()
     ++generation_;
     const auto pending = queue_;
     queue_.clear();
-    for (const Event& e : pending)
+    for (const Event& e : pending) {
         AppendLine(pane_, e.route ? TraceHopLine(e.hop, e.addr.text(), e.addr.isIPv6(), e.roundtime)
                                   : TraceErrorLine(e.hop, e.msg));
+        emitHop(e, QString());
+    }
     if (engine_->isRunning()) {
         engine_->Stop(); // finished follows, queued
         return;
@@ -242,10 +273,25 @@ void TraceTool::stop()
     finish();
 }
 
+void TraceTool::emitHop(const Event& e, const QString& name)
+{
+    HopResult hop;
+    hop.hop = e.hop;
+    if (e.route) {
+        hop.address = e.addr.text();
+        hop.name = name;
+        hop.rttMs = e.roundtime;
+    } else {
+        hop.error = e.msg;
+    }
+    Q_EMIT record(hop.toRecord());
+}
+
 void TraceTool::finish()
 {
     if (!running_) return;
     running_ = false;
     if (engine_->isRunning()) engine_->Stop();
-    emit finished(stopped_);
+    // Queued like every tool's end; the engine's own finish may arrive first.
+    finishLater(stopped_ ? ToolOutcome::Stopped : failed_ ? ToolOutcome::Failed : ToolOutcome::Completed);
 }

@@ -3,6 +3,7 @@
 // and writes the heading, hop, error and closing lines into its pane, with an
 // optional reverse lookup of every hop. The page and the CLI bind to it.
 
+#include "app/tool.h"
 #include "net/icmp.h"
 #include "net/names.h"
 
@@ -27,6 +28,25 @@ struct TraceSettings {
     static TraceSettings fromOptions();
 };
 
+struct TraceRequest {
+    QString host;                 // as typed; see NormaliseTraceHost
+    bool useDns = false;          // reverse lookups of the hops (unless TraceTool::useDns is set)
+    TraceSettings settings;
+};
+
+// Record of one hop: "hop", "address" (empty for an error line), "name" (the
+// reverse lookup with "use DNS", else empty), "rtt_ms" (null for an error
+// line), "error" (the error text of the hop).
+struct HopResult {
+    int hop = 0;
+    QString address;
+    QString name;
+    int rttMs = -1;
+    QString error;
+    ResultRecord toRecord() const;
+    static QStringList fields();
+};
+
 // Host text as the trace takes it: trimmed, without a leading "http://",
 // "https://" or "ftp://" (any case, in that order) and one trailing "/".
 QString NormaliseTraceHost(const QString& text);
@@ -49,14 +69,15 @@ signals:
 };
 void RequestTrace(const QString& host);
 
-class TraceTool : public QObject {
+class TraceTool : public TypedTool<TraceRequest> {
     Q_OBJECT
 public:
     explicit TraceTool(OutputPane& pane, QObject* parent = nullptr);
     ~TraceTool() override;
 
     TraceSettings settings;
-    // Read as each hop arrives (the page's "use DNS" box); off when unset.
+    // Read as each hop arrives (the page's "use DNS" box); the request's
+    // useDns when unset.
     std::function<bool()> useDns;
     // Reverse and forward lookups; the system resolver when unset (tests may
     // replace them).
@@ -65,18 +86,18 @@ public:
 
     // Starts a trace of the host text. False when one is already running.
     // The normalised text is reported through hostNormalised before any line.
-    bool start(const QString& hostText);
+    // Ends Completed, Stopped, or Failed (not resolved, no ICMP). The closing
+    // empty line is the caller's (the page frame writes it).
+    bool start(const TraceRequest& request) override;
     // Ends the run at once (the probe in flight is dropped; no "Done").
-    void stop();
-    bool isRunning() const { return running_; }
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return HopResult::fields(); }
     bool stoppedByUser() const { return stopped_; }
     TTraceRoute6& engine() { return *engine_; }
 
-signals:
+Q_SIGNALS:
     void hostNormalised(const QString& text);
-    // The run is over; canceled when the user stopped it. The closing empty line
-    // is the caller's (the page frame writes it).
-    void finished(bool canceled);
 
 private:
     struct Event {
@@ -92,6 +113,8 @@ private:
     void onEngineFinished();
     void pump();
     void finish();
+    bool dnsWanted() const { return useDns ? useDns() : requestDns_; }
+    void emitHop(const Event& e, const QString& name);
 
     OutputPane& pane_;
     TTraceRoute6* engine_;
@@ -102,5 +125,7 @@ private:
     bool engineDone_ = false;
     bool running_ = false;
     bool stopped_ = false;
+    bool failed_ = false;
+    bool requestDns_ = false;
     quint64 generation_ = 0;
 };

@@ -15,6 +15,19 @@ NameScanSettings NameScanSettings::fromOptions()
     return s;
 }
 
+QStringList NameResult::fields()
+{
+    return {QStringLiteral("address"), QStringLiteral("name"), QStringLiteral("description")};
+}
+
+ResultRecord NameResult::toRecord() const
+{
+    ResultRecord r;
+    r.kind = QStringLiteral("name");
+    r.add(QStringLiteral("address"), address).add(QStringLiteral("name"), name).add(QStringLiteral("description"), description);
+    return r;
+}
+
 QString NameScanLine(const QString& entry, bool isAddress, const QString& name, const QString& description,
                      bool showDescriptions)
 {
@@ -26,24 +39,25 @@ QString NameScanLine(const QString& entry, bool isAddress, const QString& name, 
     return entry + QStringLiteral(" : ") + name;
 }
 
-TNameScanner::TNameScanner(OutputPane& pane, QObject* parent) : QObject(parent), pane_(pane) {}
+TNameScanner::TNameScanner(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
 
 TNameScanner::~TNameScanner()
 {
     qDeleteAll(queue_);   // a lookup still running is abandoned safely
 }
 
-bool TNameScanner::start(TAddrList* targets)
+bool TNameScanner::start(const NameScanRequest& request)
 {
-    if (running_) return false;
+    if (running_) return refuse(QStringLiteral("The Name Scanner is already running"));
+    settings = request.settings;
     if (settings.clearOldInfo) pane_.clear();
-    targets_ = targets;
-    if (!HasFirstTarget(pane_, targets_)) return false;
-    total_ = targets_->Count();
+    BeginTargets(targets_, request.targets);
+    if (!HasFirstTarget(pane_, &targets_)) return refuse(QStringLiteral("Address range not specified."));
+    total_ = targets_.Count();
     done_ = 0;
     running_ = true;
     headShown_ = false;
-    emit progress(total_ > 1 ? 0 : -1);
+    Q_EMIT progress(total_ > 1 ? 0 : -1);
     fill();
     advance();
     return true;
@@ -59,11 +73,11 @@ void TNameScanner::stop()
 void TNameScanner::fill()
 {
     const int limit = qMax(1, settings.batchSize);
-    while (queue_.size() < limit && targets_ && !targets_->Current().isEmpty()) {
-        auto* lookup = new TLookupThread(targets_->Current());
+    while (queue_.size() < limit && !targets_.Current().isEmpty()) {
+        auto* lookup = new TLookupThread(targets_.Current());
         connect(lookup, &TLookupThread::finished, this, &TNameScanner::onLookupDone);
         queue_.append(lookup);
-        targets_->Next();
+        targets_.Next();
     }
 }
 
@@ -82,11 +96,12 @@ void TNameScanner::advance()
         const QString description =
             settings.showHostsDescription && !name.isEmpty() ? HostDescription(name) : QString();
         ReplaceLastLine(pane_, NameScanLine(head->text(), isAddress, name, description, settings.showHostsDescription));
+        Q_EMIT record(NameResult{head->text(), name, description}.toRecord());
         queue_.removeFirst();
         delete head;
         headShown_ = false;
         ++done_;
-        if (total_ > 1) emit progress(int(qint64(done_) * 100 / total_));
+        if (total_ > 1) Q_EMIT progress(double(done_) * 100.0 / total_);
         fill();
     }
     if (running_ && queue_.isEmpty()) end(false);
@@ -104,7 +119,6 @@ void TNameScanner::end(bool canceled)
     queue_.clear();
     // The closing empty line is the caller's (the page frame or the CLI).
     AppendLine(pane_, canceled ? QStringLiteral("Canceled by user") : QStringLiteral("Done"));
-    emit progress(-1);
-    // Queued, so a caller that started us from a signal sees the end after returning.
-    QTimer::singleShot(0, this, [this, canceled] { emit finished(canceled); });
+    Q_EMIT progress(-1);
+    finishLater(canceled ? ToolOutcome::Stopped : ToolOutcome::Completed);
 }

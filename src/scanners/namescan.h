@@ -2,7 +2,9 @@
 // The name scanner: reverse lookups of a range of addresses, up to `batchSize`
 // at once, written strictly in target order ("look X ..." replaced by the result).
 
+#include "app/tool.h"
 #include "net/AddrList.h"
+#include "scanners/ScanLists.h"
 
 #include <QList>
 #include <QObject>
@@ -18,11 +20,26 @@ struct NameScanSettings {
     static NameScanSettings fromOptions();
 };
 
+struct NameScanRequest {
+    TargetSource targets;
+    NameScanSettings settings;
+};
+
+// Record of one address: "address", "name" (empty when not resolved),
+// "description" (from HostName.lst, empty when none or not shown).
+struct NameResult {
+    QString address;
+    QString name;
+    QString description;
+    ResultRecord toRecord() const;
+    static QStringList fields();
+};
+
 // The result line of one address.
 QString NameScanLine(const QString& entry, bool isAddress, const QString& name, const QString& description,
                      bool showDescriptions);
 
-class TNameScanner : public QObject {
+class TNameScanner : public TypedTool<NameScanRequest> {
     Q_OBJECT
 public:
     explicit TNameScanner(OutputPane& pane, QObject* parent = nullptr);
@@ -30,16 +47,12 @@ public:
 
     NameScanSettings settings;
 
-    // Starts the sweep over `targets` whose first target is current (set up by
-    // the caller). An empty first target writes "Address range not specified."
-    // and returns false (no finished signal).
-    bool start(TAddrList* targets);
-    void stop();
-    bool isRunning() const { return running_; }
-
-signals:
-    void progress(int percent);   // -1: no percentage (a single target)
-    void finished(bool canceled);
+    // Sweeps the request's targets. No first target: "Address range not
+    // specified." and false. Progress is -1 (none) for a single target.
+    bool start(const NameScanRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return NameResult::fields(); }
 
 private:
     void fill();
@@ -48,7 +61,7 @@ private:
     void end(bool canceled);
 
     OutputPane& pane_;
-    TAddrList* targets_ = nullptr;
+    TAddrList targets_;
     QList<TLookupThread*> queue_;  // in target order; the head's "look" line is the pane's last line
     bool headShown_ = false;
     bool running_ = false;

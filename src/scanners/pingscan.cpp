@@ -22,6 +22,25 @@ PingScanSettings PingScanSettings::fromOptions()
     return s;
 }
 
+QStringList PingResult::fields()
+{
+    return {QStringLiteral("host"), QStringLiteral("address"), QStringLiteral("alive"), QStringLiteral("rtt_ms"),
+            QStringLiteral("sent"), QStringLiteral("received")};
+}
+
+ResultRecord PingResult::toRecord() const
+{
+    ResultRecord r;
+    r.kind = QStringLiteral("ping");
+    r.add(QStringLiteral("host"), host)
+        .add(QStringLiteral("address"), address)
+        .add(QStringLiteral("alive"), received > 0)
+        .add(QStringLiteral("rtt_ms"), received > 0 ? QVariant(qint64(qRound64(double(rttSum) / received))) : QVariant())
+        .add(QStringLiteral("sent"), sent)
+        .add(QStringLiteral("received"), received);
+    return r;
+}
+
 struct TPingScanner::Job {
     explicit Job(OutputPane& pane) : out(pane) {}
     ~Job()
@@ -41,10 +60,11 @@ struct TPingScanner::Job {
     int sent = 0;
     int index = 0;      // 1-based position in the pass
     bool done = false;
+    PingResult result;
 };
 
 TPingScanner::TPingScanner(OutputPane& pane, QObject* parent)
-    : QObject(parent), pane_(pane), engine_(new EchoEngine(this)), stop_(new StopFlag(this))
+    : TypedTool(parent), pane_(pane), engine_(new EchoEngine(this)), stop_(new StopFlag(this))
 {
 }
 
@@ -53,24 +73,13 @@ TPingScanner::~TPingScanner()
     qDeleteAll(jobs_);
 }
 
-bool TPingScanner::start()
+bool TPingScanner::start(const PingScanRequest& request)
 {
-    if (running_) return false;
-    return beginPass();
-}
-
-bool TPingScanner::beginPass()
-{
-    waiting_ = false;
+    if (running_) return refuse(QStringLiteral("The Ping Scanner is already running"));
+    settings = request.settings;
     if (settings.clearOldInfo) pane_.clear();
-    if (prepareTargets) prepareTargets(targets_);
-    if (!HasFirstTarget(pane_, prepareTargets ? &targets_ : nullptr)) {
-        if (running_) {   // a later pass of a continuous run
-            running_ = false;
-            emit finished(false);
-        }
-        return false;
-    }
+    BeginTargets(targets_, request.targets);
+    if (!HasFirstTarget(pane_, &targets_)) return refuse(QStringLiteral("Address range not specified."));
     running_ = true;
     stop_->clear();
     total_ = targets_.Count();
@@ -90,6 +99,7 @@ void TPingScanner::fill()
         auto* job = new Job(pane_);
         job->id = ++lastId_;
         job->target = targets_.Current();
+        job->result.host = job->target;
         job->index = ++begun_;
         jobs_.append(job);
         ++active_;
@@ -101,7 +111,7 @@ void TPingScanner::fill()
 
 void TPingScanner::startJob(Job* job)
 {
-    if (job->out.isLive() && total_ > 1) emit progress(int(qint64(job->index - 1) * 100 / total_));
+    if (job->out.isLive() && total_ > 1) Q_EMIT progress(double(job->index - 1) * 100.0 / total_);
     AppendLine(job->out, QStringLiteral("ping ") + job->target + QStringLiteral(" ..."));
     const quint64 id = job->id;
     LookupIPVerbose(job->target, job->out, stop_, &job->context, [this, id](bool ok, const QString& ip) {
@@ -109,10 +119,16 @@ void TPingScanner::startJob(Job* job)
         if (!job) return;
         if (!ok) return jobDone(job);
         job->ip = ip;
+        job->result.address = ip;
         job->pinger = std::make_unique<TPingHost>(engine_);
         connect(job->pinger.get(), &TPingHost::finished, this, [this, id](bool answered) {
             Job* job = find(id);
             if (!job) return;
+            ++job->result.sent;
+            if (answered) {
+                ++job->result.received;
+                job->result.rttSum += job->pinger->roundTrip();
+            }
             if (answered)
                 AppendToLastLine(job->out, QStringLiteral(" Received packet from ") + job->ip + QStringLiteral("  Time : ")
                                                + QString::number(job->pinger->roundTrip()));
@@ -149,51 +165,38 @@ void TPingScanner::jobDone(Job* job)
 void TPingScanner::pump()
 {
     while (running_ && !jobs_.isEmpty() && jobs_.first()->done) {
-        delete jobs_.takeFirst();
+        Job* done = jobs_.takeFirst();
+        Q_EMIT record(done->result.toRecord());
+        delete done;
         if (!jobs_.isEmpty()) {
             Job* head = jobs_.first();
             if (!head->out.isLive()) {
-                if (total_ > 1) emit progress(int(qint64(head->index - 1) * 100 / total_));
+                if (total_ > 1) Q_EMIT progress(double(head->index - 1) * 100.0 / total_);
                 head->out.goLive();
             }
         }
     }
     fill();
-    if (running_ && jobs_.isEmpty()) endPass(false);
+    if (running_ && jobs_.isEmpty()) end(false);
 }
 
 void TPingScanner::stop()
 {
     if (!running_) return;
-    if (waiting_) {   // between passes of a continuous run: the run ends here
-        waiting_ = false;
-        running_ = false;
-        AppendLine(pane_, QStringLiteral("Canceled by user"));
-        QTimer::singleShot(0, this, [this] { emit finished(true); });
-        return;
-    }
     stop_->set();
-    endPass(true);
+    end(true);
 }
 
-void TPingScanner::endPass(bool canceled)
+void TPingScanner::end(bool canceled)
 {
     for (Job* job : jobs_)
         if (job->pinger) job->pinger->Stop();
     qDeleteAll(jobs_);
     jobs_.clear();
     active_ = 0;
+    running_ = false;
+    // The closing empty line is the caller's (the page frame or the CLI).
     AppendLine(pane_, canceled ? QStringLiteral("Canceled by user") : QStringLiteral("Done"));
-    emit progress(-1);
-    emit passFinished(canceled);
-    if (canceled || !settings.continuous) {
-        running_ = false;
-        QTimer::singleShot(0, this, [this, canceled] { emit finished(canceled); });
-        return;
-    }
-    AppendLine(pane_, QString());
-    waiting_ = true;
-    QTimer::singleShot(500, this, [this] {
-        if (waiting_) beginPass();
-    });
+    Q_EMIT progress(-1);
+    finishLater(canceled ? ToolOutcome::Stopped : ToolOutcome::Completed);
 }

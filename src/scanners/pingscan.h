@@ -4,7 +4,9 @@
 // lines is written whole and in target order (see RelayPane), so the pane reads
 // as if the targets had been pinged one after the other.
 
+#include "app/tool.h"
 #include "net/AddrList.h"
+#include "scanners/ScanLists.h"
 
 #include <QList>
 #include <QObject>
@@ -23,41 +25,52 @@ struct PingScanSettings {
     int ttl = 255;               // low 8 bits used
     int parallelTargets = 32;    // 1 = strictly one after another
     bool clearOldInfo = false;
-    bool continuous = false;     // "Continuous testing": passes repeat until Stop
     static PingScanSettings fromOptions();
 };
 
-class TPingScanner : public QObject {
+// One pass over the targets. "Continuous testing" is the caller's: it starts
+// the next pass 500 ms after a completed one (ContinuousPassDelayMs).
+struct PingScanRequest {
+    TargetSource targets;
+    PingScanSettings settings;
+};
+constexpr int ContinuousPassDelayMs = 500;
+
+// Record of one target: "host" (as given), "address" (empty when the name did
+// not resolve), "alive" (any reply), "rtt_ms" (mean round trip of the replies,
+// null without one), "sent", "received".
+struct PingResult {
+    QString host;
+    QString address;
+    int sent = 0;
+    int received = 0;
+    qint64 rttSum = 0;
+    ResultRecord toRecord() const;
+    static QStringList fields();
+};
+
+class TPingScanner : public TypedTool<PingScanRequest> {
     Q_OBJECT
 public:
     explicit TPingScanner(OutputPane& pane, QObject* parent = nullptr);
     ~TPingScanner() override;
 
     PingScanSettings settings;
-    // Sets up the target walk for a pass and returns its first target; called
-    // at the start of every pass, so list edits made meanwhile take effect.
-    std::function<QString(TAddrList&)> prepareTargets;
 
-    // Starts the first pass. An empty first target writes "Address range not
-    // specified." and returns false (no finished signal).
-    bool start();
-    void stop();
-    bool isRunning() const { return running_; }
-
-signals:
-    void progress(int percent);        // -1 hides it
-    void passFinished(bool canceled);  // the page goes idle between passes
-    void finished(bool canceled);      // the whole run is over
+    // Runs one pass. No first target: "Address range not specified." and false.
+    bool start(const PingScanRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return PingResult::fields(); }
 
 private:
     struct Job;
-    bool beginPass();
     void fill();
     void startJob(Job* job);
     void sendNext(Job* job);
     void jobDone(Job* job);
     void pump();
-    void endPass(bool canceled);
+    void end(bool canceled);
     Job* find(quint64 id) const;
 
     OutputPane& pane_;
@@ -66,7 +79,6 @@ private:
     StopFlag* stop_;
     QList<Job*> jobs_;       // in target order; the first is written live
     bool running_ = false;
-    bool waiting_ = false;   // between passes
     int total_ = 0;
     int begun_ = 0;
     int active_ = 0;         // targets not finished yet

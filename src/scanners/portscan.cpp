@@ -47,6 +47,39 @@ const QString kScanning = QStringLiteral("Scaning ports ...");
 
 } // namespace
 
+const char* PortStateName(PortState state)
+{
+    return state == PortState::Open ? "open" : "closed";
+}
+
+int CountValidPorts(const QString& portText)
+{
+    TPortText cursor(portText);
+    int n = 0;
+    for (int port = cursor.NextPort(); port >= 0; port = cursor.NextPort())
+        if (port >= 1 && port <= 65535) ++n;
+    return n;
+}
+
+QStringList PortResult::fields()
+{
+    return {QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("state"), QStringLiteral("service"),
+            QStringLiteral("banner"), QStringLiteral("error")};
+}
+
+ResultRecord PortResult::toRecord() const
+{
+    ResultRecord r;
+    r.kind = QStringLiteral("port");
+    r.add(QStringLiteral("host"), host)
+        .add(QStringLiteral("port"), port)
+        .add(QStringLiteral("state"), QString::fromLatin1(PortStateName(state)))
+        .add(QStringLiteral("service"), service)
+        .add(QStringLiteral("banner"), banner)
+        .add(QStringLiteral("error"), error);
+    return r;
+}
+
 QByteArray DecodeSendString(const QString& text)
 {
     const QByteArray raw = text.toLatin1();
@@ -133,6 +166,14 @@ TPortList& ProgramPortList()
     return list;
 }
 
+QString ConfiguredPortText()
+{
+    const auto& o = Options();
+    TPortList& list = ProgramPortList();
+    list.SetChecked(o.Services.Checked);
+    return o.Services.UsePortsList == 1 ? o.Services.PortsList : list.CheckedPortText();
+}
+
 // ---------------------------------------------------------------- TSmartPort
 
 TSmartPort::TSmartPort(TPortScanner* owner, QObject* parent)
@@ -170,6 +211,8 @@ void TSmartPort::StartProbe()
     ++generation_;
     lines_.clear();
     received_.clear();
+    state_ = PortState::Closed;
+    error_.clear();
     waiting_ = false;
     peerClosed_ = false;
     finished_ = false;
@@ -195,6 +238,7 @@ void TSmartPort::AbortProbe()
 void TSmartPort::onConnect()
 {
     if (finished_) return;
+    state_ = PortState::Open;
     const auto& s = owner_->settings;
     if (lines_.isEmpty()) lines_.append(QString());
     lines_[0] = (portHead() + QStringLiteral(" ... Ok !")).leftJustified(s.showPortName ? 37 : 19, QLatin1Char(' '));
@@ -231,6 +275,7 @@ void TSmartPort::finishBannerWait()
 void TSmartPort::onError(const QString& text)
 {
     if (finished_) return;
+    error_ = text;
     if (waiting_) {   // the connection broke during the banner wait
         waiting_ = false;
         delete waitTimer_;
@@ -334,25 +379,27 @@ QList<TPortScanner::MonitorRow> TPortScanner::MonitorRows() const
 // ---------------------------------------------------------------- TPortScanTool
 
 TPortScanTool::TPortScanTool(OutputPane& pane, QObject* parent)
-    : QObject(parent), pane_(pane), stop_(new StopFlag(this))
+    : TypedTool(parent), pane_(pane), stop_(new StopFlag(this))
 {
 }
 
 TPortScanTool::~TPortScanTool() = default;
 
-bool TPortScanTool::start(TAddrList* targets, const QString& portText)
+bool TPortScanTool::start(const PortScanRequest& request)
 {
-    if (running_) return false;
+    if (running_) return refuse(QStringLiteral("The Port Scanner is already running"));
+    settings = request.settings;
     if (settings.clearOldInfo) pane_.clear();
-    targets_ = targets;
-    if (!HasFirstTarget(pane_, targets_)) return false;
-    total_ = targets_->Count();
-    portText_ = portText.trimmed();
-    if (portText_.isEmpty() || TPortText(portText_).CountPorts() == 0) {
+    BeginTargets(targets_, request.targets);
+    if (!HasFirstTarget(pane_, &targets_)) return refuse(QStringLiteral("Address range not specified."));
+    total_ = targets_.Count();
+    portText_ = request.ports.trimmed();
+    // A text whose ports are all outside 1..65535 ("99999") has nothing to scan.
+    if (CountValidPorts(portText_) == 0) {
         AppendLine(pane_, QStringLiteral("List of ports not specified."));
         AppendLine(pane_, QStringLiteral("Please, select ports to scan on the \"Ports\" page in the Options dialog."));
         AppendLine(pane_, QString());
-        return false;
+        return refuse(QStringLiteral("List of ports not specified."));
     }
     if (!scanner_) {
         scanner_ = new TPortScanner(this);
@@ -366,8 +413,8 @@ bool TPortScanTool::start(TAddrList* targets, const QString& portText)
     stop_->clear();
     running_ = true;
     begun_ = 0;
-    emit progress(total_ > 1 ? 0 : -1);
-    targets_->SetLineIndex(-1);
+    Q_EMIT progress(total_ > 1 ? 0 : -1);
+    targets_.SetLineIndex(-1);
     nextHost();
     return true;
 }
@@ -381,18 +428,18 @@ void TPortScanTool::stop()
     scanner_->Abort();
     // The closing empty line is the caller's (the page frame or the CLI).
     AppendLine(pane_, QStringLiteral("Canceled by user"));
-    emit progress(-1);
+    Q_EMIT progress(-1);
     running_ = false;
-    QTimer::singleShot(0, this, [this] { emit finished(true); });
+    finishLater(ToolOutcome::Stopped);
 }
 
 void TPortScanTool::nextHost()
 {
     if (stopped_) return;
-    const QString target = targets_->Next();
+    const QString target = targets_.Next();
     if (target.isEmpty()) return finish();
     ++begun_;
-    if (total_ > 1) emit progress(int(qint64(begun_) * 100 / total_));
+    if (total_ > 1) Q_EMIT progress(double(begun_) * 100.0 / total_);
     AppendLine(pane_, QString());
     AppendLine(pane_, QStringLiteral("Address : ") + target);
     const quint64 run = run_;
@@ -476,6 +523,14 @@ void TPortScanTool::onPortDone(TSmartPort* probe)
                 AppendLine(pane_, entries.at(i));
         }
         AppendLine(pane_, kScanning);
+        PortResult result;
+        result.host = probe->host();
+        result.port = probe->GetPort();
+        result.state = probe->state();
+        result.service = ProgramPortList().PortName(result.port);
+        result.banner = probe->bannerText();
+        result.error = probe->errorText();
+        Q_EMIT record(result.toRecord());
     } else if (lastLineIsScanning()) {
         ReplaceLastLine(pane_, kScanning + QStringLiteral(" [") + QString::number(probe->GetPort()) + QLatin1Char(']'));
     }
@@ -499,8 +554,8 @@ void TPortScanTool::onAllDone()
 
 void TPortScanTool::finish()
 {
-    emit progress(-1);
+    Q_EMIT progress(-1);
     if (!stopped_) AppendLine(pane_, QStringLiteral("Done"));
     running_ = false;
-    QTimer::singleShot(0, this, [this] { emit finished(false); });
+    finishLater(ToolOutcome::Completed);
 }

@@ -3,8 +3,10 @@
 // connections per host, driven by socket readiness on the event loop; the host
 // walk with its lookup and ping steps; the page's lines and summaries.
 
+#include "app/tool.h"
 #include "net/AddrList.h"
 #include "scanners/PortList.h"
+#include "scanners/ScanLists.h"
 
 #include <QList>
 #include <QObject>
@@ -48,6 +50,37 @@ QString PortHint(const QString& line, const TPortList& ports);
 QStringList CompactPortScan(const QStringList& lines);
 // The port list of the program (loaded by the caller from "services.lst").
 TPortList& ProgramPortList();
+// The ports to scan as the settings choose them: "PortsList" with
+// UsePortsList 1, else the ticked lines of the program's port list.
+QString ConfiguredPortText();
+
+// How a probe ended: the connection was accepted, or it was not (refused,
+// timed out, unreachable: the error text says which).
+enum class PortState { Open, Closed };
+const char* PortStateName(PortState state); // "open" / "closed"
+
+// Number of ports 1..65535 the port text yields.
+int CountValidPorts(const QString& portText);
+
+struct PortScanRequest {
+    TargetSource targets;
+    QString ports;             // port text such as "21-25, 80"
+    PortScanSettings settings;
+};
+
+// Record of a port the pane shows: "host" (the scanned address), "port",
+// "state" ("open"/"closed"), "service" (services.lst name), "banner" (what the
+// service sent, with "Show remote service messages"), "error" (why not open).
+struct PortResult {
+    QString host;
+    int port = 0;
+    PortState state = PortState::Closed;
+    QString service;
+    QString banner;
+    QString error;
+    ResultRecord toRecord() const;
+    static QStringList fields();
+};
 
 class TPortScanner;
 
@@ -65,7 +98,11 @@ public:
     void AbortProbe();
 
     const QStringList& resultLines() const { return lines_; }
-    bool isOpen() const { return !lines_.isEmpty() && lines_.first().contains(QLatin1String("Ok !")); }
+    PortState state() const { return state_; }
+    bool isOpen() const { return state_ == PortState::Open; }
+    QString host() const { return host_; }
+    QString bannerText() const { return QString::fromUtf8(received_); }
+    QString errorText() const { return error_; }
     quint8 clientState() const;
     bool inUse() const { return inUse_; }
 
@@ -82,6 +119,8 @@ private:
     int port_ = 0;
     QStringList lines_;
     QByteArray received_;
+    PortState state_ = PortState::Closed;
+    QString error_;
     bool waiting_ = false;     // the banner wait runs
     bool peerClosed_ = false;
     bool finished_ = true;
@@ -129,7 +168,7 @@ private:
 };
 
 // The page's logic: host walk, header and result lines, summaries, Stop.
-class TPortScanTool : public QObject {
+class TPortScanTool : public TypedTool<PortScanRequest> {
     Q_OBJECT
 public:
     explicit TPortScanTool(OutputPane& pane, QObject* parent = nullptr);
@@ -137,16 +176,13 @@ public:
 
     PortScanSettings settings;
 
-    // `targets` has its first target current (set up by the caller); `portText`
-    // is the port list text. False (no finished signal) when nothing starts.
-    bool start(TAddrList* targets, const QString& portText);
-    void stop();
-    bool isRunning() const { return running_; }
+    // No first target: "Address range not specified."; a port text without a
+    // port 1..65535: "List of ports not specified." and its hint. Both false.
+    bool start(const PortScanRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return PortResult::fields(); }
     TPortScanner* scanner() const { return scanner_; }
-
-signals:
-    void progress(int percent);
-    void finished(bool canceled);
 
 private:
     void nextHost();
@@ -158,7 +194,7 @@ private:
     bool lastLineIsScanning() const;
 
     OutputPane& pane_;
-    TAddrList* targets_ = nullptr;
+    TAddrList targets_;
     TPortScanner* scanner_ = nullptr;
     TPingHost* pinger_ = nullptr;
     StopFlag* stop_ = nullptr;

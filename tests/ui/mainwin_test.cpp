@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,7 +330,9 @@ private Q_SLOTS:
         QVERIFY(ports->stopButton()->isHidden());
         QVERIFY(ports->isRunning());
         AppendLine(*ports->pane(), QStringLiteral("Canceled by user"));
-        tool->done();
+        QSignalSpy sounds(ports, &ToolPage::completionSound);
+        tool->done(ToolOutcome::Stopped);
+        QCOMPARE(sounds.size(), 0);   // a stopped run plays no completion sound
         QVERIFY(!ports->isRunning());
         QVERIFY(!ports->startButton()->isHidden());
         QVERIFY(ports->busyIndicator()->isHidden());
@@ -339,6 +342,17 @@ private Q_SLOTS:
         QCOMPARE(ports->pane()->lines(), (QStringList{"Canceled by user", ""}));
         QCOMPARE(w->pageProgress(PortScanPageIndex), -1.0);
         QVERIFY(ask.records.isEmpty());
+
+        // A completed run and a failed one play it; a start that is refused does not.
+        for (ToolOutcome outcome : {ToolOutcome::Completed, ToolOutcome::Failed}) {
+            ports->start();
+            tool->done(outcome);
+        }
+        QCOMPARE(sounds.size(), 2);
+        tool->startResult = false;
+        ports->start();
+        QVERIFY(!ports->isRunning());
+        QCOMPARE(sounds.size(), 2);
     }
 
     void failedStartFinishesAtOnce()

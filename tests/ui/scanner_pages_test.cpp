@@ -6,8 +6,10 @@
 #include "app/ui/mainwin.h"
 #include "app/ui/textpane.h"
 #include "net/icmp.h"
+#include "scanners/pingscan.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTcpServer>
@@ -73,28 +75,55 @@ private Q_SLOTS:
         QCOMPARE(page->pane()->lines(), (QStringList{"Address range not specified.", ""}));
     }
 
-    void pingScannerRepeatsUntilStopped()
+    // "Continuous testing": the page is idle between passes and each complete
+    // pass plays the sound; unticking the box ends the run after its pass; Stop
+    // during a pass ends it without a further pass and without the sound.
+    void pingScannerContinuousPasses()
     {
         if (LoadEchoService() == PingModeNone) QSKIP("no ICMP socket may be opened here");
+        Options().Environ.Sounds = QStringLiteral("001000000000000");   // the Ping Scanner's character
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(PingScanPageIndex);
         auto* continuous = page->widget()->findChild<QCheckBox*>("pingContinuousChk");
         QVERIFY(continuous);
         continuous->setChecked(true);
         Options().PingTrace.Packets = 1;
+        QSignalSpy finished(page, &ToolPage::runFinished);
+        QSignalSpy sounds(page, &ToolPage::completionSound);
         page->box1()->setEditText("127.0.0.1");
         page->box2()->setEditText("127.0.0.1");
         page->start();
-        QVERIFY(QTest::qWaitFor([page] { return page->pane()->lines().count("Done") >= 2; }, 10000));
-        QVERIFY(page->isRunning());
-        page->stop();
-        QVERIFY(waitIdle(page));
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 1; }, 10000));
+        QVERIFY(!page->isRunning());               // idle between passes
+        QVERIFY(!page->startButton()->isHidden());
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() >= 2; }, 10000));
+        QCOMPARE(sounds.size(), finished.size());  // one sound per complete pass
+        continuous->setChecked(false);
+        QVERIFY(QTest::qWaitFor([&] { return !page->isRunning(); }, 10000));
+        const int passes = int(finished.size());
+        QTest::qWait(ContinuousPassDelayMs + 300);
+        QVERIFY(!page->isRunning());
+        QCOMPARE(int(finished.size()), passes);
         const QStringList lines = page->pane()->lines();
         QCOMPARE(lines.first(), QStringLiteral("ping 127.0.0.1 ..."));
         QVERIFY(lines.at(1).startsWith("ping .. Received packet from 127.0.0.1  Time : "));
         QCOMPARE(lines.at(2), QStringLiteral("Done"));
         QCOMPARE(lines.at(3), QString());   // the empty line between passes
-        QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Canceled by user"));
+        QCOMPARE(lines.at(4), QStringLiteral("ping 127.0.0.1 ..."));
+        QCOMPARE(lines.count("Done"), passes);
+
+        // Stop during a pass: "Canceled by user", no sound, no further pass.
+        continuous->setChecked(true);
+        Options().PingTrace.Packets = 50;
+        page->start();
+        QVERIFY(page->isRunning());
+        const int soundsBefore = int(sounds.size());
+        page->stop();
+        QVERIFY(waitIdle(page));
+        QTest::qWait(ContinuousPassDelayMs + 300);
+        QVERIFY(!page->isRunning());
+        QCOMPARE(int(sounds.size()), soundsBefore);
+        QCOMPARE(page->pane()->lines().mid(page->pane()->lineCount() - 2), (QStringList{"Canceled by user", ""}));
     }
 
     void portScannerFindsTheListenerAndShowsTheMonitor()

@@ -52,6 +52,9 @@ private Q_SLOTS:
         QVERIFY(waitIdle(page, 5000));
         QCOMPARE(page->box1()->currentText(), QStringLiteral("127.0.0.1"));
         QCOMPARE(page->box1()->itemText(0), QStringLiteral("127.0.0.1"));
+        // Only the host as traced goes into the history, not the text as typed.
+        for (int i = 0; i < page->box1()->count(); ++i)
+            QVERIFY2(!page->box1()->itemText(i).contains(QStringLiteral("HTTP")), qPrintable(page->box1()->itemText(i)));
         QCOMPARE(paneLines(page), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
                                                withoutTime(TraceHopLine(1, "127.0.0.1", false, 0)), "Done", ""}));
         QVERIFY(page->startButton()->isVisible() || !w->isVisible());

@@ -118,9 +118,9 @@ public:
     {
         ++stops;
         bindingLog().append(QStringLiteral("stop ") + QString::fromLatin1(page()->def().caption));
-        if (finishOnStop) Q_EMIT finished();
+        if (finishOnStop) Q_EMIT finished(ToolOutcome::Stopped);
     }
-    void done() { Q_EMIT finished(); }
+    void done(ToolOutcome outcome = ToolOutcome::Completed) { Q_EMIT finished(outcome); }
     void report(double p) { Q_EMIT progress(p); }
 
     int starts = 0;

@@ -64,17 +64,26 @@ TEST(TraceLines, DecorationMatchesWholeAddressesOnly)
 
 namespace {
 
+TraceRequest traceOf(const QString& host)
+{
+    TraceRequest request;
+    request.host = host;
+    request.settings.Timeout = 5;
+    return request;
+}
+
 struct TraceRun {
     MemoryPane pane;
     TraceTool tool{pane};
-    std::optional<bool> canceled;
+    std::optional<ToolOutcome> outcome;
+    QList<ResultRecord> hops;
     QString normalised;
     TraceRun()
     {
         EnsureCoreApp();
-        QObject::connect(&tool, &TraceTool::finished, [this](bool c) { canceled = c; });
+        QObject::connect(&tool, &TraceTool::finished, [this](ToolOutcome o) { outcome = o; });
+        QObject::connect(&tool, &TraceTool::record, [this](const ResultRecord& r) { hops.append(r); });
         QObject::connect(&tool, &TraceTool::hostNormalised, [this](const QString& h) { normalised = h; });
-        tool.settings.Timeout = 5;
     }
 };
 
@@ -89,11 +98,16 @@ TEST(TraceTool, TypedAddressToLoopback)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
     TraceRun run;
-    ASSERT_TRUE(run.tool.start(" http://127.0.0.1/ "));
-    EXPECT_FALSE(run.tool.start("127.0.0.1")); // one trace at a time
-    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }));
-    EXPECT_FALSE(*run.canceled);
+    ASSERT_TRUE(run.tool.start(traceOf(" http://127.0.0.1/ ")));
+    EXPECT_FALSE(run.tool.start(traceOf("127.0.0.1"))); // one trace at a time
+    ASSERT_TRUE(RunUntil([&] { return run.outcome.has_value(); }));
+    EXPECT_EQ(*run.outcome, ToolOutcome::Completed);
     EXPECT_EQ(run.normalised, "127.0.0.1");
+    // One hop record beside its line, with the same address and time.
+    ASSERT_EQ(run.hops.size(), 1);
+    EXPECT_EQ(run.hops[0].value("hop").toInt(), 1);
+    EXPECT_EQ(run.hops[0].value("address").toString(), "127.0.0.1");
+    EXPECT_TRUE(run.pane.line(1).contains("Time : " + run.hops[0].value("rtt_ms").toString() + " "));
     QStringList lines = run.pane.lines();
     ASSERT_EQ(lines.size(), 3);
     lines[1].replace(QRegularExpression("Time : [0-9]+ *"), "Time : 0     "); // the time varies with load
@@ -106,8 +120,8 @@ TEST(TraceTool, NameLookupAndReverseNames)
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
     TraceRun run;
     run.tool.useDns = [] { return true; };
-    ASSERT_TRUE(run.tool.start("localhost"));
-    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }));
+    ASSERT_TRUE(run.tool.start(traceOf("localhost")));
+    ASSERT_TRUE(RunUntil([&] { return run.outcome.has_value(); }));
     const QStringList lines = run.pane.lines();
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     // The lookup line is replaced by the heading; the target's name decorates it.
@@ -116,17 +130,21 @@ TEST(TraceTool, NameLookupAndReverseNames)
     EXPECT_TRUE(lines[1].startsWith("Hop 1 \t   IP ")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith(")")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], "Done");
+    // The record carries the name the line was decorated with.
+    ASSERT_EQ(run.hops.size(), 1);
+    EXPECT_FALSE(run.hops[0].value("name").toString().isEmpty());
+    EXPECT_TRUE(lines[1].contains(run.hops[0].value("name").toString()));
 }
 
 TEST(TraceTool, StopEndsAtOnceWithoutDone)
 {
     if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
     TraceRun run;
-    ASSERT_TRUE(run.tool.start("127.0.0.1"));
+    ASSERT_TRUE(run.tool.start(traceOf("127.0.0.1")));
     run.tool.stop();
     EXPECT_TRUE(run.tool.stoppedByUser());
-    ASSERT_TRUE(RunUntil([&] { return run.canceled.has_value(); }, 500));
-    EXPECT_TRUE(*run.canceled);
+    ASSERT_TRUE(RunUntil([&] { return run.outcome.has_value(); }, 500));
+    EXPECT_EQ(*run.outcome, ToolOutcome::Stopped);
     EXPECT_FALSE(run.pane.lines().contains("Done"));
 }
 
@@ -135,10 +153,10 @@ TEST(TraceTool, WithoutIcmpSaysSoInsteadOfDone)
     const platform::IcmpSupport saved = platform::icmpSupport();
     platform::setIcmpSupportForProcess(platform::IcmpSupport{});
     TraceRun run;
-    ASSERT_TRUE(run.tool.start("127.0.0.1"));
-    const bool ended = RunUntil([&] { return run.canceled.has_value(); }, 1000);
+    ASSERT_TRUE(run.tool.start(traceOf("127.0.0.1")));
+    const bool ended = RunUntil([&] { return run.outcome.has_value(); }, 1000);
     platform::setIcmpSupportForProcess(saved);
     ASSERT_TRUE(ended);
-    EXPECT_FALSE(*run.canceled);
+    EXPECT_EQ(*run.outcome, ToolOutcome::Failed);
     EXPECT_EQ(run.pane.lines(), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]", "Error: No ICMP socket found"}));
 }

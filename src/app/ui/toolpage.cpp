@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,20 @@ QString ToolNotAvailableText(int pageIndex)
 ToolBinding::ToolBinding(ToolPage* page)
     : QObject(page), page_(page)
 {
+}
+
+void ToolBinding::stop()
+{
+    if (tool_) tool_->stop();
+}
+
+void ToolBinding::bindTool(Tool* tool)
+{
+    tool_ = tool;
+    connect(tool, &Tool::progress, this, [this](double p) {
+        if (p >= 0) Q_EMIT progress(p);
+    });
+    connect(tool, &Tool::finished, this, &ToolBinding::finished);
 }
 
 void ToolBinding::clearResults()
@@ -176,12 +191,13 @@ void ToolPage::setStatusIconVisible(bool on)
 void ToolPage::start()
 {
     if (running_ || !binding_) return;
+    if (repeat_) repeat_->stop();
     const GlobalOptions& options = Options();
     if (options.Environ.ClearOldInfo && pane_) pane_->clear();
     if (def().saveGroup > 0 && def().strip != StripKind::Latching) window_->saveToolFieldsGroup(def().saveGroup);
     for (QComboBox* box : {box1_, box2_}) {
         if (!box || !box->isEditable()) continue;
-        box->setEditText(box->currentText().trimmed());
+        box->setEditText(binding_->normaliseInput(box->currentText().trimmed()));
     }
     if (def().historyGroup >= 0) {
         AddToHistory(box1_, box1_ ? box1_->currentText() : QString());
@@ -195,7 +211,7 @@ void ToolPage::start()
         window_->SetPageProgress(index_, 0);
     }
     Q_EMIT runStarted(index_);
-    if (!binding_->start()) finish();
+    if (!binding_->start()) end(ToolOutcome::Failed, true);
 }
 
 void ToolPage::stop()
@@ -205,7 +221,12 @@ void ToolPage::stop()
     binding_->stop();
 }
 
-void ToolPage::finish()
+void ToolPage::finish(ToolOutcome outcome)
+{
+    end(outcome, false);
+}
+
+void ToolPage::end(ToolOutcome outcome, bool refused)
 {
     if (!running_ || finishing_) return;
     finishing_ = true;
@@ -215,11 +236,26 @@ void ToolPage::finish()
     if (def().scanner) window_->SetPageProgress(index_, -1);
     const GlobalOptions& options = Options();
     const int sound = def().soundIndex;
-    if (sound >= 0 && options.Environ.Sounds.mid(sound, 1) == QLatin1String("1"))
+    // A stopped run, or one that never began, is not a complete one: no completion sound.
+    if (!refused && outcome != ToolOutcome::Stopped && sound >= 0
+        && options.Environ.Sounds.mid(sound, 1) == QLatin1String("1")) {
+        Q_EMIT completionSound(index_);
         window_->PlaySoundFile(options.Environ.SoundFile);
+    }
     if (options.Environ.FinalScrollDown && pane_) ScrollToEnd(*pane_);
     finishing_ = false;
     Q_EMIT runFinished(index_);
+    const int delay = !refused && outcome == ToolOutcome::Completed && binding_ ? binding_->repeatDelay() : -1;
+    if (delay >= 0) {
+        if (!repeat_) {
+            repeat_ = new QTimer(this);
+            repeat_->setSingleShot(true);
+            connect(repeat_, &QTimer::timeout, this, [this] {
+                if (window_->phase() != 2 && binding_ && binding_->repeatDelay() >= 0) start();
+            });
+        }
+        repeat_->start(delay);
+    }
 }
 
 void ToolPage::onBindingProgress(double percent)

@@ -8,16 +8,20 @@
 //
 //     class TraceBinding : public ToolBinding {
 //     public:
-//         using ToolBinding::ToolBinding;
-//         bool start() override;   // read page()->box1()->currentText(), start the engine
-//         void stop() override;    // ask the engine to stop
+//         explicit TraceBinding(ToolPage* page) : ToolBinding(page)
+//         {
+//             tool_ = new TraceTool(*page->pane(), this);
+//             bindTool(tool_);     // the engine's progress and finished drive the frame
+//         }
+//         bool start() override    // fields -> typed request
+//         {
+//             return tool_->start(TraceRequest{page()->box1()->currentText(), ...});
+//         }
 //     };
 //     NETVANE_TOOL_PAGE(TracePageIndex, TraceBinding);
 //
-//     // engine signals -> the binding:
-//     //   AppendLine(*page()->pane(), line) for each line (UI thread only),
-//     //   emit progress(percent) for scanners,
-//     //   emit finished() once the run is over (also after stop() or an error).
+// stop() defaults to the bound tool's stop(). A binding that drives no Tool
+// emits progress(percent) and finished(outcome) itself.
 //
 // The frame runs the steps every tool shares, so a binding does only its tool:
 //   Start (Start button, or Enter in one of the page's input boxes while idle):
@@ -27,10 +31,13 @@
 //     shown; scanners record the start time and report progress 0; then
 //     ToolBinding::start(). When start() returns false the run is over at once
 //     (the binding has said why) and Finish runs.
-//   Finish (on finished()): an empty line is appended to the pane, Start comes
-//     back, Stop, indicator and status icon are hidden, scanners report -1, the
-//     completion sound plays when the tool's Sounds character is "1", and the
-//     pane scrolls to its end when FinalScrollDown is on.
+//   Finish (on finished(outcome)): an empty line is appended to the pane, Start
+//     comes back, Stop, indicator and status icon are hidden, scanners report
+//     -1, the completion sound plays when the run was not stopped and the
+//     tool's Sounds character is "1", and the pane scrolls to its end when
+//     FinalScrollDown is on. A completed run whose binding asks for a repeat
+//     (repeatDelay() >= 0, the Ping Scanner's "Continuous testing") starts
+//     again after that delay; the page is idle meanwhile.
 //   Stop (Stop button, close sequence): ToolBinding::stop() and Stop is hidden;
 //     the run still ends with finished().
 // Latching pages (Host Monitor, Trap Watcher) have one checkable Start button:
@@ -41,6 +48,7 @@
 // built (after its pages exist) and are owned by their ToolPage. Everything runs
 // on the UI thread.
 
+#include "app/tool.h"
 #include "app/toolfields.h"
 #include "app/ui/pagedefs.h"
 
@@ -58,6 +66,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTreeView;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 class BusyIndicator;
@@ -74,22 +83,34 @@ public:
     // Begins a run after the frame's Start steps. False: the run could not start
     // (the binding reported why); the frame then finishes at once.
     virtual bool start() = 0;
-    // Asks the run to end; finished() follows when it has.
-    virtual void stop() = 0;
+    // Asks the run to end; finished() follows when it has. Default: the bound tool's stop().
+    virtual void stop();
 
     // Optional hooks.
+    // The text of an input box as the tool takes it, before it goes into the
+    // box and its history (default: unchanged).
+    virtual QString normaliseInput(const QString& text) const { return text; }
+    // After a completed run: milliseconds until the page starts again, or -1.
+    virtual int repeatDelay() const { return -1; }
     virtual void pageActivated() {}               // the page became the active page
     virtual void windowActivated() {}             // the main window became active, this page in front
     virtual void clearResults();                  // Clear command (default: empty the pane)
     virtual void collectFields(ToolFieldMap&) {}  // tool fields held by the binding's own controls
     virtual void applyFields(const ToolFieldMap&) {}
 
+    Tool* tool() const { return tool_; }
+
 Q_SIGNALS:
     void progress(double percent); // scanners: 0..100
-    void finished();
+    void finished(ToolOutcome outcome);
+
+protected:
+    // Forwards the tool's progress and finished to the frame; stop() stops it.
+    void bindTool(Tool* tool);
 
 private:
     ToolPage* page_;
+    Tool* tool_ = nullptr;
 };
 
 class ToolPage : public QObject {
@@ -131,7 +152,7 @@ public:
     // The frame's steps (see the header comment).
     void start();
     void stop();
-    void finish();
+    void finish(ToolOutcome outcome = ToolOutcome::Completed);
     // Shows or hides the status-bar icon (monitors that run without the frame).
     void setStatusIconVisible(bool on);
 
@@ -147,12 +168,15 @@ public:
 Q_SIGNALS:
     void runStarted(int index);
     void runFinished(int index);
+    // The completion sound of the page is played now.
+    void completionSound(int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showRunning(bool running);
+    void end(ToolOutcome outcome, bool refused);
     void onBindingProgress(double percent);
 
     TMainForm* window_;
@@ -176,6 +200,7 @@ private:
     bool running_ = false;
     bool finishing_ = false;
     QDateTime startTime_;
+    QTimer* repeat_ = nullptr;
 };
 
 // Registry of page bindings: one factory per page index (a later registration

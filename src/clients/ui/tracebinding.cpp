@@ -51,15 +51,9 @@ public:
     explicit TraceBinding(ToolPage* page) : ToolBinding(page), pane_(page->pane())
     {
         tool_ = new TraceTool(pane_, this);
+        bindTool(tool_);
         QPointer<QCheckBox> dns = page->widget()->findChild<QCheckBox*>(QStringLiteral("UseDNSChk"));
         tool_->useDns = [dns] { return dns && dns->isChecked(); };
-        connect(tool_, &TraceTool::hostNormalised, this, [this](const QString& host) {
-            QComboBox* box = this->page()->box1();
-            if (!box || box->currentText() == host) return;
-            box->setEditText(host);
-            AddToHistory(box, host);
-        });
-        connect(tool_, &TraceTool::finished, this, [this] { Q_EMIT finished(); });
         connect(&TraceRequests::instance(), &TraceRequests::traceRequested, this, [this](const QString& host) {
             ToolPage* p = this->page();
             if (p->box1()) p->box1()->setEditText(host);
@@ -68,13 +62,16 @@ public:
         });
     }
 
+    // The box and its history get the host as it is traced ("HTTP://host/" -> "host").
+    QString normaliseInput(const QString& text) const override { return NormaliseTraceHost(text); }
+
     bool start() override
     {
-        tool_->settings = TraceSettings::fromOptions();
-        return tool_->start(page()->box1() ? page()->box1()->currentText() : QString());
+        TraceRequest request;
+        request.host = page()->box1() ? page()->box1()->currentText() : QString();
+        request.settings = TraceSettings::fromOptions();
+        return tool_->start(request);
     }
-
-    void stop() override { tool_->stop(); }
 
 private:
     TracePane pane_;

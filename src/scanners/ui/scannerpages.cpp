@@ -91,20 +91,16 @@ public:
     explicit NameScanBinding(ToolPage* page) : ScannerBinding(page, ScanListNameScanner, CompactNameScan)
     {
         scanner_ = new TNameScanner(*page->pane(), this);
-        connect(scanner_, &TNameScanner::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
-        connect(scanner_, &TNameScanner::finished, this, [this] { Q_EMIT finished(); });
+        bindTool(scanner_);
     }
     bool start() override
     {
-        scanner_->settings = NameScanSettings::fromOptions();
-        scanner_->settings.clearOldInfo = false;   // the frame clears the pane
-        BeginTargets(targets_, source());
-        return scanner_->start(&targets_);
+        NameScanRequest request{source(), NameScanSettings::fromOptions()};
+        request.settings.clearOldInfo = false;   // the frame clears the pane
+        return scanner_->start(request);
     }
-    void stop() override { scanner_->stop(); }
 
 private:
-    TAddrList targets_;
     TNameScanner* scanner_;
 };
 
@@ -116,23 +112,17 @@ public:
         continuous_->setObjectName(QStringLiteral("pingContinuousChk"));
         page->stripLayout()->addWidget(continuous_);
         scanner_ = new TPingScanner(*page->pane(), this);
-        connect(scanner_, &TPingScanner::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
-        connect(scanner_, &TPingScanner::finished, this, [this] { Q_EMIT finished(); });
+        bindTool(scanner_);
     }
     bool start() override
     {
-        scanner_->settings = PingScanSettings::fromOptions();
-        scanner_->settings.clearOldInfo = false;   // the frame clears the pane of the first pass
-        scanner_->settings.continuous = continuous_->isChecked();
-        scanner_->prepareTargets = [this](TAddrList& targets) {
-            // Later passes read the box again, so unticking it ends the run after this pass.
-            scanner_->settings.continuous = continuous_->isChecked();
-            if (Options().Environ.ClearOldInfo && scanner_->isRunning()) page()->pane()->clear();
-            return BeginTargets(targets, source());
-        };
-        return scanner_->start();
+        // Each pass takes the targets again, so list edits made meanwhile take effect.
+        PingScanRequest request{source(), PingScanSettings::fromOptions()};
+        request.settings.clearOldInfo = false;   // the frame clears the pane
+        return scanner_->start(request);
     }
-    void stop() override { scanner_->stop(); }
+    // Unticking the box ends the run after the pass under way.
+    int repeatDelay() const override { return continuous_->isChecked() ? ContinuousPassDelayMs : -1; }
 
 private:
     QCheckBox* continuous_;
@@ -144,8 +134,7 @@ public:
     explicit PortScanBinding(ToolPage* page) : ScannerBinding(page, ScanListPortScanner, CompactPortScan)
     {
         tool_ = new TPortScanTool(*page->pane(), this);
-        connect(tool_, &TPortScanTool::progress, this, [this](int p) { if (p >= 0) Q_EMIT progress(p); });
-        connect(tool_, &TPortScanTool::finished, this, [this] { Q_EMIT finished(); });
+        bindTool(tool_);
 
         // Socket monitor: a list beside the pane, refreshed by a timer while shown.
         monitorButton_ = new QToolButton(page->widget());
@@ -189,16 +178,10 @@ public:
 
     bool start() override
     {
-        tool_->settings = PortScanSettings::fromOptions();
-        tool_->settings.clearOldInfo = false;   // the frame clears the pane
-        const auto& o = Options();
-        TPortList& list = ProgramPortList();
-        list.SetChecked(o.Services.Checked);
-        const QString ports = o.Services.UsePortsList == 1 ? o.Services.PortsList : list.CheckedPortText();
-        BeginTargets(targets_, source());
-        return tool_->start(&targets_, ports);
+        PortScanRequest request{source(), ConfiguredPortText(), PortScanSettings::fromOptions()};
+        request.settings.clearOldInfo = false;   // the frame clears the pane
+        return tool_->start(request);
     }
-    void stop() override { tool_->stop(); }
 
 private:
     void refreshMonitor()
@@ -214,7 +197,6 @@ private:
         }
     }
 
-    TAddrList targets_;
     TPortScanTool* tool_;
     QToolButton* monitorButton_;
     QTreeWidget* monitor_;
