@@ -30,8 +30,9 @@ public:
     virtual Tool* start(const QStringList& args, CliContext& context, QString* error) = 0;
     // After a completed run: milliseconds until the same run starts again, or -1.
     virtual int repeatDelay() const { return -1; }
-    // The tool rewrites earlier lines of its pane: print them once the run is over.
-    virtual bool holdsLines() const { return false; }
+    // With these arguments the tool rewrites earlier lines of its pane: print
+    // them once the run is over.
+    virtual bool holdsLines(const QStringList& args) const { return false; }
     // The run ends with an empty line, as on its page (not for the small
     // command-line-only tools).
     virtual bool closingLine() const { return true; }

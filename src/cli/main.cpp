@@ -238,7 +238,7 @@ int main(int argc, char** argv)
     StdoutPane stdoutPane;
     MemoryPane memoryPane;
     const bool text = format == RecordFormat::Text;
-    OutputPane& pane = text && !cli->holdsLines() ? static_cast<OutputPane&>(stdoutPane) : memoryPane;
+    OutputPane& pane = text && !cli->holdsLines(toolArgs) ? static_cast<OutputPane&>(stdoutPane) : memoryPane;
     context.pane = &pane;
     RecordPrinter printer(format, stdout);
     if (LoadEchoService() == PingModeNone && info->name != QLatin1String("icmp-status")

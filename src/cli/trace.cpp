@@ -23,7 +23,6 @@ public:
                 return usage(error, QStringLiteral("only one host can be traced"));
         }
         if (request.host.trimmed().isEmpty()) return usage(error, QStringLiteral("no host given"));
-        dns_ = request.useDns;
         request.settings = TraceSettings::fromOptions();
         tool_ = std::make_unique<TraceTool>(*context.pane);
         if (!tool_->start(request)) {
@@ -33,7 +32,7 @@ public:
         return tool_.get();
     }
     // With names, earlier lines are decorated when a hop's name arrives.
-    bool holdsLines() const override { return dns_; }
+    bool holdsLines(const QStringList& args) const override { return args.contains(QStringLiteral("--dns")); }
 
 private:
     static Tool* usage(QString* error, const QString& text)
@@ -42,7 +41,6 @@ private:
         return nullptr;
     }
 
-    bool dns_ = false;
     std::unique_ptr<TraceTool> tool_;
 };
 
