@@ -2,17 +2,12 @@
 
 #include "app/datafolder.h"
 #include "app/outputpane.h"
+#include "platform/resolver.h"
 #include "platform/sockerr.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
-#include <QUrl>
-
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -65,19 +60,18 @@ std::optional<TVarSin> TVarSin::fromLiteral(const QString& text)
     if (t.contains(QChar(0))) return std::nullopt; // inet_pton would stop there
     const QByteArray raw = t.toLatin1();
     const int pct = raw.indexOf('%');
-    in6_addr a6{};
-    if (inet_pton(AF_INET6, (pct < 0 ? raw : raw.left(pct)).constData(), &a6) != 1)
-        return std::nullopt;
+    const auto a6 = platform::ParseIPv6Literal(pct < 0 ? raw : raw.left(pct));
+    if (!a6) return std::nullopt;
     quint32 scope = 0;
     if (pct >= 0) {
         const QByteArray zone = raw.mid(pct + 1);
         bool ok = false;
         scope = zone.toUInt(&ok);
-        if (!ok) scope = if_nametoindex(zone.constData());
+        if (!ok) scope = platform::InterfaceIndex(zone);
         if (scope == 0) return std::nullopt;
     }
     quint8 bytes[16];
-    std::memcpy(bytes, &a6, 16);
+    std::memcpy(bytes, a6->data(), 16);
     return fromIPv6(bytes, 0, scope);
 }
 
@@ -170,25 +164,14 @@ std::optional<quint32> ParseDottedAddr(const QString& text)
     if (text.isEmpty() || text.size() > 64) return std::nullopt;
     for (QChar c : text) // inet_aton stops at white space or NUL and ignores the rest
         if (c.isSpace() || c.isNull() || c.unicode() > 127) return std::nullopt;
-    in_addr a{};
-    if (inet_aton(text.toLatin1().constData(), &a) == 0) return std::nullopt;
-    if (a.s_addr == INADDR_NONE) return std::nullopt;
-    return a.s_addr;
+    const auto a = platform::ParseIPv4Literal(text.toLatin1());
+    if (!a || *a == INADDR_NONE) return std::nullopt;
+    return a;
 }
 
 bool IsDottedAddr(const QString& text) { return ParseDottedAddr(text).has_value(); }
 
 namespace {
-
-QByteArray nameBytes(const QString& name)
-{
-    for (QChar c : name)
-        if (c.unicode() > 127) {
-            const QByteArray ace = QUrl::toAce(name);
-            return ace.isEmpty() ? name.toUtf8() : ace;
-        }
-    return name.toLatin1();
-}
 
 struct Forward {
     int error = 0;
@@ -199,41 +182,19 @@ Forward forwardLookup(const QString& name, int family)
 {
     Forward f;
     f.entry.family = family;
-    const QByteArray host = nameBytes(name);
-    if (host.isEmpty() || host.contains('\0')) {
-        f.error = 11001;
-        return f;
-    }
-    addrinfo hints{};
-    hints.ai_family = family;
-    hints.ai_socktype = SOCK_STREAM; // one entry per address
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* res = nullptr;
-    const int rc = getaddrinfo(host.constData(), nullptr, &hints, &res);
-    const int saved = errno;
-    if (rc != 0) {
-        f.error = platform::ResolverErrorCode(rc, saved);
-        return f;
-    }
-    f.entry.name = res && res->ai_canonname ? QString::fromUtf8(res->ai_canonname) : name;
-    for (addrinfo* p = res; p; p = p->ai_next) {
-        const TVarSin s = TVarSin::fromSockaddr(p->ai_addr, p->ai_addrlen);
-        if (s.family() == family && !f.entry.addresses.contains(s)) f.entry.addresses.append(s);
-    }
-    freeaddrinfo(res);
-    if (f.entry.addresses.isEmpty()) f.error = 11004;
+    const platform::ResolvedHost h = platform::ResolveHost(name, family);
+    f.error = h.error;
+    if (f.error) return f;
+    f.entry.name = h.canonicalName.value_or(name);
+    for (const platform::SocketAddress& a : h.addresses)
+        f.entry.addresses.append(TVarSin::fromSockaddr(a.get(), a.length));
     return f;
 }
 
 // Reverse lookup demanding a name; the program error code or 0.
 int reverseLookup(const TVarSin& sin, QString& name)
 {
-    char host[NI_MAXHOST];
-    const int rc = getnameinfo(sin.sockaddrPtr(), sin.length(), host, sizeof host, nullptr, 0, NI_NAMEREQD);
-    const int saved = errno;
-    if (rc != 0) return platform::ResolverErrorCode(rc, saved);
-    name = QString::fromUtf8(host);
-    return 0;
+    return platform::ResolveAddressName(sin.sockaddrPtr(), sin.length(), &name);
 }
 
 // Completions from worker threads go to this object of the UI thread. It is
@@ -361,18 +322,18 @@ QString AddrToName(quint32 netOrderAddr)
 
 QString LocalHostName()
 {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return QStringLiteral("127.0.0.1");
-    const Forward f = forwardLookup(QString::fromLocal8Bit(host), AF_INET);
+    const QString host = platform::SystemHostName();
+    if (host.isEmpty()) return QStringLiteral("127.0.0.1");
+    const Forward f = forwardLookup(host, AF_INET);
     if (f.error || f.entry.name.isEmpty()) return QStringLiteral("127.0.0.1");
     return f.entry.name;
 }
 
 quint32 LocalAddress()
 {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
-        const Forward f = forwardLookup(QString::fromLocal8Bit(host), AF_INET);
+    const QString host = platform::SystemHostName();
+    if (!host.isEmpty()) {
+        const Forward f = forwardLookup(host, AF_INET);
         if (!f.error && !f.entry.addresses.isEmpty()) return f.entry.addresses.first().ipv4();
     }
     return htonl(INADDR_LOOPBACK);
@@ -561,13 +522,7 @@ bool IPv6NameServicesAvailable()
 {
     const int o = g_ipv6Override.load();
     if (o >= 0) return o == 1;
-    static const bool available = [] {
-        const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        ::close(fd);
-        return true;
-    }();
-    return available;
+    return platform::IPv6SocketsAvailable();
 }
 
 void OverrideIPv6NameServices(std::optional<bool> available)
