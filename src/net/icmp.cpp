@@ -1,5 +1,7 @@
 #include "net/icmp.h"
 
+#include "net/lookupcalls.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,7 +1,8 @@
 // Lookups that the hosts file answers: no query leaves the machine.
-#include "net/names.h"
+#include "net/lookupcalls.h"
 
 #include "app/outputpane.h"
+#include "scanners/ScanLookup.h"
 #include "eventloop_support.h"
 #include "qtprint.h"
 
