@@ -1,6 +1,6 @@
 #include "net/WSockets.h"
 
-#include "net/names.h"
+#include "net/lookupcalls.h"
 #include "platform/deadlines.h"
 #include "platform/nbsocket.h"
 #include "platform/sockerr.h"

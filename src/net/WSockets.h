@@ -14,7 +14,7 @@
 // nor fails within connectTimeout() ends with OnError 10060 "Connection timed
 // out"; a failed connect leaves the client closed (state 1), ready for another.
 //
-// Host names in Host are resolved on a worker thread (names.h), so Connect/Open
+// Host names in Host are resolved on a worker thread (lookupcalls.h), so Connect/Open
 // never block; while the name is looked up the state is already 4.
 
 #include <QByteArray>

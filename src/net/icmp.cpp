@@ -1,13 +1,14 @@
 #include "net/icmp.h"
 
+#include "net/lookupcalls.h"
+#include "platform/sockerr.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 
 using codec::icmp::Family;
 namespace st = codec::icmp::status;
@@ -137,16 +138,6 @@ int elapsedMs(platform::EchoClock::time_point from, platform::EchoClock::time_po
     return ms < 0 ? 0 : int(ms);
 }
 
-void applyFlags(platform::IcmpChannel& ch, int flags)
-{
-    const int v = (flags & EchoFlagDontFragment) ? (ch.family() == Family::V4 ? IP_PMTUDISC_DO : IPV6_PMTUDISC_DO)
-                                                 : (ch.family() == Family::V4 ? IP_PMTUDISC_DONT : IPV6_PMTUDISC_DONT);
-    if (ch.family() == Family::V4)
-        ::setsockopt(ch.fd(), SOL_IP, IP_MTU_DISCOVER, &v, sizeof v);
-    else
-        ::setsockopt(ch.fd(), SOL_IPV6, IPV6_MTU_DISCOVER, &v, sizeof v);
-}
-
 // Sends one request on the channel and waits (poll) for its outcome.
 EchoResult echoOn(platform::IcmpChannel& ch, const platform::IcmpAddress& target, std::uint16_t seq, int ttl,
                   int blocksize, int timeoutMs)
@@ -176,10 +167,8 @@ EchoResult echoOn(platform::IcmpChannel& ch, const platform::IcmpAddress& target
         }
         const auto now = platform::EchoClock::now();
         if (now >= deadline) break;
-        pollfd p{ch.fd(), POLLIN, 0};
         const int wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
-        const int rc = ::poll(&p, 1, wait);
-        if (rc < 0 && errno != EINTR) break;
+        if (!ch.waitReadable(wait)) break;
     }
     r.status = st::RequestTimedOut;
     return r;
@@ -213,7 +202,7 @@ EchoResult EchoBlocking(const TVarSin& target, int ttl, int blocksize, int flags
         r.status = st::GeneralFailure;
         return r;
     }
-    applyFlags(*ch, flags);
+    ch->setDontFragment(flags & EchoFlagDontFragment);
     return echoOn(*ch, *addr, 1, ttl, blocksize, timeoutMs);
 }
 
@@ -270,7 +259,7 @@ bool EchoEngine::prepare(Family f, QString* error)
     int err = 0;
     if (channel(f, &err)) return true;
     if (error) {
-        const QString text = QString::fromLocal8Bit(std::strerror(err)).trimmed();
+        const QString text = platform::SystemErrorText(err);
         *error = text.isEmpty()
                      ? QStringLiteral("Cannot retrieve error description (error #%1)").arg(err)
                      : text;
@@ -409,7 +398,7 @@ void TPing::Ping()
     if (!handle_) {
         int err = 0;
         handle_ = platform::IcmpChannel::open(Family::V4, support.mode, &err);
-        if (!handle_) throw EICMPError(QString::fromLocal8Bit(std::strerror(err)).trimmed());
+        if (!handle_) throw EICMPError(platform::SystemErrorText(err));
     }
     if (stop_) return;
     ++Sent;

@@ -5,7 +5,7 @@
 // ping scanner.
 
 #include "codec/icmp.h"
-#include "net/names.h"
+#include "net/varsin.h"
 #include "platform/icmpsocket.h"
 
 #include <QHash>

@@ -9,6 +9,7 @@
 #include <linux/icmp.h>
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <random>
 #include <sys/socket.h>
 #include <time.h>
@@ -395,6 +396,23 @@ bool IcmpChannel::readOne(std::optional<IcmpEvent>* event)
         if (mode_ == IcmpMode::Datagram) return readErrorQueue(event);
         return false;
     }
+}
+
+void IcmpChannel::setDontFragment(bool on)
+{
+    if (family_ == Family::V4) {
+        const int v = on ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT;
+        ::setsockopt(fd_, SOL_IP, IP_MTU_DISCOVER, &v, sizeof v);
+    } else {
+        const int v = on ? IPV6_PMTUDISC_DO : IPV6_PMTUDISC_DONT;
+        ::setsockopt(fd_, SOL_IPV6, IPV6_MTU_DISCOVER, &v, sizeof v);
+    }
+}
+
+bool IcmpChannel::waitReadable(int timeoutMs)
+{
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) >= 0 || errno == EINTR;
 }
 
 std::optional<std::uint16_t> EchoTable::nextSequence()

@@ -91,6 +91,11 @@ public:
     // Reads one pending packet (error queue first). Returns false when nothing is
     // pending; true with *event set when the packet concerns this channel's echoes.
     bool readOne(std::optional<IcmpEvent>* event);
+    // Sets (or clears) "don't fragment" on the requests sent from now on.
+    void setDontFragment(bool on);
+    // Blocks until a packet can be read or timeoutMs passed (a signal only ends
+    // the wait early); false when the wait itself failed.
+    bool waitReadable(int timeoutMs);
 
 private:
     IcmpChannel() = default;

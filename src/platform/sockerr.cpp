@@ -154,6 +154,11 @@ QString SocketErrorMessage(int code)
     return ErrorText(code);
 }
 
+QString SystemErrorText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err)).trimmed();
+}
+
 SocketLibraryInfo SocketLibrary()
 {
     SocketLibraryInfo info;

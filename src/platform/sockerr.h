@@ -19,6 +19,8 @@ QString ErrorText(int code);
 // ErrorText for program codes; the system's text for a plain errno number
 // (what SocketErrorFromErrno could not map).
 QString SocketErrorMessage(int code);
+// The system's text for an errno value (strerror), without surrounding blanks.
+QString SystemErrorText(int err);
 
 // Facts about the socket layer, from what this system really has.
 struct SocketLibraryInfo {

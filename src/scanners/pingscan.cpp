@@ -5,6 +5,7 @@
 #include "net/icmp.h"
 #include "net/names.h"
 #include "scanners/RelayPane.h"
+#include "scanners/ScanLookup.h"
 #include "scanners/ScanLists.h"
 
 #include <QTimer>

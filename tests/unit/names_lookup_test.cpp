@@ -1,7 +1,8 @@
 // Lookups that the hosts file answers: no query leaves the machine.
-#include "net/names.h"
+#include "net/lookupcalls.h"
 
 #include "app/outputpane.h"
+#include "scanners/ScanLookup.h"
 #include "eventloop_support.h"
 #include "qtprint.h"
 
@@ -9,7 +10,9 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -210,6 +213,90 @@ TEST_F(NameLookups, LookupThreadWorkers)
     // Freed while its worker still runs: the late result is dropped safely.
     for (int i = 0; i < 20; ++i) delete new TLookupThread("127.0.0.1");
     RunFor(200);
+}
+
+TEST_F(NameLookups, StartLookupFailsQueuedWithoutAWorker)
+{
+    QObject context;
+    StopFlag raised;
+    raised.set();
+    struct Case { const char* what; LookupQuery query; StopFlag* stop; int error; };
+    const Case cases[] = {
+        {"empty name", LookupQuery::forward("  "), nullptr, 10022},
+        {"reverse without an address", LookupQuery::reverseOf(TVarSin()), nullptr, 10022},
+        {"stop already raised", LookupQuery::forward("localhost"), &raised, 10004},
+        {"stop first, then the argument", LookupQuery::forward(""), &raised, 10004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<LookupResult> result;
+        int calls = 0;
+        const LookupHandle h = StartLookup(c.query, c.stop, &context, [&](const LookupResult& r) {
+            ++calls;
+            result = r;
+        });
+        EXPECT_FALSE(result) << "the completion never runs inside the call";
+        EXPECT_TRUE(h.started());
+        EXPECT_TRUE(h.pending());
+        ASSERT_TRUE(RunUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(result->error, c.error);
+        EXPECT_TRUE(result->entry.name.isEmpty());
+        EXPECT_TRUE(result->entry.addresses.isEmpty());
+        EXPECT_FALSE(h.pending());
+        RunFor(50);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST_F(NameLookups, StartLookupAnswersBothDirections)
+{
+    QObject context;
+    std::optional<LookupResult> forward, reverse;
+    StartLookup(LookupQuery::forward("localhost::ipv4", LookupFamily::Choose), nullptr, &context,
+                [&](const LookupResult& r) { forward = r; });
+    StartLookup(LookupQuery::reverseOf(TVarSin::fromIPv4(htonl(INADDR_LOOPBACK))), nullptr, &context,
+                [&](const LookupResult& r) { reverse = r; });
+    ASSERT_TRUE(RunUntil([&] { return forward && reverse; }));
+    ASSERT_TRUE(forward->ok());
+    EXPECT_EQ(forward->entry.family, AF_INET);
+    ASSERT_FALSE(forward->entry.addresses.isEmpty());
+    EXPECT_EQ(forward->entry.addresses.first().text(), "127.0.0.1");
+    ASSERT_TRUE(reverse->ok());
+    EXPECT_EQ(reverse->entry.name, "localhost");
+    ASSERT_EQ(reverse->entry.addresses.size(), 1);
+    EXPECT_EQ(reverse->entry.addresses.first().text(), "127.0.0.1");
+}
+
+TEST_F(NameLookups, CancelledLookupNeverCompletes)
+{
+    QObject context;
+    int calls = 0;
+    LookupHandle running = StartLookup(LookupQuery::forward("localhost"), nullptr, &context,
+                                       [&](const LookupResult&) { ++calls; });
+    LookupHandle refused = StartLookup(LookupQuery::forward(""), nullptr, &context,
+                                       [&](const LookupResult&) { ++calls; });
+    running.cancel();
+    refused.cancel();
+    EXPECT_FALSE(running.pending());
+    EXPECT_FALSE(refused.pending());
+    RunFor(300);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NameLookups, StopOvertakesAnAnswerAlreadyQueued)
+{
+    QObject context;
+    StopFlag stop;
+    std::vector<int> errors;
+    StartLookup(LookupQuery::forward("localhost"), &stop, &context,
+                [&](const LookupResult& r) { errors.push_back(r.error); });
+    // The hosts file answers at once: by now the worker has queued its answer,
+    // which has not been handed out because the event loop has not run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.set();
+    ASSERT_TRUE(RunUntil([&] { return !errors.empty(); }, 1000));
+    RunFor(100);
+    EXPECT_EQ(errors, std::vector<int>{10004});
 }
 
 } // namespace

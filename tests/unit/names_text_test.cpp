@@ -1,4 +1,7 @@
-#include "net/names.h"
+#include "net/hostdesc.h"
+#include "net/lookupcalls.h"
+#include "net/namecache.h"
+#include "net/varsin.h"
 
 #include "app/datafolder.h"
 

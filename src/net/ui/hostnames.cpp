@@ -3,7 +3,7 @@
 #include "app/ui/asker.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/shellhooks.h"
-#include "net/names.h"
+#include "net/hostdesc.h"
 
 NETVANE_SHELL_HOOK(ShellHook::HostNames, [](TMainForm& window) {
     if (!LoadHostDescriptionFile())

@@ -2,9 +2,10 @@
 // lab's client namespace; addresses and records from tests/lab/README.md).
 #include "net/QxSock.h"
 #include "net/WSockets.h"
-#include "net/names.h"
+#include "net/lookupcalls.h"
 
 #include "app/outputpane.h"
+#include "scanners/ScanLookup.h"
 #include "eventloop_support.h"
 #include "qtprint.h"
 

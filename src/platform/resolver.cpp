@@ -1,0 +1,131 @@
+#include "platform/resolver.h"
+
+#include "platform/sockerr.h"
+
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The bytes the resolver gets: ASCII as it is, anything else in its ACE form.
+QByteArray nameBytes(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() > 127) {
+            const QByteArray ace = QUrl::toAce(name);
+            return ace.isEmpty() ? name.toUtf8() : ace;
+        }
+    return name.toLatin1();
+}
+
+bool sameAddress(const SocketAddress& a, const SocketAddress& b)
+{
+    if (a.family() != b.family()) return false;
+    if (a.family() == AF_INET) {
+        const auto* x = reinterpret_cast<const sockaddr_in*>(&a.storage);
+        const auto* y = reinterpret_cast<const sockaddr_in*>(&b.storage);
+        return x->sin_port == y->sin_port && x->sin_addr.s_addr == y->sin_addr.s_addr;
+    }
+    const auto* x = reinterpret_cast<const sockaddr_in6*>(&a.storage);
+    const auto* y = reinterpret_cast<const sockaddr_in6*>(&b.storage);
+    return x->sin6_port == y->sin6_port && x->sin6_scope_id == y->sin6_scope_id
+        && std::memcmp(&x->sin6_addr, &y->sin6_addr, 16) == 0;
+}
+
+} // namespace
+
+ResolvedHost ResolveHost(const QString& name, int family)
+{
+    ResolvedHost r;
+    const QByteArray host = nameBytes(name);
+    if (host.isEmpty() || host.contains('\0')) {
+        r.error = 11001;
+        return r;
+    }
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM; // one entry per address
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* res = nullptr;
+    const int rc = getaddrinfo(host.constData(), nullptr, &hints, &res);
+    const int saved = errno;
+    if (rc != 0) {
+        r.error = ResolverErrorCode(rc, saved);
+        return r;
+    }
+    if (res && res->ai_canonname) r.canonicalName = QString::fromUtf8(res->ai_canonname);
+    for (addrinfo* p = res; p; p = p->ai_next) {
+        if (!p->ai_addr || p->ai_addr->sa_family != family) continue;
+        const socklen_t need = family == AF_INET ? socklen_t(sizeof(sockaddr_in)) : socklen_t(sizeof(sockaddr_in6));
+        if (p->ai_addrlen < need) continue;
+        SocketAddress a;
+        std::memcpy(&a.storage, p->ai_addr, need);
+        a.length = need;
+        bool seen = false;
+        for (const SocketAddress& b : r.addresses) seen = seen || sameAddress(a, b);
+        if (!seen) r.addresses.push_back(a);
+    }
+    freeaddrinfo(res);
+    if (r.addresses.empty()) r.error = 11004;
+    return r;
+}
+
+int ResolveAddressName(const sockaddr* sa, socklen_t length, QString* name)
+{
+    char host[NI_MAXHOST];
+    const int rc = getnameinfo(sa, length, host, sizeof host, nullptr, 0, NI_NAMEREQD);
+    const int saved = errno;
+    if (rc != 0) return ResolverErrorCode(rc, saved);
+    *name = QString::fromUtf8(host);
+    return 0;
+}
+
+bool IPv6SocketsAvailable()
+{
+    static const bool available = [] {
+        const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        ::close(fd);
+        return true;
+    }();
+    return available;
+}
+
+QString SystemHostName()
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return {};
+    return QString::fromLocal8Bit(host);
+}
+
+std::optional<quint32> ParseIPv4Literal(const QByteArray& text)
+{
+    in_addr a{};
+    if (inet_aton(text.constData(), &a) == 0) return std::nullopt;
+    return a.s_addr;
+}
+
+std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text)
+{
+    in6_addr a{};
+    if (inet_pton(AF_INET6, text.constData(), &a) != 1) return std::nullopt;
+    std::array<quint8, 16> out;
+    std::memcpy(out.data(), &a, 16);
+    return out;
+}
+
+unsigned InterfaceIndex(const QByteArray& name)
+{
+    return if_nametoindex(name.constData());
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+// The system resolver: blocking forward and reverse lookups through
+// getaddrinfo/getnameinfo (so /etc/hosts and nsswitch are honoured), for worker
+// threads. Failures come back as the program's codes (ResolverErrorCode in
+// sockerr.h): 11001 "Host not found", 11002, 11003, 11004, and the socket codes
+// for EAI_SYSTEM. Also the system's literal-address parsers, the IPv6 probe and
+// the host's own name.
+
+#include <QByteArray>
+#include <QString>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// A copy of a system socket address of either family.
+struct SocketAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;  // of the family's structure
+    int family() const { return storage.ss_family; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+struct ResolvedHost {
+    int error = 0;                        // program error code; 0 on success
+    std::optional<QString> canonicalName; // when the resolver gave one
+    std::vector<SocketAddress> addresses; // of the asked family, each once, in the resolver's order
+};
+
+// Forward lookup of one family (AF_INET or AF_INET6). A name outside ASCII is
+// asked in its ACE form. A name that is empty or holds NUL gives 11001 without a
+// query; a name without an address of the family gives 11004.
+ResolvedHost ResolveHost(const QString& name, int family);
+
+// Reverse lookup that demands a name (not the numeric form): 0 and the name in
+// *name, or the program error code (*name unchanged).
+int ResolveAddressName(const sockaddr* sa, socklen_t length, QString* name);
+
+// True when this system can make an IPv6 socket (probed once per process).
+bool IPv6SocketsAvailable();
+
+// The host's name as the system gives it (gethostname); empty when it has none.
+QString SystemHostName();
+
+// The system's dotted IPv4 parser (inet_aton: short forms such as "127.1" are
+// accepted, parsing stops at the first NUL): the address in network order.
+std::optional<quint32> ParseIPv4Literal(const QByteArray& text);
+// The system's IPv6 parser (inet_pton, no zone suffix): the 16 address bytes.
+std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text);
+// The index of a network interface by name; 0 when there is none.
+unsigned InterfaceIndex(const QByteArray& name);
+
+} // namespace platform
