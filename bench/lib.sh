@@ -5,10 +5,30 @@ BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${NETVANE_BIN:-$BENCH_ROOT/build/bin}
 LAB=$BENCH_ROOT/tests/lab
 RUNS=${BENCH_RUNS:-3}
+# Every temporary file of a run lives in one private folder, removed at exit.
+BENCH_TMP=$(mktemp -d "${TMPDIR:-/tmp}/netvane-bench.XXXXXX")
 # Output of the last timed run (bench_time runs in a subshell, so the name is fixed here).
-BENCH_OUT=$(mktemp)
+BENCH_OUT=$(mktemp "$BENCH_TMP/out.XXXXXX")
 # A settings file of the benchmarks' own (it need not exist: defaults + --set).
-BENCH_INI=$(mktemp -u --suffix=.ini)
+BENCH_INI=$BENCH_TMP/bench.ini
+
+# Commands run at exit, the last registered first, then the temporary folder goes.
+BENCH_AT_EXIT=()
+bench_at_exit() {
+  BENCH_AT_EXIT=("$(printf '%q ' "$@")" "${BENCH_AT_EXIT[@]}")
+}
+bench_cleanup() {
+  local cmd
+  for cmd in "${BENCH_AT_EXIT[@]}"; do eval "$cmd" >/dev/null 2>&1 || true; done
+  rm -rf "$BENCH_TMP"
+}
+trap bench_cleanup EXIT
+
+# bench_tempfile VAR...: sets each VAR to a new empty file in the temporary folder.
+bench_tempfile() {
+  local var
+  for var in "$@"; do printf -v "$var" '%s' "$(mktemp "$BENCH_TMP/$var.XXXXXX")"; done
+}
 
 bench_need_root() {
   [ "$(id -u)" -eq 0 ] || { echo "benchmarks run in the lab and need root" >&2; exit 1; }
@@ -18,7 +38,7 @@ bench_need_root() {
 # stays up while another test run still uses it.
 bench_lab_up() {
   "$LAB/up.sh" >/dev/null
-  trap '"$LAB/down.sh" >/dev/null 2>&1 || true; rm -f "$BENCH_OUT"' EXIT
+  bench_at_exit "$LAB/down.sh"
 }
 
 in_client() { ip netns exec nvlab-client "$@"; }
