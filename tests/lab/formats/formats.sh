@@ -2,12 +2,7 @@
 # --format csv and json against the lab: the records name exactly what the text
 # output shows (open ports, alive hosts, resolved names, hops), and Ctrl+C still
 # closes a valid JSON array. Runs in the client namespace; NETVANE_BIN is set.
-set -uo pipefail
-cli=$NETVANE_BIN/netvane-cli
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fails=$((fails + 1)); fi; }
+. "$(dirname "$0")/../checks.sh"
 run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
 # json FILE EXPR: prints one line per value of a python expression over the records `r`.
 json() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); [print(x) for x in eval(sys.argv[2])]' "$1" "$2"; }
@@ -69,5 +64,4 @@ wait $pid
 check "Stop exits 130" test $? -eq 130
 check "Stop leaves valid JSON" python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$tmp/stop.json"
 
-echo "$fails failed"
-[ $fails -eq 0 ]
+checks_done

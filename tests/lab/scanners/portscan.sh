@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
 # Port scanner against the lab: open ports equal what srv listens on, banners,
 # closed-port lines, skip rules, Stop with 128 connections pending.
-set -uo pipefail
-cli=$NETVANE_BIN/netvane-cli
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fails=$((fails + 1)); fi; }
+. "$(dirname "$0")/../checks.sh"
 run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
 srv=10.201.3.10
 
@@ -60,5 +55,4 @@ check "128 connections were pending" test "$pending" -eq 128
 check "Stop exits 130" test $rc -eq 130
 check "nothing after Canceled by user" test "$(tail -n 2 "$tmp/stop.out" | head -n 1)" = "Canceled by user"
 
-echo "$fails failed"
-[ $fails -eq 0 ]
+checks_done

@@ -1,15 +1,7 @@
 #!/usr/bin/env bash
 # Name scanner and ping scanner against the lab: alive set, names, order, Stop.
 # Runs in the client namespace; NETVANE_BIN points at the executables.
-set -uo pipefail
-cli=$NETVANE_BIN/netvane-cli
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-check() { # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fails=$((fails + 1)); fi
-}
+. "$(dirname "$0")/../checks.sh"
 ini=$tmp/netvane.ini   # a settings file of the test's own
 
 # --- ping scanner: exactly the addresses that answer --------------------------------
@@ -84,5 +76,4 @@ check "namescan Stop exits 130" test $rc -eq 130
 check "namescan Stop writes Canceled by user" test "$(tail -n 2 "$tmp/stop-names" | head -n 1)" = "Canceled by user"
 check "namescan Stop leaves the pending look line" bash -c "tail -n 3 '$tmp/stop-names' | head -n 1 | grep -q '^look .* \.\.\.$'"
 
-echo "$fails failed"
-[ $fails -eq 0 ]
+checks_done
