@@ -13,7 +13,6 @@
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
 #include "scanners/portscan.h"
-#include "scanners/ui/uselist.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -70,7 +69,6 @@ public:
     ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact)
         : ToolBinding(page), ownList_(ownList)
     {
-        BindUseListBox(page);
         if (QAbstractButton* keep = page->keepButton()) {
             keep->setEnabled(true);
             connect(keep, &QAbstractButton::clicked, this, [this, compact] { keepFound(this->page(), compact); });
@@ -182,6 +180,8 @@ public:
         request.settings.clearOldInfo = false;   // the frame clears the pane
         return tool_->start(request);
     }
+
+    QList<QWidget*> paletteWidgets() const override { return {monitor_}; }
 
 private:
     void refreshMonitor()
