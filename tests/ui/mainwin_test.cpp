@@ -185,6 +185,38 @@ private Q_SLOTS:
         QCOMPARE(w->ActivePageIndex(), int(WhoIsPageIndex));
     }
 
+    // Selecting the first page, or the one restored from the settings file, is
+    // not a page change: Back stays disabled until the user changes page.
+    void backWaitsForAPageChange_data()
+    {
+        QTest::addColumn<bool>("restorePage");
+        QTest::addColumn<int>("first");
+        QTest::newRow("first page") << false << int(InfoPageIndex);
+        QTest::newRow("restored page") << true << int(TracePageIndex);
+    }
+
+    void backWaitsForAPageChange()
+    {
+        QFETCH(bool, restorePage);
+        QFETCH(int, first);
+        Options().Environ.CurrPageSave = restorePage;
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("Environ", "ActivePage", "TracePage");
+            QVERIFY(ini.save());
+        }
+        auto w = makeWindow();
+        QCOMPARE(w->ActivePageIndex(), first);
+        QVERIFY(!w->backEnabled());
+        QVERIFY(!w->backAction()->isEnabled());
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), first);
+        w->SelectToolPage(FingerPageIndex);
+        QVERIFY(w->backEnabled());
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), first);
+    }
+
     void viewTogglesStoreVisibility()
     {
         auto w = makeWindow();

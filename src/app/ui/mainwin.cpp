@@ -412,6 +412,11 @@ void TMainForm::pageChanging()
     backAction_->setEnabled(true);
 }
 
+void TMainForm::forgetPageChanges()
+{
+    previousPage_ = -1;
+    backAction_->setEnabled(false);
+}
 
 void TMainForm::SelectToolPage(int index)
 {
@@ -803,6 +808,8 @@ void TMainForm::InitializeMainWindow()
     phase_ = 1;
     stayOnTop();
     runShellHook(ShellHook::SnmpTargets, *this);
+    // Selecting the first or the restored page is not a page change the user made.
+    forgetPageChanges();
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,7 @@ private:
     void buildPages();
     void buildPage(int index);
     void pageChanging();
+    void forgetPageChanges();
     ToolPage* latchingPageOf(const QWidget* button) const;
     void pageChanged();
     void onCurrentChanged(int index);
