@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::newRow("short weekday") << "ddd, d MMM yyyy" << "dd, d MMM yyyy" << "Warning: ";
         QTest::newRow("no year") << "dd.MM." << "MM/dd/yyyy"
                                  << "Sorry, Netvane doesn`t support your current date format \"dd.MM.\".\r\n"
-                                    "The program will use default date format: MM/dd/yyyy";
+                                    "The program will use default date format: MM/DD/YYYY";
     }
 
     void dateFormats()
@@ -113,6 +113,7 @@ private Q_SLOTS:
         const DateFormatCheck check = CheckDateFormat(user, english, QDate(2026, 12, 12));
         QCOMPARE(check.format, format);
         if (!messageStart.isEmpty()) QVERIFY2(check.message.startsWith(messageStart), qPrintable(check.message));
+        if (user == QLatin1String("dd.MM.")) QCOMPARE(check.message, messageStart); // the format as users write it
         QCOMPARE(check.message.isEmpty(), messageStart.isEmpty());
         if (user.startsWith(QLatin1String("dddd")))
             QCOMPARE(check.message,
