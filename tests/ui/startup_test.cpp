@@ -1,5 +1,5 @@
-// Start-up: the status window and "/t", the date-format check and its
-// never-again box, LastRunPath.
+// Start-up: the status window and "/t", its steps, the date-format check and
+// its never-again box, LastRunPath.
 
 #include "uitestenv.h"
 
@@ -57,10 +57,11 @@ private Q_SLOTS:
         QCOMPARE(lines.value(lines.size() - 2), QString());
         // Every step line is "[" + time + step text, in order.
         const QStringList steps = {"] Started", "] Application init ..", "] Check date format..",
-                                   "] Create main form ..", "] Initializing proc..", "]   Get Local Info .."};
+                                   "] Create main form ..", "] Initializing proc..", "]   Get Local Info ..",
+                                   "]   Init sockets ..", "]   ICMP status ..", "]   Create objects .."};
         int at = 2;
         for (const QString& step : steps) {
-            while (at < lines.size() && !lines.at(at).endsWith(step)) ++at;
+            while (at < lines.size() && !lines.at(at).contains(step)) ++at;
             QVERIFY2(at < lines.size(), qPrintable(step));
             QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d")).match(lines.at(at)).hasMatch());
         }
@@ -163,6 +164,20 @@ private Q_SLOTS:
         QCOMPARE(ask.texts("exec").size(), 1);
         QVERIFY(!IniFile(SettingsFilePath()).valueExists("Environ", "SomeKey"));
     }
+
+    // The tool objects (the pages' bindings and their engines) come with the
+    // "Create objects" step, before the tool fields are restored.
+    void toolObjectsAreCreatedAtStartUp()
+    {
+        bindAllPages();
+        TMainForm w;
+        QVERIFY(!w.toolPage(TracePageIndex)->available());
+        QVERIFY(!w.toolPage(TracePageIndex)->startButton()->isEnabled());
+        w.InitializeMainWindow();
+        QVERIFY(w.toolPage(TracePageIndex)->available());
+        QVERIFY(w.toolPage(TracePageIndex)->startButton()->isEnabled());
+    }
+
     void startupLoadsHostDescriptions()
     {
         const QString folder = freshSettings();

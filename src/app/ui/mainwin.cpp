@@ -133,9 +133,6 @@ TMainForm::TMainForm(QWidget* parent)
     buildToolBar();
     buildStatusBar();
 
-    for (int i = 0; i < PageCount; ++i) {
-        if (ToolBindingFactory factory = toolBindingFactory(i)) toolPages_[i]->attach(factory(toolPages_[i]));
-    }
     ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
     ApplyPaletteSetting();
     setToolbarShown(Options().Environ.ToolbarVisible);
@@ -781,7 +778,7 @@ void TMainForm::InitializeMainWindow()
     AppendLine(*info, QString());
     runShellHook(ShellHook::LocalInfo, *this);
     if (hasShellHook(ShellHook::WinSock)) {
-        StartupStatus(QStringLiteral("]   Init WinSock .."));
+        StartupStatus(QStringLiteral("]   Init sockets .."));
         runShellHook(ShellHook::WinSock, *this);
     }
     if (hasShellHook(ShellHook::IcmpStatus))
@@ -790,10 +787,9 @@ void TMainForm::InitializeMainWindow()
         StartupStatus(QStringLiteral("]   Get Memory Info .."));
         runShellHook(ShellHook::MemoryInfo, *this);
     }
-    if (hasShellHook(ShellHook::CreateObjects)) {
-        StartupStatus(QStringLiteral("]   Create objects .."));
-        runShellHook(ShellHook::CreateObjects, *this);
-    }
+    StartupStatus(QStringLiteral("]   Create objects .."));
+    createToolObjects();
+    runShellHook(ShellHook::CreateObjects, *this);
     LoadToolFields();
     runShellHook(ShellHook::HostNames, *this);
     runShellHook(ShellHook::TimeServers, *this);
@@ -810,6 +806,16 @@ void TMainForm::InitializeMainWindow()
     runShellHook(ShellHook::SnmpTargets, *this);
     // Selecting the first or the restored page is not a page change the user made.
     forgetPageChanges();
+}
+
+void TMainForm::createToolObjects()
+{
+    for (ToolPage* tp : toolPages_)
+        if (!tp->binding())
+            if (ToolBindingFactory factory = toolBindingFactory(tp->index())) tp->attach(factory(tp));
+    // The bindings' own widgets take the output font and colours too.
+    ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
+    ApplyPaletteSetting();
 }
 
 // ---------------------------------------------------------------------------

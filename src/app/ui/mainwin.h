@@ -144,6 +144,7 @@ private:
     void buildPage(int index);
     void pageChanging();
     void forgetPageChanges();
+    void createToolObjects();
     ToolPage* latchingPageOf(const QWidget* button) const;
     void pageChanged();
     void onCurrentChanged(int index);

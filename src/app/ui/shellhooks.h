@@ -21,10 +21,10 @@ enum class ShellHook {
     InitSaveDialog,  // "] Init save dialog .."
     InitPortDialog,  // "] Init port dialog .."
     LocalInfo,       // the Local Info text after the OS version line
-    WinSock,         // "]   Init WinSock .."
+    WinSock,         // "]   Init sockets .." (the socket layer's start-up; "WinSock" on Windows)
     IcmpStatus,      // "]   ICMP status .." + returned text
     MemoryInfo,      // "]   Get Memory Info .."
-    CreateObjects,   // "]   Create objects .."
+    CreateObjects,   // tool objects beyond the page bindings, after "]   Create objects .."
     HostNames,       // "HostName.lst"
     TimeServers,     // "TimeServ.lst" into TimeHost
     HostMonitor,     // host list and start mode

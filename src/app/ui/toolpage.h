@@ -51,9 +51,10 @@
 // A check box extra marked disablesBox2 disables the second box the same way.
 //
 // A page without a binding keeps its Start button disabled, with a tooltip
-// saying the tool is not available yet. Bindings are created when the window is
-// built (after its pages exist) and are owned by their ToolPage. Everything runs
-// on the UI thread.
+// saying the tool is not available yet. Bindings are created in the start-up
+// step "Create objects" (TMainForm::InitializeMainWindow), after the pages exist
+// and before the tool fields are restored, and are owned by their ToolPage.
+// Everything runs on the UI thread.
 
 #include "app/tool.h"
 #include "app/toolfields.h"
