@@ -1,5 +1,5 @@
 // Start-up: the status window and "/t", its steps, the date-format check and
-// its never-again box, LastRunPath.
+// its never-again box, LastRunPath, the scan lists.
 
 #include "uitestenv.h"
 
@@ -12,6 +12,7 @@
 #include "app/ui/shellhooks.h"
 #include "app/ui/startup.h"
 #include "net/names.h"
+#include "scanners/ScanLists.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -57,8 +58,9 @@ private Q_SLOTS:
         QCOMPARE(lines.value(lines.size() - 2), QString());
         // Every step line is "[" + time + step text, in order.
         const QStringList steps = {"] Started", "] Application init ..", "] Check date format..",
-                                   "] Create main form ..", "] Initializing proc..", "]   Get Local Info ..",
-                                   "]   Init sockets ..", "]   ICMP status ..", "]   Create objects .."};
+                                   "] Create main form ..", "]   Load configuration files ..",
+                                   "] Initializing proc..", "]   Get Local Info ..", "]   Init sockets ..",
+                                   "]   ICMP status ..", "]   Create objects .."};
         int at = 2;
         for (const QString& step : steps) {
             while (at < lines.size() && !lines.at(at).contains(step)) ++at;
@@ -176,6 +178,35 @@ private Q_SLOTS:
         w.InitializeMainWindow();
         QVERIFY(w.toolPage(TracePageIndex)->available());
         QVERIFY(w.toolPage(TracePageIndex)->startButton()->isEnabled());
+    }
+
+    // The scan lists are in memory once start-up is over, before any sweep; a
+    // settings file that cannot be read is reported and start-up goes on.
+    void scanListsLoadAtStartUp()
+    {
+        FakeAsker ask;
+        for (int i = 0; i < ScanListCount; ++i) ScanList(i).clear();
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeRawSection(ScanListSection(ScanListPingScanner), {"127.0.0.1 - 127.0.0.3", "; lab"});
+            ini.writeRawSection(ScanListSection(ScanListGlobal), {"127.0.0.9"});
+            QVERIFY(ini.save());
+        }
+        std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
+        QCOMPARE(ScanList(ScanListPingScanner), (QStringList{"127.0.0.1 - 127.0.0.3", "; lab"}));
+        QCOMPARE(ScanList(ScanListGlobal), QStringList{"127.0.0.9"});
+        QVERIFY(ask.texts("error").isEmpty());
+        w.reset();
+
+        const QString folder = freshSettings() + QStringLiteral("taken");
+        QVERIFY(QDir().mkpath(folder));
+        SetSettingsFilePath(folder);   // a folder where the settings file should be
+        w.reset(StartNetvane({}, StartupOptions{false, false}));
+        QVERIFY2(ask.texts("error").contains(QStringLiteral("Error: cannot load scan lists from file \"") + folder
+                                             + QLatin1Char('"')),
+                 qPrintable(ask.texts("error").join('|')));
+        QCOMPARE(ScanList(ScanListPingScanner), (QStringList{"127.0.0.1 - 127.0.0.3", "; lab"})); // kept
+        QCOMPARE(w->phase(), 1);
     }
 
     void startupLoadsHostDescriptions()

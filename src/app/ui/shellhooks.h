@@ -18,6 +18,7 @@ enum class ShellHook {
     CreateDialogs,   // host properties, SNMP field/target and WhoIs server dialogs
     LoadUdpChecks,   // "] Load UDP Checks  .."
     InitOptions,     // "] Init options win .."
+    ScanLists,       // "]   Load configuration files .." (the scan lists, until the options dialog loads them)
     InitSaveDialog,  // "] Init save dialog .."
     InitPortDialog,  // "] Init port dialog .."
     LocalInfo,       // the Local Info text after the OS version line
