@@ -37,8 +37,9 @@ DateFormatCheck CheckDateFormat(const QString& userFormat, const QLocale& locale
     const QDate back = locale.toDate(text, result.format);
     if (result.format.isEmpty() || back != probe) {
         result.format = QStringLiteral("MM/dd/yyyy");
+        // Named as users write it; Qt's letters for day and year are lower case.
         result.message = QStringLiteral("Sorry, Netvane doesn`t support your current date format \"") + userFormat
-            + QStringLiteral("\".\r\n") + QStringLiteral("The program will use default date format: ") + result.format;
+            + QStringLiteral("\".\r\n") + QStringLiteral("The program will use default date format: MM/DD/YYYY");
     }
     return result;
 }

@@ -17,5 +17,6 @@ struct DateFormatCheck {
 
 // A format with a weekday ("ddd", "dddd") cannot represent a date uniquely: each
 // "ddd" loses characters until only "dd" remains. A format that cannot read back
-// 29 December 1999 is replaced by "MM/dd/yyyy".
+// 29 December 1999 is replaced by "MM/dd/yyyy", which the message calls
+// "MM/DD/YYYY".
 DateFormatCheck CheckDateFormat(const QString& userFormat, const QLocale& locale, const QDate& today);

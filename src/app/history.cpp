@@ -53,6 +53,13 @@ const QList<HistoryBox>& HistoryBoxes()
     return boxes;
 }
 
+int HistoryGroupOfBox(const QString& box)
+{
+    for (const HistoryBox& hb : HistoryBoxes())
+        if (!hb.itemKeys && hb.box == box) return hb.group;
+    return -1;
+}
+
 void SetHistoryGroup(int group)
 {
     if (group >= 0 && group < HistoryGroupCount) groups().set(group);

@@ -21,6 +21,9 @@ struct HistoryBox {
 // Every history box: the 18 sections with "Address" keys, then the five of the
 // options dialog with "Item" keys.
 const QList<HistoryBox>& HistoryBoxes();
+// The history group of a tool's input box (by objectName), or -1 when the box
+// keeps no history.
+int HistoryGroupOfBox(const QString& box);
 
 // Change flags of the history groups (UI thread), all clear at start-up.
 constexpr int HistoryGroupCount = 18;

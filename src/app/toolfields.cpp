@@ -6,67 +6,81 @@
 
 namespace {
 
-enum class Kind { Int, Flag, Bool, Text };
+enum class Kind {
+    Int,
+    Flag,
+    Bool,
+    Text,
+    View, // window visibility: saved with the layout, read by LoadGlobalSettings
+    Page, // the active page: read only when the file has it
+};
 
 struct ToolField {
     const char* section;
     const char* key;
     Kind kind;
-    const char* def;   // nullptr: a default computed at load time
+    const char* def;     // nullptr: a default computed at load time
+    SaveGroup group;
+    const char* control; // objectName of the window's control holding it ("" when none)
 };
 
 const char* const kPublicWebHost = "www.debian.org";
 
-// Every tool field with a fixed key (column widths and ActivePage are handled apart).
+// Every tool field with a fixed key (column widths are handled apart). A group
+// writes its keys in this order.
 const QList<ToolField>& toolFields()
 {
     static const QList<ToolField> table = {
-        {"Environ", "TimeHost", Kind::Text, "pool.ntp.org"},
-        {"Environ", "LookUpHost", Kind::Text, kPublicWebHost},
-        {"Environ", "FingerHost", Kind::Text, ""},
-        {"Environ", "WhoIsQuery", Kind::Text, "debian.org"},
-        {"Environ", "WhoIsAutoServ", Kind::Flag, "1"},
-        {"Environ", "TraceHost", Kind::Text, kPublicWebHost},
-        {"Environ", "PingStartAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "PingEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "PortsStartAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "PortsEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "ScanStartAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "ScanEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "NBScanStartAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "NBScanEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "UdpTesterStartAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "UdpTesterEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "NetBIOSStartAddr", Kind::Text, "*"},
-        {"Environ", "NetBIOSEndAddr", Kind::Text, "0.0.0.0"},
-        {"Environ", "NetBIOSAdpNum", Kind::Text, "0"},
-        {"Environ", "NetBIOSDetail", Kind::Flag, "1"},
-        {"Environ", "TraceUseDNS", Kind::Flag, "0"},
-        {"Environ", "snmpScanStartAddr", Kind::Text, "127.0.0.1"},
-        {"Environ", "snmpScanEndAddr", Kind::Text, "127.0.0.1"},
-        {"Environ", "NetBIOSFromList", Kind::Bool, "0"},
-        {"Environ", "NBScanFromList", Kind::Bool, "0"},
-        {"Environ", "HostScanFromList", Kind::Bool, "0"},
-        {"Environ", "PortScanFromList", Kind::Bool, "0"},
-        {"Environ", "PingScanFromList", Kind::Bool, "0"},
-        {"Environ", "LookupFromList", Kind::Bool, "0"},
-        {"Environ", "UdpTesterUseList", Kind::Bool, "0"},
-        {"Environ", "snmpScanFromList", Kind::Bool, "0"},
-        {"Environ", "HttpURL", Kind::Text, nullptr}, // default: "HTTP"/URL
-        {"IP_Monitor", "HProp", Kind::Int, "50000"},
-        {"IP_Monitor", "VProp", Kind::Int, "50000"},
-        {"TrapWatcher", "Started", Kind::Bool, "0"},
-        {"Telnet", "Host", Kind::Text, ""},
-        {"Telnet", "Port", Kind::Text, "23"},
-        {"Telnet", "Echo", Kind::Flag, "1"},
-        {"Telnet", "XLat", Kind::Flag, "0"},
-        {"Telnet", "AutoCR", Kind::Flag, "0"},
-        {"Telnet", "AutoLF", Kind::Flag, "0"},
-        {"Telnet", "Cols", Kind::Text, "80"},
-        {"Telnet", "Rows", Kind::Text, "25"},
-        {"Telnet", "FKeys", Kind::Int, "0"},
-        {"Telnet", "Arrow", Kind::Flag, "0"},
-        {"Telnet", "Windows", Kind::Int, "2"},
+        {"Environ", "ScanStartAddr", Kind::Text, "0.0.0.0", NameScanFields, "StartAddr"},
+        {"Environ", "ScanEndAddr", Kind::Text, "0.0.0.0", NameScanFields, "EndAddr"},
+        {"Environ", "HostScanFromList", Kind::Bool, "0", NameScanFields, "Scan1FromList"},
+        {"Environ", "PortsStartAddr", Kind::Text, "0.0.0.0", PortScanFields, "PortsStartAddr"},
+        {"Environ", "PortsEndAddr", Kind::Text, "0.0.0.0", PortScanFields, "PortsEndAddr"},
+        {"Environ", "PortScanFromList", Kind::Bool, "0", PortScanFields, "ScanPortFromList"},
+        {"Environ", "PingStartAddr", Kind::Text, "0.0.0.0", PingScanFields, "PingStartAddr"},
+        {"Environ", "PingEndAddr", Kind::Text, "0.0.0.0", PingScanFields, "PingEndAddr"},
+        {"Environ", "PingScanFromList", Kind::Bool, "0", PingScanFields, "PingFromList"},
+        {"Environ", "TraceHost", Kind::Text, kPublicWebHost, TraceFields, "TraceHost"},
+        {"Environ", "TraceUseDNS", Kind::Flag, "0", TraceFields, "UseDNSChk"},
+        {"Environ", "WhoIsQuery", Kind::Text, "debian.org", WhoIsFields, "WhoIsQuery"},
+        {"Environ", "WhoIsAutoServ", Kind::Flag, "1", WhoIsFields, "AutoWhoIs"},
+        {"Environ", "FingerHost", Kind::Text, "", FingerFields, "FingerHost"},
+        {"Environ", "LookUpHost", Kind::Text, kPublicWebHost, LookUpFields, "LookUpHost"},
+        {"Environ", "LookupFromList", Kind::Bool, "0", LookUpFields, "CheckBox6"},
+        {"Environ", "TimeHost", Kind::Text, "pool.ntp.org", TimeFields, "TimeHost"},
+        {"Telnet", "Host", Kind::Text, "", TelnetFields, "TelnetHost"},
+        {"Telnet", "Port", Kind::Text, "23", TelnetFields, "TelnetPort"},
+        {"Telnet", "Echo", Kind::Flag, "1", TelnetFields, "LocalEchoBox"},
+        {"Telnet", "XLat", Kind::Flag, "0", TelnetFields, "TelnetXLat"},
+        {"Telnet", "AutoCR", Kind::Flag, "0", TelnetFields, "TelnetAutoCR"},
+        {"Telnet", "AutoLF", Kind::Flag, "0", TelnetFields, "TelnetAutoLF"},
+        {"Telnet", "Cols", Kind::Text, "80", TelnetFields, "TelnetCols"},
+        {"Telnet", "Rows", Kind::Text, "25", TelnetFields, "TelnetRows"},
+        {"Telnet", "FKeys", Kind::Int, "0", TelnetFields, ""},      // the selected index
+        {"Telnet", "Arrow", Kind::Flag, "0", TelnetFields, "ArrowCheck1"},
+        {"Telnet", "Windows", Kind::Int, "2", TelnetFields, ""},    // the terminal layout option
+        {"Environ", "NetBIOSStartAddr", Kind::Text, "*", NetBIOSFields, "NetBIOSStartAddr"},
+        {"Environ", "NetBIOSEndAddr", Kind::Text, "0.0.0.0", NetBIOSFields, "NetBIOSEndAddr"},
+        {"Environ", "NetBIOSAdpNum", Kind::Text, "0", NetBIOSFields, "NetBIOSAdpNum"},
+        {"Environ", "NetBIOSDetail", Kind::Flag, "1", NetBIOSFields, "NetBIOSDetail"},
+        {"Environ", "NetBIOSFromList", Kind::Bool, "0", NetBIOSFields, "NetBIOSFromListChk"},
+        {"IP_Monitor", "HProp", Kind::Int, "50000", WindowLayoutFields, ""},
+        {"IP_Monitor", "VProp", Kind::Int, "50000", WindowLayoutFields, ""},
+        {"Environ", "ToolbarVisible", Kind::View, "0", WindowLayoutFields, ""},
+        {"Environ", "StatusbarVisible", Kind::View, "1", WindowLayoutFields, ""},
+        {"Environ", "TabsVisible", Kind::View, "1", WindowLayoutFields, ""},     // the option value
+        {"Environ", "ActivePage", Kind::Page, "", ActivePageField, ""},
+        {"Environ", "NBScanStartAddr", Kind::Text, "0.0.0.0", NBScanFields, "NBStartAddr"},
+        {"Environ", "NBScanEndAddr", Kind::Text, "0.0.0.0", NBScanFields, "NBEndAddr"},
+        {"Environ", "NBScanFromList", Kind::Bool, "0", NBScanFields, "NBScanFromList"},
+        {"Environ", "HttpURL", Kind::Text, nullptr, HttpFields, "URLCombo"}, // default: "HTTP"/URL
+        {"Environ", "UdpTesterStartAddr", Kind::Text, "0.0.0.0", UdpScanFields, "UdpStartAddr"},
+        {"Environ", "UdpTesterEndAddr", Kind::Text, "0.0.0.0", UdpScanFields, "UDPEndAddr"},
+        {"Environ", "UdpTesterUseList", Kind::Bool, "0", UdpScanFields, "UdpListChk"},
+        {"TrapWatcher", "Started", Kind::Bool, "0", TrapWatcherFields, "TrapStartBtn"},
+        {"Environ", "snmpScanStartAddr", Kind::Text, "127.0.0.1", SnmpScanFields, "snmpStartAddr"},
+        {"Environ", "snmpScanEndAddr", Kind::Text, "127.0.0.1", SnmpScanFields, "snmpEndAddr"},
+        {"Environ", "snmpScanFromList", Kind::Bool, "0", SnmpScanFields, "snmpScanFromList"},
     };
     return table;
 }
@@ -110,11 +124,14 @@ ToolFieldMap LoadToolFields(const IniFile& ini)
         case Kind::Flag: value = ini.readFlag(section, key, def == QLatin1String("1")) ? QStringLiteral("1") : QStringLiteral("0"); break;
         case Kind::Bool: value = ini.readBool(section, key, def == QLatin1String("1")) ? QStringLiteral("1") : QStringLiteral("0"); break;
         case Kind::Text: value = ini.readString(section, key, def); break;
+        case Kind::View: continue; // the option values hold them
+        case Kind::Page:
+            if (!ini.valueExists(section, key)) continue; // the window's default is its active page
+            value = ini.readString(section, key);
+            break;
         }
         out.insert(fieldName(f.section, f.key), value);
     }
-    if (ini.valueExists(QStringLiteral("Environ"), QStringLiteral("ActivePage")))
-        out.insert(QStringLiteral("Environ/ActivePage"), ini.readString(QStringLiteral("Environ"), QStringLiteral("ActivePage")));
 
     for (const QString& section : {kColumns, kCustomColumns})
         for (const auto& [key, value] : ini.sectionEntries(section)) {
@@ -137,44 +154,34 @@ ToolFieldMap LoadToolFields()
 
 QStringList ToolFieldKeys(int group)
 {
-    auto env = [](std::initializer_list<const char*> keys) {
-        QStringList out;
-        for (const char* k : keys) out.append(fieldName("Environ", k));
+    QStringList out;
+    for (const ToolField& f : toolFields())
+        if (f.group == group) out.append(fieldName(f.section, f.key));
+    return out;
+}
+
+const QList<ToolFieldControl>& ToolFieldControls()
+{
+    static const QList<ToolFieldControl> controls = [] {
+        QList<ToolFieldControl> out;
+        for (const ToolField& f : toolFields())
+            if (*f.control) out.append({fieldName(f.section, f.key), QString::fromLatin1(f.control)});
         return out;
-    };
-    switch (group) {
-    case 1: return env({"ScanStartAddr", "ScanEndAddr", "HostScanFromList"});
-    case 2: return env({"PortsStartAddr", "PortsEndAddr", "PortScanFromList"});
-    case 3: return env({"PingStartAddr", "PingEndAddr", "PingScanFromList"});
-    case 4: return env({"TraceHost", "TraceUseDNS"});
-    case 5: return env({"WhoIsQuery", "WhoIsAutoServ"});
-    case 6: return env({"FingerHost"});
-    case 7: return env({"LookUpHost", "LookupFromList"});
-    case 8: return env({"TimeHost"});
-    case 9: {
-        QStringList out;
-        for (const char* k : {"Host", "Port", "Echo", "XLat", "AutoCR", "AutoLF", "Cols", "Rows", "FKeys", "Arrow", "Windows"})
-            out.append(fieldName("Telnet", k));
-        return out;
-    }
-    case 10: return env({"NetBIOSStartAddr", "NetBIOSEndAddr", "NetBIOSAdpNum", "NetBIOSDetail", "NetBIOSFromList"});
-    case 11:
-        return QStringList{fieldName("IP_Monitor", "HProp"), fieldName("IP_Monitor", "VProp")}
-               + env({"ToolbarVisible", "StatusbarVisible", "TabsVisible"});
-    case 12: return env({"ActivePage"});
-    case 13: return env({"NBScanStartAddr", "NBScanEndAddr", "NBScanFromList"});
-    case 16: return env({"HttpURL"});
-    case 17: return env({"UdpTesterStartAddr", "UdpTesterEndAddr", "UdpTesterUseList"});
-    case 18: return {fieldName("TrapWatcher", "Started")};
-    case 19: return env({"snmpScanStartAddr", "snmpScanEndAddr", "snmpScanFromList"});
-    default: return {}; // 14 writes nothing; 15 takes the column keys it is given
-    }
+    }();
+    return controls;
+}
+
+QString ToolFieldOfControl(const QString& control)
+{
+    for (const ToolFieldControl& c : ToolFieldControls())
+        if (c.control == control) return c.key;
+    return QString();
 }
 
 bool ToolFieldsWritable(int group, bool windowReady)
 {
     if (!windowReady) return false;
-    return group == 12 ? Options().Environ.CurrPageSave : Options().Environ.AutoSave;
+    return group == ActivePageField ? Options().Environ.CurrPageSave : Options().Environ.AutoSave;
 }
 
 bool SaveToolFields(int group, const ToolFieldMap& fields, bool windowReady, IniFile& ini)
@@ -186,7 +193,7 @@ bool SaveToolFields(int group, const ToolFieldMap& fields, bool windowReady, Ini
         ini.writeString(name.left(slash), name.mid(slash + 1), value);
         wrote = true;
     };
-    if (group == 15) {
+    if (group == ColumnWidthFields) {
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             if (it.key().startsWith(kColumns + QLatin1Char('/')) || it.key().startsWith(kCustomColumns + QLatin1Char('/')))
                 write(it.key(), it.value());
@@ -200,9 +207,7 @@ bool SaveToolFields(int group, const ToolFieldMap& fields, bool windowReady, Ini
         if (!fields.contains(name)) continue;
         const QString value = fields.value(name);
         const ToolField* f = findField(name);
-        const bool onOff = (f && (f->kind == Kind::Flag || f->kind == Kind::Bool))
-                           || name == QLatin1String("Environ/ToolbarVisible")
-                           || name == QLatin1String("Environ/StatusbarVisible");
+        const bool onOff = f && (f->kind == Kind::Flag || f->kind == Kind::Bool || f->kind == Kind::View);
         write(name, onOff ? (isOn(value) ? QStringLiteral("1") : QStringLiteral("0")) : value);
     }
     return wrote;

@@ -7,9 +7,11 @@
 #include "app/ui/busyindicator.h"
 #include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QFile>
@@ -181,6 +183,38 @@ private Q_SLOTS:
         QLabel* icon = w->findChild<QLabel*>("simgWhoisPanel");
         QTest::mouseClick(icon, Qt::LeftButton);
         QCOMPARE(w->ActivePageIndex(), int(WhoIsPageIndex));
+    }
+
+    // Selecting the first page, or the one restored from the settings file, is
+    // not a page change: Back stays disabled until the user changes page.
+    void backWaitsForAPageChange_data()
+    {
+        QTest::addColumn<bool>("restorePage");
+        QTest::addColumn<int>("first");
+        QTest::newRow("first page") << false << int(InfoPageIndex);
+        QTest::newRow("restored page") << true << int(TracePageIndex);
+    }
+
+    void backWaitsForAPageChange()
+    {
+        QFETCH(bool, restorePage);
+        QFETCH(int, first);
+        Options().Environ.CurrPageSave = restorePage;
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("Environ", "ActivePage", "TracePage");
+            QVERIFY(ini.save());
+        }
+        auto w = makeWindow();
+        QCOMPARE(w->ActivePageIndex(), first);
+        QVERIFY(!w->backEnabled());
+        QVERIFY(!w->backAction()->isEnabled());
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), first);
+        w->SelectToolPage(FingerPageIndex);
+        QVERIFY(w->backEnabled());
+        w->BackBtnClick();
+        QCOMPARE(w->ActivePageIndex(), first);
     }
 
     void viewTogglesStoreVisibility()
@@ -614,6 +648,125 @@ private Q_SLOTS:
         QVERIFY(!finger.optionsVisible && !finger.copyEnabled && !finger.selectAllEnabled);
         PopupState snmp = popupStateFor(SnmpScanPageIndex, w->toolPage(SnmpScanPageIndex)->list());
         QVERIFY(snmp.systemInfoVisible && snmp.copyIPVisible && snmp.copyEnabled && snmp.selectAllEnabled);
+    }
+
+    // A box restored ticked from the settings file disables what it governs,
+    // exactly as a tick by hand does; restoring never opens the options dialog.
+    void restoredBoxesGovernTheInputs_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("governed");
+        QTest::newRow("Ping Scanner") << "PingScanFromList" << "PingFromList"
+                                      << QStringList{"PingStartAddr", "PingEndAddr"};
+        QTest::newRow("UDP Scanner") << "UdpTesterUseList" << "UdpListChk" << QStringList{"UdpStartAddr", "UDPEndAddr"};
+        QTest::newRow("NetBIOS") << "NetBIOSFromList" << "NetBIOSFromListChk" << QStringList{"NetBIOSStartAddr"};
+        QTest::newRow("NS Lookup") << "LookupFromList" << "CheckBox6" << QStringList{"LookUpHost"};
+        QTest::newRow("WhoIs") << "WhoIsAutoServ" << "AutoWhoIs" << QStringList{"WhoIsServer"};
+    }
+
+    void restoredBoxesGovernTheInputs()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, box);
+        QFETCH(QStringList, governed);
+        int dialogs = 0;
+        RegisterShellHook(ShellHook::OptionsDialog, [&dialogs](TMainForm&) {
+            ++dialogs;
+            return QString();
+        });
+        struct Unhook {
+            ~Unhook() { clearShellHook(ShellHook::OptionsDialog); }
+        } unhook;
+        Options().Environ.ShowScanListAfterChecked = true;
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("Environ", key, "1");
+            QVERIFY(ini.save());
+        }
+        auto w = makeWindow();
+        auto* check = w->findChild<QCheckBox*>(box);
+        QVERIFY(check);
+        QVERIFY(check->isChecked());
+        for (const QString& name : governed) QVERIFY2(!w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(dialogs, 0);
+        check->click(); // untick by hand
+        for (const QString& name : governed) QVERIFY2(w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        check->click(); // tick by hand: a "Use List" box opens the scan lists
+        for (const QString& name : governed) QVERIFY(!w->findChild<QWidget*>(name)->isEnabled());
+        QCOMPARE(dialogs, box == QLatin1String("AutoWhoIs") ? 0 : 1);
+    }
+
+    // A control that holds a tool field sits on the page that saves the
+    // field's group, and what the controls hold comes back in a new window.
+    void toolFieldControlsRoundTrip()
+    {
+        auto w = makeWindow();
+        ToolFieldMap written;
+        for (const ToolFieldControl& fc : ToolFieldControls()) {
+            QWidget* control = w->findChild<QWidget*>(fc.control);
+            if (!control) continue; // held by a tool that is not built yet
+            int page = -1;
+            for (int i = 0; i < PageCount; ++i)
+                if (w->toolPage(i)->widget()->isAncestorOf(control)) page = i;
+            QVERIFY2(page >= 0, qPrintable(fc.control));
+            QVERIFY2(ToolFieldKeys(pageDef(page).saveGroup).contains(fc.key), qPrintable(fc.key));
+            if (auto* combo = qobject_cast<QComboBox*>(control)) {
+                combo->setEditText(QStringLiteral("127.0.0.%1").arg(page));
+                written.insert(fc.key, combo->currentText());
+            } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+                edit->setText(QString::number(page));
+                written.insert(fc.key, edit->text());
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isEnabled()) {
+                button->setChecked(!button->isChecked());
+                written.insert(fc.key, button->isChecked() ? "1" : "0");
+            }
+        }
+        QVERIFY(written.size() >= 30);
+        const ToolFieldMap collected = w->collectToolFields();
+        for (auto it = written.cbegin(); it != written.cend(); ++it) QCOMPARE(collected.value(it.key()), it.value());
+        written.remove("TrapWatcher/Started"); // pressed only by LoadToolFields (see trapWatcherResumes)
+        auto other = makeWindow();
+        other->applyToolFields(collected);
+        const ToolFieldMap again = other->collectToolFields();
+        for (auto it = written.cbegin(); it != written.cend(); ++it) QCOMPARE(again.value(it.key()), it.value());
+    }
+
+    // "TrapWatcher"/Started: the Trap Watcher starts again, after asking unless
+    // its page is the one shown.
+    void trapWatcherResumes_data()
+    {
+        QTest::addColumn<bool>("trapPageActive");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("yes") << false << true << true << true;
+        QTest::newRow("no") << false << false << true << false;
+        QTest::newRow("page active") << true << false << false << true;
+    }
+
+    void trapWatcherResumes()
+    {
+        QFETCH(bool, trapPageActive);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, running);
+        FakeAsker ask;
+        ask.answers = {answer};
+        Options().Environ.CurrPageSave = trapPageActive;
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("TrapWatcher", "Started", "1");
+            ini.writeString("Environ", "ActivePage", "TrapPage");
+            QVERIFY(ini.save());
+        }
+        auto w = makeWindow();
+        QCOMPARE(ask.texts("confirm"), asked ? QStringList{"TrapWatcher was active last time. Do you want to activate it now?"}
+                                             : QStringList{});
+        ToolPage* trap = w->toolPage(TrapPageIndex);
+        QCOMPARE(trap->isRunning(), running);
+        QCOMPARE(trap->startButton()->isChecked(), running);
+        QCOMPARE(w->collectToolFields().value("TrapWatcher/Started"), QString(running ? "1" : "0"));
     }
 
     void clearAndSearchMenuPerPage()

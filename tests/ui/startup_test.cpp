@@ -1,5 +1,5 @@
-// Start-up: the status window and "/t", the date-format check and its
-// never-again box, LastRunPath.
+// Start-up: the status window and "/t", its steps, the date-format check and
+// its never-again box, LastRunPath, the scan lists.
 
 #include "uitestenv.h"
 
@@ -12,6 +12,7 @@
 #include "app/ui/shellhooks.h"
 #include "app/ui/startup.h"
 #include "net/names.h"
+#include "scanners/ScanLists.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -57,10 +58,12 @@ private Q_SLOTS:
         QCOMPARE(lines.value(lines.size() - 2), QString());
         // Every step line is "[" + time + step text, in order.
         const QStringList steps = {"] Started", "] Application init ..", "] Check date format..",
-                                   "] Create main form ..", "] Initializing proc..", "]   Get Local Info .."};
+                                   "] Create main form ..", "]   Load configuration files ..",
+                                   "] Initializing proc..", "]   Get Local Info ..", "]   Init sockets ..",
+                                   "]   ICMP status ..", "]   Create objects .."};
         int at = 2;
         for (const QString& step : steps) {
-            while (at < lines.size() && !lines.at(at).endsWith(step)) ++at;
+            while (at < lines.size() && !lines.at(at).contains(step)) ++at;
             QVERIFY2(at < lines.size(), qPrintable(step));
             QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d{1,2}:\\d\\d:\\d\\d")).match(lines.at(at)).hasMatch());
         }
@@ -101,7 +104,7 @@ private Q_SLOTS:
         QTest::newRow("short weekday") << "ddd, d MMM yyyy" << "dd, d MMM yyyy" << "Warning: ";
         QTest::newRow("no year") << "dd.MM." << "MM/dd/yyyy"
                                  << "Sorry, Netvane doesn`t support your current date format \"dd.MM.\".\r\n"
-                                    "The program will use default date format: MM/dd/yyyy";
+                                    "The program will use default date format: MM/DD/YYYY";
     }
 
     void dateFormats()
@@ -113,6 +116,7 @@ private Q_SLOTS:
         const DateFormatCheck check = CheckDateFormat(user, english, QDate(2026, 12, 12));
         QCOMPARE(check.format, format);
         if (!messageStart.isEmpty()) QVERIFY2(check.message.startsWith(messageStart), qPrintable(check.message));
+        if (user == QLatin1String("dd.MM.")) QCOMPARE(check.message, messageStart); // the format as users write it
         QCOMPARE(check.message.isEmpty(), messageStart.isEmpty());
         if (user.startsWith(QLatin1String("dddd")))
             QCOMPARE(check.message,
@@ -162,6 +166,49 @@ private Q_SLOTS:
         QCOMPARE(ask.texts("exec").size(), 1);
         QVERIFY(!IniFile(SettingsFilePath()).valueExists("Environ", "SomeKey"));
     }
+
+    // The tool objects (the pages' bindings and their engines) come with the
+    // "Create objects" step, before the tool fields are restored.
+    void toolObjectsAreCreatedAtStartUp()
+    {
+        bindAllPages();
+        TMainForm w;
+        QVERIFY(!w.toolPage(TracePageIndex)->available());
+        QVERIFY(!w.toolPage(TracePageIndex)->startButton()->isEnabled());
+        w.InitializeMainWindow();
+        QVERIFY(w.toolPage(TracePageIndex)->available());
+        QVERIFY(w.toolPage(TracePageIndex)->startButton()->isEnabled());
+    }
+
+    // The scan lists are in memory once start-up is over, before any sweep; a
+    // settings file that cannot be read is reported and start-up goes on.
+    void scanListsLoadAtStartUp()
+    {
+        FakeAsker ask;
+        for (int i = 0; i < ScanListCount; ++i) ScanList(i).clear();
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeRawSection(ScanListSection(ScanListPingScanner), {"127.0.0.1 - 127.0.0.3", "; lab"});
+            ini.writeRawSection(ScanListSection(ScanListGlobal), {"127.0.0.9"});
+            QVERIFY(ini.save());
+        }
+        std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
+        QCOMPARE(ScanList(ScanListPingScanner), (QStringList{"127.0.0.1 - 127.0.0.3", "; lab"}));
+        QCOMPARE(ScanList(ScanListGlobal), QStringList{"127.0.0.9"});
+        QVERIFY(ask.texts("error").isEmpty());
+        w.reset();
+
+        const QString folder = freshSettings() + QStringLiteral("taken");
+        QVERIFY(QDir().mkpath(folder));
+        SetSettingsFilePath(folder);   // a folder where the settings file should be
+        w.reset(StartNetvane({}, StartupOptions{false, false}));
+        QVERIFY2(ask.texts("error").contains(QStringLiteral("Error: cannot load scan lists from file \"") + folder
+                                             + QLatin1Char('"')),
+                 qPrintable(ask.texts("error").join('|')));
+        QCOMPARE(ScanList(ScanListPingScanner), (QStringList{"127.0.0.1 - 127.0.0.3", "; lab"})); // kept
+        QCOMPARE(w->phase(), 1);
+    }
+
     void startupLoadsHostDescriptions()
     {
         const QString folder = freshSettings();

@@ -5,42 +5,26 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-struct Glyph {
-    const char* letters;
-    QRgb color;
-};
-
-const Glyph Glyphs[PageCount] = {
-    {"i", 0x2f6fd0},  {"Cn", 0x2a9d8f}, {"NB", 0x6d597a}, {"Sh", 0x8d5a97}, {"Sn", 0xb5651d},
-    {"Nm", 0x3a86ff}, {"P", 0xd62828},  {"U", 0xf77f00}, {"Pi", 0x2b9348}, {"Tr", 0x1d3557},
-    {"W", 0x457b9d},  {"F", 0x6a994e},  {"D", 0x7b2cbf}, {"T", 0xbc6c25}, {">_", 0x222222},
-    {"H", 0x0077b6},  {"M", 0x9d0208},  {"HM", 0x386641}, {"Tp", 0xc9184a},
-};
-
-} // namespace
-
 QPixmap pagePixmap(int pageIndex, int size)
 {
-    const Glyph& g = Glyphs[qBound(0, pageIndex, PageCount - 1)];
+    const PageDef& g = pageDef(qBound(0, pageIndex, PageCount - 1));
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(1, 1, size - 2, size - 2);
     QLinearGradient grad(r.topLeft(), r.bottomRight());
-    grad.setColorAt(0, QColor(g.color).lighter(140));
-    grad.setColorAt(1, QColor(g.color));
+    grad.setColorAt(0, QColor(QRgb(g.glyphColor)).lighter(140));
+    grad.setColorAt(1, QColor(QRgb(g.glyphColor)));
     p.setBrush(grad);
-    p.setPen(QPen(QColor(g.color).darker(150), 1));
+    p.setPen(QPen(QColor(QRgb(g.glyphColor)).darker(150), 1));
     p.drawRoundedRect(r, size / 5.0, size / 5.0);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(qMax(6, int(size * (qstrlen(g.letters) > 1 ? 0.42 : 0.6))));
+    f.setPixelSize(qMax(6, int(size * (qstrlen(g.glyph) > 1 ? 0.42 : 0.6))));
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QString::fromLatin1(g.letters));
+    p.drawText(r, Qt::AlignCenter, QString::fromLatin1(g.glyph));
     return pm;
 }
 

@@ -17,6 +17,7 @@
 #include "app/ui/toolpage.h"
 #include "platform/sound.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,9 +36,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSysInfo>
@@ -46,9 +45,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -57,70 +54,6 @@ namespace {
 const char* const ProductSite = "https://www.netvane.example/";
 const char* const ForumSite = "https://forum.netvane.example/";
 const char* const SupportAddress = "support@netvane.example";
-
-// Tool fields held by controls of the pages: "Section/Key" and the control's name.
-struct FieldControl {
-    const char* key;
-    const char* control;
-};
-const FieldControl FieldControls[] = {
-    {"Environ/TimeHost", "TimeHost"},
-    {"Environ/LookUpHost", "LookUpHost"},
-    {"Environ/FingerHost", "FingerHost"},
-    {"Environ/WhoIsQuery", "WhoIsQuery"},
-    {"Environ/WhoIsAutoServ", "AutoWhoIs"},
-    {"Environ/TraceHost", "TraceHost"},
-    {"Environ/PingStartAddr", "PingStartAddr"},
-    {"Environ/PingEndAddr", "PingEndAddr"},
-    {"Environ/PortsStartAddr", "PortsStartAddr"},
-    {"Environ/PortsEndAddr", "PortsEndAddr"},
-    {"Environ/ScanStartAddr", "StartAddr"},
-    {"Environ/ScanEndAddr", "EndAddr"},
-    {"Environ/NBScanStartAddr", "NBStartAddr"},
-    {"Environ/NBScanEndAddr", "NBEndAddr"},
-    {"Environ/UdpTesterStartAddr", "UdpStartAddr"},
-    {"Environ/UdpTesterEndAddr", "UDPEndAddr"},
-    {"Environ/NetBIOSStartAddr", "NetBIOSStartAddr"},
-    {"Environ/NetBIOSEndAddr", "NetBIOSEndAddr"},
-    {"Environ/NetBIOSAdpNum", "NetBIOSAdpNum"},
-    {"Environ/NetBIOSDetail", "NetBIOSDetail"},
-    {"Environ/TraceUseDNS", "UseDNSChk"},
-    {"Environ/snmpScanStartAddr", "snmpStartAddr"},
-    {"Environ/snmpScanEndAddr", "snmpEndAddr"},
-    {"Environ/NetBIOSFromList", "NetBIOSFromListChk"},
-    {"Environ/NBScanFromList", "NBScanFromList"},
-    {"Environ/HostScanFromList", "Scan1FromList"},
-    {"Environ/PortScanFromList", "ScanPortFromList"},
-    {"Environ/PingScanFromList", "PingFromList"},
-    {"Environ/LookupFromList", "CheckBox6"},
-    {"Environ/UdpTesterUseList", "UdpListChk"},
-    {"Environ/snmpScanFromList", "snmpScanFromList"},
-    {"Environ/HttpURL", "URLCombo"},
-    {"Telnet/Host", "TelnetHost"},
-    {"Telnet/Port", "TelnetPort"},
-    {"Telnet/Echo", "LocalEchoBox"},
-    {"Telnet/XLat", "TelnetXLat"},
-    {"Telnet/AutoCR", "TelnetAutoCR"},
-    {"Telnet/AutoLF", "TelnetAutoLF"},
-    {"Telnet/Cols", "TelnetCols"},
-    {"Telnet/Rows", "TelnetRows"},
-    {"Telnet/Arrow", "ArrowCheck1"},
-};
-
-// Lists whose column widths are kept in "ColumnsWidths" under a key prefix.
-struct ColumnList {
-    const char* list;
-    const char* prefix;
-};
-const ColumnList ColumnLists[] = {
-    {"ConnectionsView", "ConnCol"}, {"NBScanList", "NBScanCol"},     {"HostList1", "HostmonCol"},
-    {"TrapListView", "TrapListCol"}, {"snmpScanList", "SnmpScanCol"},
-};
-
-const char* const PaletteTargets[] = {"LocalInfoMemo", "LocalInfoTree", "TelnetMemo", "HostList1", "NBScanList",
-                                      "ConnectionsView", "TrapListView", "snmpScanList", "DebugList1"};
-const char* const FontSizeOnlyTargets[] = {"HostList1", "NBScanList", "ConnectionsView", "TrapListView",
-                                           "snmpScanList"};
 
 QString fieldValue(const QWidget* w)
 {
@@ -146,28 +79,6 @@ void setFieldValue(QWidget* w, const QString& value)
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setChecked(value == QLatin1String("1"));
     }
-}
-
-QComboBox* makeBox(const char* name, const QString& hint)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMinimumContentsLength(15);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (!hint.isEmpty()) {
-        box->setToolTip(hint);
-        box->setStatusTip(hint);
-    }
-    return box;
-}
-
-QLabel* makeLabel(const QString& text, QWidget* buddy = nullptr)
-{
-    auto* label = new QLabel(text);
-    if (buddy) label->setBuddy(buddy);
-    return label;
 }
 
 void setHint(QAction* action, const QString& hint)
@@ -219,9 +130,6 @@ TMainForm::TMainForm(QWidget* parent)
     buildToolBar();
     buildStatusBar();
 
-    for (int i = 0; i < PageCount; ++i) {
-        if (ToolBindingFactory factory = toolBindingFactory(i)) toolPages_[i]->attach(factory(toolPages_[i]));
-    }
     ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
     ApplyPaletteSetting();
     setToolbarShown(Options().Environ.ToolbarVisible);
@@ -252,189 +160,26 @@ void TMainForm::buildPage(int index)
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(d.pageName));
     page->setStatusTip(QString::fromLatin1(d.hint));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(3, 3, 3, 3);
-    column->setSpacing(3);
     auto* tp = new ToolPage(this, index, page);
     toolPages_[index] = tp;
+    tp->build();
 
-    // Tool strip.
-    auto* strip = new QHBoxLayout;
-    strip->setSpacing(4);
-    QCheckBox* useList = nullptr;
-    QComboBox* box1 = nullptr;
-    QComboBox* box2 = nullptr;
-    QAbstractButton* start = nullptr;
-    QPushButton* stop = nullptr;
-    QToolButton* keep = nullptr;
-    BusyIndicator* busy = nullptr;
-    if (d.strip != StripKind::None) {
-        if (*d.useList) {
-            useList = new QCheckBox(QStringLiteral("Use List"));
-            useList->setObjectName(QString::fromLatin1(d.useList));
-        }
-        if (d.strip == StripKind::Scanner) {
-            strip->addWidget(useList);
-            box1 = makeBox(d.box1, QStringLiteral("Start address"));
-            strip->addWidget(makeLabel(QStringLiteral("From Addr"), box1));
-            strip->addWidget(box1, 1);
-            if (*d.box2) {
-                box2 = makeBox(d.box2, QStringLiteral("Final address"));
-                strip->addWidget(makeLabel(QStringLiteral("To Addr"), box2));
-                strip->addWidget(box2, 1);
-            }
-            if (index == NetBIOSPageIndex) {
-                auto* end = makeBox("NetBIOSEndAddr", QString());
-                end->setEnabled(false);
-                end->hide();
-                strip->addWidget(end);
-                auto* adapter = new QLineEdit;
-                adapter->setObjectName(QStringLiteral("NetBIOSAdpNum"));
-                adapter->setToolTip(QStringLiteral("Interface Num"));
-                adapter->setStatusTip(QStringLiteral("Interface Num"));
-                adapter->setMaximumWidth(40);
-                strip->addWidget(makeLabel(QStringLiteral("Interface"), adapter));
-                strip->addWidget(adapter);
-                tp->addInputBox(adapter);
-                auto* detail = new QCheckBox(QStringLiteral("Detail"));
-                detail->setObjectName(QStringLiteral("NetBIOSDetail"));
-                detail->setToolTip(QStringLiteral("Show detailed information"));
-                detail->setChecked(true);
-                strip->addWidget(detail);
-            }
-            auto* wait = new QLabel(QStringLiteral("Wait"));
-            wait->setObjectName(QString::fromLatin1(d.pageName) + QStringLiteral("WaitLabel"));
-            wait->hide();
-            strip->addWidget(wait);
-            keep = new QToolButton;
-            keep->setObjectName(QString::fromLatin1(d.keepName));
-            keep->setText(QStringLiteral("Keep"));
-            keep->setToolTip(QString::fromLatin1(d.keepHint));
-            keep->setStatusTip(QString::fromLatin1(d.keepHint));
-            keep->setEnabled(false);
-            strip->addWidget(keep);
-        } else if (d.strip == StripKind::Single) {
-            static const QHash<int, QPair<QString, QString>> labels = {
-                {TracePageIndex, {QStringLiteral("Host"), QString()}},
-                {WhoIsPageIndex, {QStringLiteral("Query"), QStringLiteral("Server")}},
-                {FingerPageIndex, {QStringLiteral("[User@]Host"), QString()}},
-                {LookUpPageIndex, {QStringLiteral("Host"), QString()}},
-                {TimePageIndex, {QStringLiteral("Host"), QString()}},
-                {TelnetPageIndex, {QStringLiteral("Host"), QStringLiteral("Port")}},
-                {HttpPageIndex, {QStringLiteral("URL"), QString()}},
-            };
-            const auto texts = labels.value(index);
-            box1 = makeBox(d.box1, index == LookUpPageIndex || index == TelnetPageIndex
-                                       ? QStringLiteral("HostName or IP address")
-                                       : QString());
-            strip->addWidget(makeLabel(texts.first, box1));
-            strip->addWidget(box1, 2);
-            if (*d.box2) {
-                box2 = makeBox(d.box2, index == WhoIsPageIndex ? QStringLiteral("WhoIs server") : QString());
-                if (index == TelnetPageIndex) {
-                    box2->addItems({QStringLiteral("21"), QStringLiteral("23"), QStringLiteral("25"),
-                                    QStringLiteral("43"), QStringLiteral("79"), QStringLiteral("119")});
-                    box2->setMinimumContentsLength(5);
-                }
-                strip->addWidget(makeLabel(texts.second, box2));
-                strip->addWidget(box2, index == TelnetPageIndex ? 0 : 1);
-            }
-            if (index == TracePageIndex) {
-                auto* dns = new QCheckBox(QStringLiteral("use DNS"));
-                dns->setObjectName(QStringLiteral("UseDNSChk"));
-                strip->addWidget(dns);
-            } else if (index == WhoIsPageIndex) {
-                auto* autoServer = new QCheckBox(QStringLiteral("AutoDetect"));
-                autoServer->setObjectName(QStringLiteral("AutoWhoIs"));
-                connect(autoServer, &QCheckBox::toggled, box2, [box2](bool on) { box2->setEnabled(!on); });
-                strip->addWidget(autoServer);
-            }
-            if (useList) {
-                if (index == FingerPageIndex) useList->setEnabled(false);
-                if (index == LookUpPageIndex) connect(useList, &QCheckBox::toggled, box1, [box1](bool on) {
-                    box1->setEnabled(!on);
-                });
-                strip->addWidget(useList);
-            }
-        }
-        if (d.strip == StripKind::Latching) {
-            auto* latch = new QPushButton(QString::fromLatin1(d.startText));
-            latch->setObjectName(QString::fromLatin1(d.startName));
-            latch->setCheckable(true);
-            QFont f = latch->font();
-            f.setBold(true);
-            latch->setFont(f);
-            start = latch;
-            strip->addWidget(start);
-        } else {
-            auto* startButton = new QPushButton(QString::fromLatin1(d.startText));
-            startButton->setObjectName(QString::fromLatin1(d.startName));
-            start = startButton;
-            stop = new QPushButton(QStringLiteral("Stop"));
-            stop->setObjectName(QString::fromLatin1(d.stopName));
-            stop->hide();
-            busy = new BusyIndicator;
-            busy->setObjectName(QString::fromLatin1(d.busyName));
-            busy->hide();
-            strip->addWidget(start);
-            strip->addWidget(stop);
-            strip->addWidget(busy);
-        }
-        strip->addStretch();
-        column->addLayout(strip);
-    }
-    tp->setStrip(d.strip == StripKind::None ? strip : strip, useList, box1, box2, start, stop, keep, busy);
-    if (d.strip == StripKind::None) column->addLayout(strip);
-
-    // Body: the pane or the list.
-    QWidget* body = nullptr;
-    if (*d.paneName) {
-        auto* pane = new TextPane;
-        pane->setObjectName(QString::fromLatin1(d.paneName));
+    if (TextPane* pane = tp->pane())
         connect(pane, &QWidget::customContextMenuRequested, this,
                 [this, pane](const QPoint& pos) { showPopupFor(pane, pos); });
-        tp->setPane(pane);
-        if (index == NetBIOSPageIndex) pane->setTextLimit(0x7FFF0000);
-        if (index == InfoPageIndex) {
-            auto* splitter = new QSplitter;
-            auto* tree = new QTreeWidget;
-            tree->setObjectName(QStringLiteral("LocalInfoTree"));
-            tree->setHeaderHidden(true);
-            splitter->addWidget(tree);
-            splitter->addWidget(pane);
-            splitter->setStretchFactor(1, 1);
-            splitter->setSizes({170, 600});
-            body = splitter;
-        } else {
-            body = pane;
-        }
-    } else if (*d.listName) {
-        auto* list = new QTreeView;
-        list->setObjectName(QString::fromLatin1(d.listName));
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setAllColumnsShowFocus(true);
+    if (QTreeView* list = tp->list()) {
         // Ctrl+C copies the selected rows of a list that has the focus.
         auto* copyRows = new QAction(list);
         copyRows->setShortcut(QKeySequence::Copy);
         copyRows->setShortcutContext(Qt::WidgetShortcut);
         connect(copyRows, &QAction::triggered, this, &TMainForm::Copy1Click);
         list->addAction(copyRows);
-        if (index == NBScanPageIndex || index == SnmpScanPageIndex) {
+        if (d.listMenu) {
             list->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(list, &QWidget::customContextMenuRequested, this,
                     [this, list](const QPoint& pos) { showPopupFor(list, pos); });
         }
-        tp->setList(list);
-        body = list;
-    } else {
-        body = new QWidget;
     }
-    column->addWidget(body, 1);
-    tp->setBodyLayout(column, body);
 
     pages_->addTab(page, QString::fromLatin1(d.caption));
     pages_->setTabToolTip(index, QString::fromLatin1(d.hint));
@@ -501,7 +246,7 @@ void TMainForm::buildMenus()
         a->setStatusTip(QString::fromLatin1(d.hint));
         connect(a, &QAction::triggered, this, [this, i] { SelectToolPage(i); });
         toolsActions_.append(a);
-        if (MenuSeparatorAfter(i)) toolsMenu_->addSeparator();
+        if (d.menuSeparator) toolsMenu_->addSeparator();
     }
     systemInfoAction_ = toolsMenu_->addAction(QStringLiteral("System info..."));
     systemInfoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
@@ -589,7 +334,7 @@ void TMainForm::buildToolBar()
             SyncToolbarButtons();
         });
         toolbarActions_.append(a);
-        if (ToolbarSeparatorAfter(i)) toolBar_->addSeparator();
+        if (pageDef(i).toolbarSeparator) toolBar_->addSeparator();
     }
     prevAction_ = toolBar_->addAction(navIcon(NavArrow::Previous), QStringLiteral("Previous"), this,
                                       &TMainForm::PrevPageClick);
@@ -627,7 +372,7 @@ void TMainForm::buildStatusBar()
     hintPanel_->setObjectName(QStringLiteral("HintPanel"));
     hintPanel_->setMinimumWidth(40);
     bar->addWidget(hintPanel_, 1);
-    for (int tag : StatusIconOrder) {
+    for (int tag : StatusIconOrder()) {
         auto* icon = new StatusIcon(tag, [this](int page) { SelectToolPage(page); });
         icon->setObjectName(QString::fromLatin1(pageDef(tag).statusIcon));
         icon->setPixmap(pagePixmap(tag, 16));
@@ -661,6 +406,12 @@ void TMainForm::pageChanging()
     backAction_->setEnabled(true);
 }
 
+void TMainForm::forgetPageChanges()
+{
+    previousPage_ = -1;
+    backAction_->setEnabled(false);
+}
+
 void TMainForm::SelectToolPage(int index)
 {
     if (index < 0 || index >= PageCount) return;
@@ -688,16 +439,13 @@ void TMainForm::pageChanged()
     ToolPage* tp = toolPages_[index];
     Edit1Click(); // Find and Search again follow the page, also through their shortcuts
     if (tp->binding()) tp->binding()->pageActivated();
-    if (index == HostMonPageIndex || index == NBScanPageIndex || index == TrapPageIndex
-        || index == SnmpScanPageIndex) {
-        auto* info = findChild<QWidget*>(QStringLiteral("LocalInfoMemo"));
-        if (QWidget* list = tp->list(); list && info) {
-            if (list->palette().color(QPalette::Text) != info->palette().color(QPalette::Text)) {
-                QPalette pal = list->palette();
-                pal.setColor(QPalette::Text, info->palette().color(QPalette::Text));
-                pal.setColor(QPalette::Base, info->palette().color(QPalette::Base));
-                list->setPalette(pal);
-            }
+    if (QWidget* list = tp->list(); list && pageDef(index).adoptsPalette) {
+        // The colours the Local Info text has: the palette applied last.
+        if (list->palette().color(QPalette::Text) != outputText_) {
+            QPalette pal = list->palette();
+            pal.setColor(QPalette::Text, outputText_);
+            pal.setColor(QPalette::Base, outputBase_);
+            list->setPalette(pal);
         }
     }
     SyncToolbarButtons();
@@ -793,24 +541,20 @@ bool TMainForm::PlaySoundFile(const QString& path)
 ToolFieldMap TMainForm::collectToolFields() const
 {
     ToolFieldMap fields;
-    for (const FieldControl& fc : FieldControls) {
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(fc.control)))
-            fields.insert(QString::fromLatin1(fc.key), fieldValue(w));
-    }
-    if (ToolPage* trap = toolPages_[TrapPageIndex]; trap->startButton())
-        fields.insert(QStringLiteral("TrapWatcher/Started"),
-                      trap->startButton()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const ToolFieldControl& fc : ToolFieldControls())
+        if (auto* w = findChild<QWidget*>(fc.control)) fields.insert(fc.key, fieldValue(w));
     fields.insert(QStringLiteral("Environ/ActivePage"), QString::fromLatin1(pageDef(ActivePageIndex()).pageName));
     fields.insert(QStringLiteral("Environ/ToolbarVisible"), toolBar_->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
     fields.insert(QStringLiteral("Environ/StatusbarVisible"),
                   statusBar()->isHidden() ? QStringLiteral("0") : QStringLiteral("1"));
     fields.insert(QStringLiteral("Environ/TabsVisible"),
                   Options().Environ.TabsVisible ? QStringLiteral("1") : QStringLiteral("0"));
-    for (const ColumnList& cl : ColumnLists) {
-        auto* view = findChild<QTreeView*>(QString::fromLatin1(cl.list));
-        if (!view || !view->model()) continue;
+    for (ToolPage* tp : toolPages_) {
+        const QString prefix = QString::fromLatin1(tp->def().columnsKey);
+        QTreeView* view = tp->list();
+        if (prefix.isEmpty() || !view || !view->model()) continue;
         for (int c = 0; c < view->header()->count(); ++c)
-            fields.insert(QStringLiteral("ColumnsWidths/") + QString::fromLatin1(cl.prefix) + QString::number(c),
+            fields.insert(QStringLiteral("ColumnsWidths/") + prefix + QString::number(c),
                           QString::number(view->header()->sectionSize(c)));
     }
     for (ToolPage* tp : toolPages_)
@@ -818,28 +562,29 @@ ToolFieldMap TMainForm::collectToolFields() const
     return fields;
 }
 
+ToolPage* TMainForm::latchingPageOf(const QWidget* button) const
+{
+    for (ToolPage* tp : toolPages_)
+        if (tp->def().strip == StripKind::Latching && tp->startButton() == button) return tp;
+    return nullptr;
+}
+
 void TMainForm::applyToolFields(const ToolFieldMap& fields)
 {
-    for (const FieldControl& fc : FieldControls) {
-        const QString key = QString::fromLatin1(fc.key);
-        if (!fields.contains(key)) continue;
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(fc.control))) {
-            // The "Use List" boxes do not react while they are set.
-            const QSignalBlocker block(w);
-            setFieldValue(w, fields.value(key));
-            if (fc.control == QLatin1String("AutoWhoIs"))
-                if (auto* server = findChild<QWidget*>(QStringLiteral("WhoIsServer")))
-                    server->setEnabled(fields.value(key) != QLatin1String("1"));
-            if (fc.control == QLatin1String("CheckBox6"))
-                if (auto* host = findChild<QWidget*>(QStringLiteral("LookUpHost")))
-                    host->setEnabled(fields.value(key) != QLatin1String("1"));
-        }
+    for (const ToolFieldControl& fc : ToolFieldControls()) {
+        if (!fields.contains(fc.key)) continue;
+        auto* w = findChild<QWidget*>(fc.control);
+        // A latching Start button is pressed by LoadToolFields, which may ask first.
+        if (!w || latchingPageOf(w)) continue;
+        // Change handlers run: "Use List" boxes and the like disable what they govern.
+        setFieldValue(w, fields.value(fc.key));
     }
-    for (const ColumnList& cl : ColumnLists) {
-        auto* view = findChild<QTreeView*>(QString::fromLatin1(cl.list));
-        if (!view || !view->model()) continue;
+    for (ToolPage* tp : toolPages_) {
+        const QString prefix = QString::fromLatin1(tp->def().columnsKey);
+        QTreeView* view = tp->list();
+        if (prefix.isEmpty() || !view || !view->model()) continue;
         for (int c = 0; c < view->header()->count(); ++c) {
-            const QString key = QStringLiteral("ColumnsWidths/") + QString::fromLatin1(cl.prefix) + QString::number(c);
+            const QString key = QStringLiteral("ColumnsWidths/") + prefix + QString::number(c);
             if (fields.contains(key)) view->header()->resizeSection(c, fields.value(key).toInt());
         }
     }
@@ -857,13 +602,16 @@ void TMainForm::LoadToolFields()
         const int index = pageIndexByName(name);
         SelectToolPage(index < 0 ? 0 : index);
     }
-    ToolPage* trap = toolPages_[TrapPageIndex];
-    if (fields.value(QStringLiteral("TrapWatcher/Started")) == QLatin1String("1") && trap->available()
-        && trap->startButton()) {
-        if (ActivePageIndex() == TrapPageIndex
-            || asker().confirm(this, QStringLiteral("TrapWatcher was active last time. Do you want to activate it now?"))) {
-            const QSignalBlocker block(trap->startButton());
-            trap->startButton()->setChecked(true);
+    // A latching tool that was running last time: its button is pressed now (the
+    // tool starts later in InitializeMainWindow), after asking unless its page is active.
+    for (ToolPage* tp : toolPages_) {
+        if (tp->def().strip != StripKind::Latching || !tp->startButton() || !tp->available()) continue;
+        const QString key = ToolFieldOfControl(tp->startButton()->objectName());
+        if (key.isEmpty() || fields.value(key) != QLatin1String("1")) continue;
+        const QString question = QString::fromLatin1(tp->def().resumeQuestion);
+        if (ActivePageIndex() == tp->index() || question.isEmpty() || asker().confirm(this, question)) {
+            const QSignalBlocker block(tp->startButton());
+            tp->startButton()->setChecked(true);
         }
     }
 }
@@ -955,29 +703,27 @@ void TMainForm::ApplyPaletteSetting()
 
 void TMainForm::ApplyPalette(const QColor& background, const QColor& text)
 {
-    QList<QWidget*> targets;
-    for (const char* name : PaletteTargets)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) targets.append(w);
-    for (ToolPage* tp : toolPages_)
-        if (tp->pane()) targets.append(tp->pane());
-    for (QWidget* w : targets) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, background);
-        pal.setColor(QPalette::Text, text);
-        w->setPalette(pal);
+    outputBase_ = background;
+    outputText_ = text;
+    for (ToolPage* tp : toolPages_) {
+        for (QWidget* w : tp->paletteWidgets()) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Base, background);
+            pal.setColor(QPalette::Text, text);
+            w->setPalette(pal);
+        }
     }
 }
 
 void TMainForm::ApplyOutputFont(const QString& name, int size)
 {
     const QFont font(name, size > 0 ? size : 9);
-    for (ToolPage* tp : toolPages_)
+    for (ToolPage* tp : toolPages_) {
         if (tp->pane()) tp->pane()->setFont(font);
-    for (const char* listName : FontSizeOnlyTargets) {
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(listName))) {
-            QFont f = w->font();
+        if (QWidget* list = tp->list()) { // lists take the size only
+            QFont f = list->font();
             if (size > 0) f.setPointSize(size);
-            w->setFont(f);
+            list->setFont(f);
         }
     }
 }
@@ -1029,7 +775,7 @@ void TMainForm::InitializeMainWindow()
     AppendLine(*info, QString());
     runShellHook(ShellHook::LocalInfo, *this);
     if (hasShellHook(ShellHook::WinSock)) {
-        StartupStatus(QStringLiteral("]   Init WinSock .."));
+        StartupStatus(QStringLiteral("]   Init sockets .."));
         runShellHook(ShellHook::WinSock, *this);
     }
     if (hasShellHook(ShellHook::IcmpStatus))
@@ -1038,21 +784,35 @@ void TMainForm::InitializeMainWindow()
         StartupStatus(QStringLiteral("]   Get Memory Info .."));
         runShellHook(ShellHook::MemoryInfo, *this);
     }
-    if (hasShellHook(ShellHook::CreateObjects)) {
-        StartupStatus(QStringLiteral("]   Create objects .."));
-        runShellHook(ShellHook::CreateObjects, *this);
-    }
+    StartupStatus(QStringLiteral("]   Create objects .."));
+    createToolObjects();
+    runShellHook(ShellHook::CreateObjects, *this);
     LoadToolFields();
     runShellHook(ShellHook::HostNames, *this);
     runShellHook(ShellHook::TimeServers, *this);
     runShellHook(ShellHook::HostMonitor, *this);
     runShellHook(ShellHook::TrapListener, *this);
-    ToolPage* trap = toolPages_[TrapPageIndex];
-    if (trap->available() && trap->startButton()->isChecked() && !trap->isRunning()) trap->start();
+    // Latching tools whose button LoadToolFields pressed start now.
+    for (ToolPage* tp : toolPages_)
+        if (tp->def().strip == StripKind::Latching && tp->available() && tp->startButton()->isChecked()
+            && !tp->isRunning())
+            tp->start();
     if (!Options().Environ.TabsVisible) setTabsShown(false);
     phase_ = 1;
     stayOnTop();
     runShellHook(ShellHook::SnmpTargets, *this);
+    // Selecting the first or the restored page is not a page change the user made.
+    forgetPageChanges();
+}
+
+void TMainForm::createToolObjects()
+{
+    for (ToolPage* tp : toolPages_)
+        if (!tp->binding())
+            if (ToolBindingFactory factory = toolBindingFactory(tp->index())) tp->attach(factory(tp));
+    // The bindings' own widgets take the output font and colours too.
+    ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
+    ApplyPaletteSetting();
 }
 
 // ---------------------------------------------------------------------------
@@ -1190,7 +950,7 @@ bool TMainForm::closeSequence()
     QString error;
     closeLog_ << QStringLiteral("placement");
     check(savePlacement(&error), error);
-    for (int group : {11, 12}) {
+    for (int group : {WindowLayoutFields, ActivePageField}) {
         closeLog_ << QStringLiteral("fields %1").arg(group);
         check(saveToolFieldsGroup(group, &error), error);
     }
@@ -1198,7 +958,11 @@ bool TMainForm::closeSequence()
         closeLog_ << QStringLiteral("snmp list");
         runShellHook(ShellHook::CloseSnmpList, *this);
     }
-    for (int group : {15, 18}) {
+    // Column widths, then the state of the latching tools.
+    QList<int> groups{ColumnWidthFields};
+    for (ToolPage* tp : toolPages_)
+        if (tp->def().strip == StripKind::Latching && tp->def().saveGroup != NoSaveGroup) groups << tp->def().saveGroup;
+    for (int group : groups) {
         closeLog_ << QStringLiteral("fields %1").arg(group);
         check(saveToolFieldsGroup(group, &error), error);
     }
@@ -1210,9 +974,7 @@ bool TMainForm::closeSequence()
     phase_ = 2;
     closeLog_ << QStringLiteral("phase 2");
     for (BusyIndicator* busy : findChildren<BusyIndicator*>()) busy->stopAnimation();
-    QList<int> order(std::begin(CloseStopOrder), std::end(CloseStopOrder));
-    order << HostMonPageIndex << TrapPageIndex;
-    for (int index : order) {
+    for (int index : CloseStopOrder()) {
         ToolPage* tp = toolPages_[index];
         if (!tp->isRunning()) continue;
         closeLog_ << QStringLiteral("stop ") + QString::fromLatin1(pageDef(index).caption);
@@ -1245,24 +1007,19 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 PopupState popupStateFor(int page, QWidget* focused)
 {
+    const PageDef& d = pageDef(page);
     PopupState s;
-    auto among = [page](std::initializer_list<int> pages) {
-        return std::find(pages.begin(), pages.end(), page) != pages.end();
-    };
-    s.saveHtmlVisible = among({NBScanPageIndex, ConnectionsPageIndex, InfoPageIndex, PortScanPageIndex,
-                               UdpScanPageIndex, HttpPageIndex, SnmpScanPageIndex});
+    s.saveHtmlVisible = d.saveHtml;
     s.saveText = s.saveHtmlVisible ? QStringLiteral("Save as &Text...") : QStringLiteral("&Save as ...");
-    s.browserVisible = page == HttpPageIndex;
-    s.clearEnabled = page != InfoPageIndex;
-    s.optionsVisible = among({ConnectionsPageIndex, NBScanPageIndex, PortScanPageIndex, PingScanPageIndex,
-                              TracePageIndex, WhoIsPageIndex, LookUpPageIndex, HttpPageIndex, UdpScanPageIndex,
-                              SnmpScanPageIndex});
+    s.browserVisible = d.browserItem;
+    s.clearEnabled = d.clearItem;
+    s.optionsVisible = d.optionsItem;
     const bool isText = qobject_cast<QPlainTextEdit*>(focused) != nullptr;
     auto* view = qobject_cast<QAbstractItemView*>(focused);
     s.copyEnabled = isText || view;
     s.selectAllEnabled = isText || resultlist::allowsMultiSelection(view);
-    s.copyIPVisible = among({NBScanPageIndex, SnmpScanPageIndex});
-    s.systemInfoVisible = page == SnmpScanPageIndex;
+    s.copyIPVisible = d.copyIP;
+    s.systemInfoVisible = d.systemInfoItem;
     return s;
 }
 
@@ -1333,29 +1090,20 @@ void TMainForm::Selectall1Click()
 
 void TMainForm::Clear1Click()
 {
-    const int page = ActivePageIndex();
-    if (page == InfoPageIndex || page == IPMonitorPageIndex || page == HostMonPageIndex || page == TrapPageIndex) return;
-    ToolPage* tp = toolPages_[page];
-    if (tp->binding())
-        tp->binding()->clearResults();
-    else if (tp->pane())
-        tp->pane()->clear();
+    toolPages_[ActivePageIndex()]->clearResults();
 }
 
 void TMainForm::Edit1Click()
 {
-    const int page = ActivePageIndex();
-    const bool on = page != IPMonitorPageIndex && page != TelnetPageIndex;
+    const bool on = pageDef(ActivePageIndex()).searchable;
     findAction_->setEnabled(on);
     searchAgainAction_->setEnabled(on);
 }
 
 QWidget* TMainForm::searchTarget(int index) const
 {
-    if (index == IPMonitorPageIndex || index == TelnetPageIndex || index < 0 || index >= PageCount) return nullptr;
-    ToolPage* tp = toolPages_[index];
-    if (tp->pane()) return tp->pane();
-    return tp->list();
+    ToolPage* tp = toolPage(index);
+    return tp ? tp->searchTarget() : nullptr;
 }
 
 TFindDialog* TMainForm::findDialog()
@@ -1366,8 +1114,7 @@ TFindDialog* TMainForm::findDialog()
 
 void TMainForm::Find1Click()
 {
-    const int page = ActivePageIndex();
-    if (page == IPMonitorPageIndex || page == TelnetPageIndex) return;
+    if (!pageDef(ActivePageIndex()).searchable) return;
     TFindDialog* dialog = findDialog();
     dialog->findText()->setEditText(searchText_);
     dialog->wholeWordBox()->setChecked(searchWholeWord_);
@@ -1387,8 +1134,7 @@ void TMainForm::Find1Click()
 
 void TMainForm::Searchagain1Click()
 {
-    const int page = ActivePageIndex();
-    if (page == IPMonitorPageIndex || page == TelnetPageIndex) return;
+    if (!pageDef(ActivePageIndex()).searchable) return;
     if (searchText_.isEmpty()) {
         Find1Click();
         return;

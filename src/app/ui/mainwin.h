@@ -143,6 +143,9 @@ private:
     void buildPages();
     void buildPage(int index);
     void pageChanging();
+    void forgetPageChanges();
+    void createToolObjects();
+    ToolPage* latchingPageOf(const QWidget* button) const;
     void pageChanged();
     void onCurrentChanged(int index);
     void activated();
@@ -195,6 +198,8 @@ private:
     QLabel* hintPanel_ = nullptr;
     QList<QLabel*> statusIcons_;
     QString appHint_;
+    QColor outputBase_;
+    QColor outputText_;
     QString remaining_;
     QSystemTrayIcon* tray_ = nullptr;
     TFindDialog* findDialog_ = nullptr;

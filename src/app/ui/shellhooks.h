@@ -18,13 +18,14 @@ enum class ShellHook {
     CreateDialogs,   // host properties, SNMP field/target and WhoIs server dialogs
     LoadUdpChecks,   // "] Load UDP Checks  .."
     InitOptions,     // "] Init options win .."
+    ScanLists,       // "]   Load configuration files .." (the scan lists, until the options dialog loads them)
     InitSaveDialog,  // "] Init save dialog .."
     InitPortDialog,  // "] Init port dialog .."
     LocalInfo,       // the Local Info text after the OS version line
-    WinSock,         // "]   Init WinSock .."
+    WinSock,         // "]   Init sockets .." (the socket layer's start-up; "WinSock" on Windows)
     IcmpStatus,      // "]   ICMP status .." + returned text
     MemoryInfo,      // "]   Get Memory Info .."
-    CreateObjects,   // "]   Create objects .."
+    CreateObjects,   // tool objects beyond the page bindings, after "]   Create objects .."
     HostNames,       // "HostName.lst"
     TimeServers,     // "TimeServ.lst" into TimeHost
     HostMonitor,     // host list and start mode

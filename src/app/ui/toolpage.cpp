@@ -3,7 +3,9 @@
 #include "app/settings.h"
 #include "app/ui/busyindicator.h"
 #include "app/ui/combohistory.h"
+#include "app/history.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 
 #include <QAbstractButton>
@@ -16,7 +18,11 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +31,48 @@ QMap<int, ToolBindingFactory>& factories()
 {
     static QMap<int, ToolBindingFactory> map;
     return map;
+}
+
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+void setHint(QWidget* w, const QString& hint)
+{
+    if (hint.isEmpty()) return;
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+}
+
+QComboBox* makeBox(const char* name, const char* hint)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(latin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(15);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setHint(box, latin1(hint));
+    return box;
+}
+
+QLabel* makeLabel(const char* text, QWidget* buddy)
+{
+    auto* label = new QLabel(latin1(text));
+    label->setBuddy(buddy);
+    return label;
+}
+
+// While `button` is ticked the widgets are disabled, however it got ticked.
+void disableWhileTicked(QAbstractButton* button, QList<QWidget*> widgets, QObject* context)
+{
+    widgets.removeAll(nullptr);
+    auto sync = [widgets](bool ticked) {
+        for (QWidget* w : widgets) w->setEnabled(!ticked);
+    };
+    sync(button->isChecked());
+    QObject::connect(button, &QAbstractButton::toggled, context, sync);
 }
 
 } // namespace
@@ -72,6 +120,12 @@ void ToolBinding::clearResults()
     if (page_->pane()) page_->pane()->clear();
 }
 
+QWidget* ToolBinding::searchTarget() const
+{
+    if (page_->pane()) return page_->pane();
+    return page_->list();
+}
+
 // ---------------------------------------------------------------------------
 
 ToolPage::ToolPage(TMainForm* window, int index, QWidget* pageWidget)
@@ -79,17 +133,179 @@ ToolPage::ToolPage(TMainForm* window, int index, QWidget* pageWidget)
 {
 }
 
-void ToolPage::setStrip(QHBoxLayout* layout, QCheckBox* useList, QComboBox* box1, QComboBox* box2,
-                        QAbstractButton* start, QPushButton* stop, QAbstractButton* keep, BusyIndicator* busy)
+void ToolPage::build()
 {
-    stripLayout_ = layout;
-    useList_ = useList;
-    box1_ = box1;
-    box2_ = box2;
-    start_ = start;
-    stop_ = stop;
-    keep_ = keep;
-    busy_ = busy;
+    auto* column = new QVBoxLayout(widget_);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(3);
+    buildStrip(column);
+    buildBody(column);
+    connectFrame();
+}
+
+void ToolPage::buildStrip(QVBoxLayout* column)
+{
+    const PageDef& d = def();
+    stripLayout_ = new QHBoxLayout;
+    stripLayout_->setSpacing(4);
+    column->addLayout(stripLayout_);
+    if (d.strip == StripKind::None) return; // the layout stays for a binding's own controls
+    QHBoxLayout* strip = stripLayout_;
+    if (*d.useList) {
+        useList_ = new QCheckBox(QStringLiteral("Use List"));
+        useList_->setObjectName(latin1(d.useList));
+    }
+    if (d.strip == StripKind::Scanner || d.strip == StripKind::Single) {
+        const bool scanner = d.strip == StripKind::Scanner;
+        if (scanner && useList_) strip->addWidget(useList_);
+        box1_ = makeBox(d.box1, d.box1Hint);
+        strip->addWidget(makeLabel(d.box1Label, box1_));
+        strip->addWidget(box1_, scanner ? 1 : 2);
+        if (*d.box2) {
+            box2_ = makeBox(d.box2, d.box2Hint);
+            const bool fixedItems = *d.box2Items;
+            if (fixedItems) {
+                box2_->addItems(latin1(d.box2Items).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+                box2_->setMinimumContentsLength(5);
+            }
+            strip->addWidget(makeLabel(d.box2Label, box2_));
+            strip->addWidget(box2_, fixedItems ? 0 : 1);
+        }
+        addExtras(strip);
+        if (scanner) {
+            auto* wait = new QLabel(QStringLiteral("Wait"));
+            wait->setObjectName(latin1(d.pageName) + QStringLiteral("WaitLabel"));
+            wait->hide();
+            strip->addWidget(wait);
+            auto* keep = new QToolButton;
+            keep->setObjectName(latin1(d.keepName));
+            keep->setText(QStringLiteral("Keep"));
+            setHint(keep, latin1(d.keepHint));
+            keep->setEnabled(false);
+            strip->addWidget(keep);
+            keep_ = keep;
+        } else if (useList_) {
+            strip->addWidget(useList_);
+        }
+    }
+    if (d.strip == StripKind::Latching) {
+        auto* latch = new QPushButton(latin1(d.startText));
+        latch->setObjectName(latin1(d.startName));
+        latch->setCheckable(true);
+        QFont f = latch->font();
+        f.setBold(true);
+        latch->setFont(f);
+        start_ = latch;
+        strip->addWidget(start_);
+    } else {
+        auto* startButton = new QPushButton(latin1(d.startText));
+        startButton->setObjectName(latin1(d.startName));
+        start_ = startButton;
+        stop_ = new QPushButton(QStringLiteral("Stop"));
+        stop_->setObjectName(latin1(d.stopName));
+        stop_->hide();
+        busy_ = new BusyIndicator;
+        busy_->setObjectName(latin1(d.busyName));
+        busy_->hide();
+        strip->addWidget(start_);
+        strip->addWidget(stop_);
+        strip->addWidget(busy_);
+    }
+    strip->addStretch();
+    bindUseList();
+}
+
+void ToolPage::addExtras(QHBoxLayout* strip)
+{
+    for (const StripExtra& x : def().extras) {
+        switch (x.kind) {
+        case StripExtra::HiddenBox: {
+            QComboBox* box = makeBox(x.name, x.hint);
+            box->setEnabled(false);
+            box->hide();
+            strip->addWidget(box);
+            break;
+        }
+        case StripExtra::LineEdit: {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(latin1(x.name));
+            setHint(edit, latin1(x.hint));
+            if (x.maxWidth > 0) edit->setMaximumWidth(x.maxWidth);
+            strip->addWidget(makeLabel(x.caption, edit));
+            strip->addWidget(edit);
+            addInputBox(edit);
+            break;
+        }
+        case StripExtra::CheckBox: {
+            auto* box = new QCheckBox(latin1(x.caption));
+            box->setObjectName(latin1(x.name));
+            setHint(box, latin1(x.hint));
+            box->setChecked(x.checked);
+            if (x.disablesBox2 && box2_) disableWhileTicked(box, {box2_}, this);
+            strip->addWidget(box);
+            break;
+        }
+        }
+    }
+}
+
+void ToolPage::bindUseList()
+{
+    if (!useList_) return;
+    if (def().useListInactive) {
+        useList_->setEnabled(false);
+        return;
+    }
+    const QString hint = QStringLiteral("Use scan list (see Menu->Options->ScanList)");
+    useList_->setToolTip(hint);
+    useList_->setStatusTip(hint);
+    disableWhileTicked(useList_, {box1_, box2_}, this);
+    // clicked, not toggled: setting the box from the settings file opens nothing.
+    connect(useList_, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (ticked && Options().Environ.ShowScanListAfterChecked && hasShellHook(ShellHook::OptionsDialog))
+            runShellHook(ShellHook::OptionsDialog, *window_);
+    });
+}
+
+void ToolPage::buildBody(QVBoxLayout* column)
+{
+    const PageDef& d = def();
+    if (*d.paneName) {
+        pane_ = new TextPane;
+        pane_->setObjectName(latin1(d.paneName));
+        if (d.paneLimit > 0) pane_->setTextLimit(d.paneLimit);
+        body_ = pane_;
+        if (*d.treeName) {
+            auto* splitter = new QSplitter;
+            auto* tree = new QTreeWidget;
+            tree->setObjectName(latin1(d.treeName));
+            tree->setHeaderHidden(true);
+            splitter->addWidget(tree);
+            splitter->addWidget(pane_);
+            splitter->setStretchFactor(1, 1);
+            splitter->setSizes({170, 600});
+            tree_ = tree;
+            body_ = splitter;
+        }
+    } else if (*d.listName) {
+        list_ = new QTreeView;
+        list_->setObjectName(latin1(d.listName));
+        list_->setRootIsDecorated(false);
+        list_->setUniformRowHeights(true);
+        list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list_->setAllColumnsShowFocus(true);
+        body_ = list_;
+    } else {
+        body_ = new QWidget;
+    }
+    column->addWidget(body_, 1);
+    bodyLayout_ = column;
+}
+
+void ToolPage::connectFrame()
+{
     if (box1_) addInputBox(box1_);
     if (box2_) addInputBox(box2_);
     if (!start_) return;
@@ -106,6 +322,32 @@ void ToolPage::setStrip(QHBoxLayout* layout, QCheckBox* useList, QComboBox* box1
     if (stop_) connect(stop_, &QAbstractButton::clicked, this, [this] { this->stop(); });
     start_->setEnabled(false);
     start_->setToolTip(ToolNotAvailableText(index_));
+}
+
+QWidget* ToolPage::searchTarget() const
+{
+    if (!def().searchable) return nullptr;
+    if (binding_) return binding_->searchTarget();
+    if (pane_) return pane_;
+    return list_;
+}
+
+void ToolPage::clearResults()
+{
+    if (!def().cleared) return;
+    if (binding_)
+        binding_->clearResults();
+    else if (pane_)
+        pane_->clear();
+}
+
+QList<QWidget*> ToolPage::paletteWidgets() const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : {static_cast<QWidget*>(pane_), static_cast<QWidget*>(list_), tree_})
+        if (w) out.append(w);
+    if (binding_) out += binding_->paletteWidgets();
+    return out;
 }
 
 void ToolPage::setBody(QWidget* body)
@@ -194,15 +436,19 @@ void ToolPage::start()
     if (repeat_) repeat_->stop();
     const GlobalOptions& options = Options();
     if (options.Environ.ClearOldInfo && pane_) pane_->clear();
-    if (def().saveGroup > 0 && def().strip != StripKind::Latching) window_->saveToolFieldsGroup(def().saveGroup);
+    // A latching page's state is saved at close instead.
+    if (def().saveGroup != NoSaveGroup && def().strip != StripKind::Latching)
+        window_->saveToolFieldsGroup(def().saveGroup);
     for (QComboBox* box : {box1_, box2_}) {
         if (!box || !box->isEditable()) continue;
         box->setEditText(binding_->normaliseInput(box->currentText().trimmed()));
     }
-    if (def().historyGroup >= 0) {
-        AddToHistory(box1_, box1_ ? box1_->currentText() : QString());
-        if (def().strip == StripKind::Scanner) AddToHistory(box2_, box2_ ? box2_->currentText() : QString());
-        window_->markHistoryGroup(def().historyGroup);
+    for (QComboBox* box : {box1_, box2_}) {
+        if (!box) continue;
+        const int group = HistoryGroupOfBox(box->objectName());
+        if (group < 0) continue;
+        AddToHistory(box, box->currentText());
+        window_->markHistoryGroup(group);
     }
     running_ = true;
     showRunning(true);

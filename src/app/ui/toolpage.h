@@ -1,10 +1,11 @@
 #pragma once
 // How a tool binds to its page.
 //
-// The main window builds all nineteen pages with their tool strips (see
-// pagedefs.h for the control names) and one ToolPage frame per page. A tool
-// attaches to its page with a ToolBinding subclass, registered by page index
-// from the tool's own src/<subsystem>/ui/ file:
+// The main window makes one ToolPage frame per row of the page table
+// (pagedefs.h); the frame builds its tab page from the row: the tool strip with
+// its input boxes, extra controls and "Use List" box, and the pane, list or
+// tree below it. A tool attaches to its page with a ToolBinding subclass,
+// registered by page index from the tool's own src/<subsystem>/ui/ file:
 //
 //     class TraceBinding : public ToolBinding {
 //     public:
@@ -43,10 +44,17 @@
 // Latching pages (Host Monitor, Trap Watcher) have one checkable Start button:
 // checking it runs start(), unchecking it runs stop(); finished() releases it.
 //
+// "Use List" boxes (every one but a page's inactive one): while ticked, the
+// page's input boxes are disabled, also when the box is set from the settings
+// file; a tick by the user's click opens the options dialog when
+// "ShowScanListAfterChecked" is on (setting the box from the settings never does).
+// A check box extra marked disablesBox2 disables the second box the same way.
+//
 // A page without a binding keeps its Start button disabled, with a tooltip
-// saying the tool is not available yet. Bindings are created when the window is
-// built (after its pages exist) and are owned by their ToolPage. Everything runs
-// on the UI thread.
+// saying the tool is not available yet. Bindings are created in the start-up
+// step "Create objects" (TMainForm::InitializeMainWindow), after the pages exist
+// and before the tool fields are restored, and are owned by their ToolPage.
+// Everything runs on the UI thread.
 
 #include "app/tool.h"
 #include "app/toolfields.h"
@@ -95,7 +103,15 @@ public:
     virtual void pageActivated() {}               // the page became the active page
     virtual void windowActivated() {}             // the main window became active, this page in front
     virtual void clearResults();                  // Clear command (default: empty the pane)
-    virtual void collectFields(ToolFieldMap&) {}  // tool fields held by the binding's own controls
+    // What Find searches on a searchable page (default: the pane, else the list).
+    virtual QWidget* searchTarget() const;
+    // Widgets of the binding's own that take the output colours (the pane and
+    // list of the page take them anyway).
+    virtual QList<QWidget*> paletteWidgets() const { return {}; }
+    // Tool fields held by the binding's own controls, or kept beside them
+    // (controls named in the tool-field catalogue are collected and set by the
+    // window; applyFields runs after that, so side effects can follow them).
+    virtual void collectFields(ToolFieldMap&) {}
     virtual void applyFields(const ToolFieldMap&) {}
 
     Tool* tool() const { return tool_; }
@@ -131,6 +147,7 @@ public:
 
     TextPane* pane() const { return pane_; }
     QTreeView* list() const { return list_; }
+    QWidget* tree() const { return tree_; }
     QCheckBox* useList() const { return useList_; }
     QComboBox* box1() const { return box1_; }
     QComboBox* box2() const { return box2_; }
@@ -145,6 +162,11 @@ public:
     bool isRunning() const { return running_; }
     QDateTime startTime() const { return startTime_; }
 
+    // Shared commands as the page table and the binding say.
+    QWidget* searchTarget() const; // null when the page is not searchable
+    void clearResults();           // nothing when the page is not cleared
+    QList<QWidget*> paletteWidgets() const;
+
     // Boxes whose Enter key starts the tool (box1/box2 are registered already).
     void addInputBox(QWidget* box);
     bool isInputBox(const QWidget* widget) const;
@@ -157,12 +179,8 @@ public:
     void setStatusIconVisible(bool on);
 
     // Used by the main window while it builds the page.
-    void setPane(TextPane* pane) { pane_ = pane; }
-    void setList(QTreeView* list) { list_ = list; }
-    void setStrip(QHBoxLayout* layout, QCheckBox* useList, QComboBox* box1, QComboBox* box2,
-                  QAbstractButton* start, QPushButton* stop, QAbstractButton* keep, BusyIndicator* busy);
+    void build();   // the strip and the body, from the page's row
     void setStatusIcon(QLabel* icon) { statusIcon_ = icon; }
-    void setBodyLayout(QVBoxLayout* layout, QWidget* body) { bodyLayout_ = layout; body_ = body; }
     void attach(ToolBinding* binding);
 
 Q_SIGNALS:
@@ -175,6 +193,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildStrip(QVBoxLayout* column);
+    void buildBody(QVBoxLayout* column);
+    void addExtras(QHBoxLayout* strip);
+    void bindUseList();
+    void connectFrame();
     void showRunning(bool running);
     void end(ToolOutcome outcome, bool refused);
     void onBindingProgress(double percent);
@@ -187,6 +210,7 @@ private:
     QWidget* body_ = nullptr;
     TextPane* pane_ = nullptr;
     QTreeView* list_ = nullptr;
+    QWidget* tree_ = nullptr;
     QCheckBox* useList_ = nullptr;
     QComboBox* box1_ = nullptr;
     QComboBox* box2_ = nullptr;

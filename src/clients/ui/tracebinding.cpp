@@ -57,7 +57,7 @@ public:
         connect(&TraceRequests::instance(), &TraceRequests::traceRequested, this, [this](const QString& host) {
             ToolPage* p = this->page();
             if (p->box1()) p->box1()->setEditText(host);
-            p->window()->SelectToolPage(TracePageIndex);
+            p->window()->SelectToolPage(p->index());
             if (!p->isRunning()) p->start();
         });
     }

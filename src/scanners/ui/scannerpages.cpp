@@ -1,10 +1,11 @@
 // The Name Scanner, Ping Scanner and Port Scanner pages: bindings of their
 // engines to the page frame, keep-found, the continuous box, the socket monitor
-// and the port hint.
+// and the port hint; the start-up steps that load the scan lists and the port list.
 
 #include "app/datafolder.h"
 #include "app/settings.h"
 #include "app/ui/asker.h"
+#include "app/ui/mainwin.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "app/ui/toolpage.h"
@@ -13,7 +14,6 @@
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
 #include "scanners/portscan.h"
-#include "scanners/ui/uselist.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,16 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The nine scan lists are read from the settings file before the first sweep.
-void ensureScanListsLoaded(QWidget* parent)
-{
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    QString error;
-    if (!LoadScanLists(SettingsFilePath(), &error)) asker().error(parent, error);
-}
 
 TargetSource sourceOf(ToolPage* page, int ownList)
 {
@@ -70,7 +60,6 @@ public:
     ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact)
         : ToolBinding(page), ownList_(ownList)
     {
-        BindUseListBox(page);
         if (QAbstractButton* keep = page->keepButton()) {
             keep->setEnabled(true);
             connect(keep, &QAbstractButton::clicked, this, [this, compact] { keepFound(this->page(), compact); });
@@ -78,11 +67,7 @@ public:
     }
 
 protected:
-    TargetSource source()
-    {
-        ensureScanListsLoaded(page()->widget());
-        return sourceOf(page(), ownList_);
-    }
+    TargetSource source() { return sourceOf(page(), ownList_); }
     int ownList_;
 };
 
@@ -183,6 +168,8 @@ public:
         return tool_->start(request);
     }
 
+    QList<QWidget*> paletteWidgets() const override { return {monitor_}; }
+
 private:
     void refreshMonitor()
     {
@@ -208,6 +195,14 @@ private:
 NETVANE_TOOL_PAGE(NameScanPageIndex, NameScanBinding);
 NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
 NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
+
+// Start-up: the nine scan lists, read from the settings file once; a sweep
+// started later takes them as they are (the options dialog edits them).
+NETVANE_SHELL_HOOK(ShellHook::ScanLists, [](TMainForm& window) -> QString {
+    QString error;
+    if (!LoadScanLists(SettingsFilePath(), &error)) asker().error(&window, error);
+    return QString();
+});
 
 // Start-up: the port list of the Port Scanner and the options dialog.
 NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](TMainForm&) -> QString {
