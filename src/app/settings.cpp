@@ -190,6 +190,10 @@ const QList<Binding>& bindings()
         NV_BOOL("SnmpScan", SnmpScan, GetHostName),
         NV_BOOL("SnmpScan", SnmpScan, SkipUnresolved),
         NV_BOOL("SnmpScan", SnmpScan, SkipNonReplied),
+
+        NV_TEXT("WhoIs", WhoIs, DirectoryZone),
+        NV_TEXT("WhoIs", WhoIs, AddressServer),
+        NV_BOOL("WhoIs", WhoIs, FollowReferrals),
     };
     return table;
 }

@@ -207,6 +207,13 @@ struct GlobalOptions {
         bool SkipUnresolved = false;       // bool
         bool SkipNonReplied = true;        // bool
     } SnmpScan;
+    struct {                               // section "WhoIs": where automatic detection looks
+        // Zone of the DNS directory: "<top-level domain>.<zone>" names that domain's WhoIs server.
+        QString DirectoryZone = QStringLiteral("whois-servers.net");
+        // Server for IPv4 address queries, "host" or "host:port".
+        QString AddressServer = QStringLiteral("whois.lacnic.net");
+        bool FollowReferrals = true;       // bool: query a referred server once and append its answer
+    } WhoIs;
     // "SnmpCommunityList": communities in file order; "public" when the section is empty.
     QList<SnmpCommunity> SnmpCommunityList = {SnmpCommunity{QStringLiteral("public"), true}};
     // "SnmpUserFields": custom fields in file order.

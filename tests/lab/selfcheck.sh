@@ -89,6 +89,8 @@ check "whois-registry: referral" "Registrar WHOIS Server: whois\.registrar\.nvla
   socat -t 5 -T 5 - "TCP:$S.43:43" <<<"netvane-lab.test"
 check "whois-registrar: record" "Registrant Name: Ada Admin" \
   socat -t 5 -T 5 - "TCP:[$V6:3::44]:43" <<<"netvane-lab.test"
+check "nsd: WhoIs directory" "^whois\.registry\.nvlab\.test\.\n$V4\.3\.43$" \
+  dig +short @"$S.53" test.whois-servers.nvlab.test A
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "selfcheck: ${#failed[@]} failed:" >&2

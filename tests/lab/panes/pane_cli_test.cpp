@@ -101,6 +101,22 @@ private Q_SLOTS:
         QCOMPARE(untimed(page->pane()->lines()),
                  cliLines({QStringLiteral("trace"), QStringLiteral("--dns"), QStringLiteral("srv.nvlab.test")}));
     }
+
+    void finger()
+    {
+        QCOMPARE(pageLines(FingerPageIndex, QStringLiteral("nosuchuser@10.201.3.10")),
+                 cliLines({QStringLiteral("finger"), QStringLiteral("nosuchuser@10.201.3.10")}));
+    }
+
+    void whois()
+    {
+        // Detected through the lab's DNS directory, with the registrar's referral.
+        Options().WhoIs.DirectoryZone = QStringLiteral("whois-servers.nvlab.test");
+        SaveGlobalSettings();
+        const QStringList page = pageLines(WhoIsPageIndex, QStringLiteral("widgets.test"));
+        QVERIFY2(page.contains(QStringLiteral("Registrant Name: Walt Widget")), qPrintable(page.join('\n')));
+        QCOMPARE(page, cliLines({QStringLiteral("whois"), QStringLiteral("widgets.test")}));
+    }
 };
 
 NETVANE_UI_TEST_MAIN(PaneCliTest)

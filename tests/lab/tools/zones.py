@@ -22,6 +22,8 @@ PTRS = {
     "3.80": "web", "3.139": "smb", "3.161": "snmp1", "3.162": "snmp2",
 }
 MANY_WITH_PTR = range(1, 31)   # 10.201.4.1-30 have names and PTRs, 31-60 have neither
+# The WhoIs directory: "<top-level domain>.whois-servers.nvlab.test" names that domain's server.
+WHOIS_DIRECTORY = {"test": "whois.registry"}
 
 
 def v6(suffix):
@@ -51,6 +53,8 @@ def forward():
     out.append("loop1 IN CNAME loop2.nvlab.test.\nloop2 IN CNAME loop1.nvlab.test.\n")
     out.append("dangling IN CNAME missing.nvlab.test.\n")
     out.append(f"*.wild IN A {V4}.3.80\n")
+    for tld, server in WHOIS_DIRECTORY.items():
+        out.append(f"{tld}.whois-servers IN CNAME {server}.nvlab.test.\n")
     out.append('txt IN TXT "Netvane lab text record" "second string"\n')
     for i in range(1, 41):
         out.append(f'big IN TXT "big record {i:02d} ' + "x" * 80 + '"\n')

@@ -1,0 +1,125 @@
+#include "clients/answertext.h"
+
+#include "app/outputpane.h"
+
+qsizetype CompleteUtf8Length(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    // A sequence is at most four bytes: its lead byte is among the last four.
+    for (qsizetype i = n - 1; i >= 0 && i >= n - 4; --i) {
+        const auto c = quint8(bytes.at(i));
+        if ((c & 0xC0) == 0x80) continue; // continuation byte
+        int need = 1;
+        if ((c & 0xE0) == 0xC0)
+            need = 2;
+        else if ((c & 0xF0) == 0xE0)
+            need = 3;
+        else if ((c & 0xF8) == 0xF0)
+            need = 4;
+        return i + need > n ? i : n;
+    }
+    return n;
+}
+
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+AnswerText::AnswerText(OutputPane& pane, qint64 maxBytes) : pane_(pane), maxBytes_(maxBytes) {}
+
+bool AnswerText::feed(const QByteArray& bytes)
+{
+    if (finished_ || cut_) return false;
+    QByteArray take = bytes;
+    if (bytes_ + take.size() > maxBytes_) {
+        take.truncate(qsizetype(maxBytes_ - bytes_));
+        cut_ = true;
+    }
+    bytes_ += take.size();
+    QByteArray data = tail_ + take;
+    // At the cap, bytes of a character that will never be complete are dropped.
+    const qsizetype complete = CompleteUtf8Length(data);
+    tail_ = cut_ ? QByteArray() : data.mid(complete);
+    data.truncate(complete);
+    const QString text = QString::fromUtf8(data);
+    text_ += text;
+    write(text);
+    if (cut_) finish();
+    return !cut_;
+}
+
+void AnswerText::write(QString text)
+{
+    text.prepend(heldBreak_);
+    heldBreak_.clear();
+    QString trailing;
+    if (text.endsWith(QLatin1String("\r\n")))
+        trailing = QStringLiteral("\r\n");
+    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        trailing = text.right(1);
+    text.chop(trailing.size());
+    // Held until more text follows; the break that ends the answer is not shown.
+    if (!finished_) heldBreak_ = trailing;
+    if (text.isEmpty()) return;
+    if (!started_) {
+        AppendLine(pane_, QString());
+        started_ = true;
+    }
+    AppendReceivedText(pane_, text);
+}
+
+void AnswerText::finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    const QString rest = QString::fromUtf8(tail_);
+    tail_.clear();
+    text_ += rest;
+    write(rest);
+}
+
+QString AnswerText::text() const
+{
+    QString t = text_;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QStringList AnswerRecord::fields(bool withReferral)
+{
+    QStringList f = {QStringLiteral("server"), QStringLiteral("address"), QStringLiteral("port"),
+                     QStringLiteral("query")};
+    if (withReferral) f << QStringLiteral("referral");
+    f << QStringLiteral("bytes") << QStringLiteral("cut") << QStringLiteral("error") << QStringLiteral("text");
+    return f;
+}
+
+ResultRecord AnswerRecord::toRecord(const QString& kind, bool withReferral) const
+{
+    ResultRecord r;
+    r.kind = kind;
+    r.add(QStringLiteral("server"), server)
+        .add(QStringLiteral("address"), address)
+        .add(QStringLiteral("port"), port)
+        .add(QStringLiteral("query"), query);
+    if (withReferral) r.add(QStringLiteral("referral"), referral);
+    r.add(QStringLiteral("bytes"), bytes)
+        .add(QStringLiteral("cut"), cut)
+        .add(QStringLiteral("error"), error)
+        .add(QStringLiteral("text"), text);
+    return r;
+}
+
+QString AnswerCapLine(qint64 maxBytes)
+{
+    return QStringLiteral("Error: Answer cut after %1 bytes: the server sent more.").arg(maxBytes);
+}
+
+QString AnswerIdleLine(int idleMs)
+{
+    const QString span = idleMs % 1000 == 0 ? QStringLiteral("%1 s").arg(idleMs / 1000)
+                                            : QStringLiteral("%1 ms").arg(idleMs);
+    return QStringLiteral("Error: No data from the server for %1; answer cut.").arg(span);
+}

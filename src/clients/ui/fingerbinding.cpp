@@ -1,0 +1,33 @@
+// The Finger page: binds FingerTool to the "[User@]Host" box and the pane. The
+// window disables the page's "Use List" box; it has no effect here.
+
+#include "app/ui/toolpage.h"
+#include "app/ui/textpane.h"
+#include "clients/finger.h"
+
+#include <QComboBox>
+
+namespace {
+
+class FingerBinding : public ToolBinding {
+public:
+    explicit FingerBinding(ToolPage* page) : ToolBinding(page)
+    {
+        tool_ = new FingerTool(*page->pane(), this);
+        bindTool(tool_);
+    }
+
+    bool start() override
+    {
+        FingerRequest request;
+        request.text = page()->box1() ? page()->box1()->currentText() : QString();
+        return tool_->start(request);
+    }
+
+private:
+    FingerTool* tool_;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(FingerPageIndex, FingerBinding);

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# netvane-cli finger against the lab's fingerd on srv, and against recorders on loopback
+# addresses of the client namespace (the exact bytes sent, an answer that never ends).
+. "$(dirname "$0")/common.sh"
+srv=10.201.3.10
+
+# The lab user: the daemon's lines, between the connect line and the closing empty line.
+run finger nvlab@$srv >"$tmp/user.out"
+check "finger user@host exit 0" test $? -eq 0
+check "connect line with the query as typed" test "$(line "$tmp/user.out" 1)" = "connect to nvlab@$srv ..."
+check "empty line after the connect line" test -z "$(line "$tmp/user.out" 2)"
+check "login line" grep -qE '^Login: nvlab[[:space:]]+Name: Netvane Lab User$' "$tmp/user.out"
+check "plan" grep -qxF -e 'Plan:' "$tmp/user.out"
+check "plan text" bash -c "grep -A2 -x 'Plan:' '$tmp/user.out' | tail -n 2 | diff - <(printf 'Testing the lab.\nSecond line of the plan.\n')"
+check "closing empty line" test -z "$(tail -n 1 "$tmp/user.out")"
+# The lines between are the daemon's answer as a stock client gets it, line ends aside.
+printf 'nvlab\r\n' | socat -t 5 -T 5 - "TCP:$srv:79" | tr -d '\r' >"$tmp/user.raw"
+sed -n '3,$p' "$tmp/user.out" | head -n -1 >"$tmp/user.body"
+check "body equals the daemon's answer" diff -u "$tmp/user.raw" "$tmp/user.body"
+
+run finger nvlab@srv.nvlab.test >"$tmp/name.out"
+check "a host name is looked up" test "$(line "$tmp/name.out" 1)" = "connect to nvlab@srv.nvlab.test ..."
+check "same answer through the name" grep -qE '^Login: nvlab' "$tmp/name.out"
+
+# Failures: the lookup line, the error, the closing empty line; exit 1.
+run finger x@no-such-host.nvlab.test >"$tmp/nxdomain.out"
+check "unknown host exits 1" test $? -eq 1
+check "unknown host lines" diff -u <(printf '%s\n' 'Looking up no-such-host.nvlab.test ... not found in DNS !' \
+  'Error: Host not found in DNS.' '') "$tmp/nxdomain.out"
+run finger @10.201.3.31 >"$tmp/refused.out"
+check "refused exits 1" test $? -eq 1
+check "refused lines" diff -u <(printf '%s\n' 'connecting to 10.201.3.31' 'Error: Connection refused' '') "$tmp/refused.out"
+long=$(printf 'h%.0s' $(seq 120))
+run finger "x@$long" >"$tmp/long.out"
+check "host cut to 100 characters" test "$(line "$tmp/long.out" 1)" = "Looking up ${long:0:100} ... not found in DNS !"
+
+# The exact query lines, at a recorder on 127.0.79.1:79.
+serve "$tmp/rec" 127.0.79.1 79 record
+run finger @127.0.79.1 >"$tmp/at.out"
+check "@host exit 0" test $? -eq 0
+check "@host sends exactly CR LF" bytes_are "$tmp/rec/1.bin" '\r\n'
+check "@host pane" diff -u <(printf '%s\n' 'connect to @127.0.79.1 ...' '' '% recorded' '') "$tmp/at.out"
+run finger 127.0.79.1 >/dev/null
+check "a bare host sends CR LF too" bytes_are "$tmp/rec/2.bin" '\r\n'
+run finger 'Ada.Admin@127.0.79.1' >/dev/null
+check "user@host sends the user and CR LF" bytes_are "$tmp/rec/3.bin" 'Ada.Admin\r\n'
+run finger "$(printf 'nvlab\r\nroot@127.0.79.1')" >"$tmp/crlf.out" 2>"$tmp/crlf.err"
+check "a line break is refused (exit 1)" test $? -eq 1
+check "refusal says why" grep -q 'line break' "$tmp/crlf.err"
+check "nothing was sent for it" test ! -e "$tmp/rec/4.bin"
+
+# A server that never stops: cut at 1 MiB with a clear line.
+serve "$tmp/stream" 127.0.79.2 79 stream
+timeout 60 "$cli" --ini "$tmp/netvane.ini" finger @127.0.79.2 >"$tmp/stream.out"
+rc=$?
+check "streaming server: exit 1, not killed by the timeout" test $rc -eq 1
+check "streaming server: the cut line" test "$(tail -n 2 "$tmp/stream.out" | head -n 1)" = \
+  "Error: Answer cut after 1048576 bytes: the server sent more."
+timeout 60 "$cli" --ini "$tmp/netvane.ini" --format json finger @127.0.79.2 >"$tmp/stream.json"
+check "streaming server: one record, cut at the cap" test "$(json "$tmp/stream.json" '[(x["bytes"], x["cut"], x["text"][:21]) for x in r]')" = "(1048576, True, 'stream line 00000001 ')"
+
+# Stop while the name is looked up (a resolver that never answers): no connection after it.
+unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
+  "$cli" --ini "$tmp/netvane.ini" finger nvlab@srv.nvlab.test >"$tmp/stop.out" &
+pid=$!
+sleep 0.7
+kill -INT $pid
+wait $pid
+check "Stop during the lookup exits 130" test $? -eq 130
+check "Stop during the lookup: no connect" diff -u <(printf '%s\n' 'Looking up srv.nvlab.test ...' 'Canceled by user' '') "$tmp/stop.out"
+
+finish
