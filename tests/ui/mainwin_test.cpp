@@ -377,16 +377,16 @@ private Q_SLOTS:
         QCOMPARE(w->pageProgress(PortScanPageIndex), -1.0);
         QVERIFY(ask.records.isEmpty());
 
-        // A completed run and a failed one play it; a start that is refused does not.
+        // A completed run plays it; a failed one and a start that is refused do not.
         for (ToolOutcome outcome : {ToolOutcome::Completed, ToolOutcome::Failed}) {
             ports->start();
             tool->done(outcome);
         }
-        QCOMPARE(sounds.size(), 2);
+        QCOMPARE(sounds.size(), 1);
         tool->startResult = false;
         ports->start();
         QVERIFY(!ports->isRunning());
-        QCOMPARE(sounds.size(), 2);
+        QCOMPARE(sounds.size(), 1);
     }
 
     void failedStartFinishesAtOnce()

@@ -10,6 +10,7 @@
 #include "net/icmp.h"
 
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -80,14 +81,19 @@ private Q_SLOTS:
         QCOMPARE(lines[2], QStringLiteral("Done"));
     }
 
+    // A stopped trace writes no "Done" but still plays its sound (its finish step
+    // runs however the trace ended).
     void stopWritesNoDone()
     {
+        Options().Environ.Sounds = QStringLiteral("000100000000000");
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
+        QSignalSpy sounds(page, &ToolPage::completionSound);
         page->box1()->setEditText(QStringLiteral("127.0.0.1"));
         page->start();
         page->stop();
         QVERIFY(waitIdle(page, 1000));
+        QCOMPARE(sounds.size(), 1);
         QVERIFY(!paneLines(page).contains("Done"));
         QVERIFY(page->stopButton()->isHidden());
     }

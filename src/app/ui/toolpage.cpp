@@ -482,8 +482,8 @@ void ToolPage::end(ToolOutcome outcome, bool refused)
     if (def().scanner) window_->SetPageProgress(index_, -1);
     const GlobalOptions& options = Options();
     const int sound = def().soundIndex;
-    // A stopped run, or one that never began, is not a complete one: no completion sound.
-    if (!refused && outcome != ToolOutcome::Stopped && sound >= 0
+    // A run that never began plays nothing; the binding says which ends do.
+    if (!refused && binding_ && binding_->playsSound(outcome) && sound >= 0
         && options.Environ.Sounds.mid(sound, 1) == QLatin1String("1")) {
         Q_EMIT completionSound(index_);
         window_->PlaySoundFile(options.Environ.SoundFile);

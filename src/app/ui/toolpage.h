@@ -100,6 +100,9 @@ public:
     virtual QString normaliseInput(const QString& text) const { return text; }
     // After a completed run: milliseconds until the page starts again, or -1.
     virtual int repeatDelay() const { return -1; }
+    // Whether a run that ended so plays the page's completion sound (when its
+    // Sounds character is on). Default: only a completed run.
+    virtual bool playsSound(ToolOutcome outcome) const { return outcome == ToolOutcome::Completed; }
     virtual void pageActivated() {}               // the page became the active page
     virtual void windowActivated() {}             // the main window became active, this page in front
     virtual void clearResults();                  // Clear command (default: empty the pane)

@@ -62,6 +62,9 @@ public:
         });
     }
 
+    // A trace's finish step plays the sound however it ended.
+    bool playsSound(ToolOutcome) const override { return true; }
+
     // The box and its history get the host as it is traced ("HTTP://host/" -> "host").
     QString normaliseInput(const QString& text) const override { return NormaliseTraceHost(text); }
 
