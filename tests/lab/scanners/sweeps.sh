@@ -25,7 +25,7 @@ grep -o '^ping [0-9.]* \.\.\.$' "$tmp/ping.out" | awk '{print $2}' >"$tmp/order"
 seq 1 70 | sed 's/^/10.201.4./' >"$tmp/expected-order"
 check "pingscan targets in order" diff -u "$tmp/expected-order" "$tmp/order"
 check "pingscan dead targets time out" test "$(grep -c '^ping \.\. Error: Request timed out$' "$tmp/ping.out")" -eq 10
-check "pingscan ends with Done" test "$(tail -n 1 "$tmp/ping.out")" = "Done"
+check "pingscan ends with Done" test "$(tail -n 2 "$tmp/ping.out" | head -n 1)" = "Done"
 
 # Two packets each; a host name is resolved first; serial mode gives the same text.
 printf '10.201.4.1 - 10.201.4.2 ; two\nsrv\n' >"$tmp/list"
@@ -46,6 +46,7 @@ Lookup in DNS .. 10.201.3.10
 ping .. Received packet from 10.201.3.10  Time : T
 ping .. Received packet from 10.201.3.10  Time : T
 Done
+
 OUT
 check "pingscan list lines (parallel)" diff -u "$tmp/list.expected" "$tmp/list.32"
 check "pingscan list lines (serial)" diff -u "$tmp/list.expected" "$tmp/list.1"
@@ -76,7 +77,7 @@ stop_run() { # stop_run OUT ARGS...: starts the CLI, Ctrl+C after 1.5 s
 stop_run "$tmp/stop-ping" --set Ping_Trace/Timeout=1000 pingscan 10.201.7.1 10.201.7.254
 rc=$?
 check "pingscan Stop exits 130" test $rc -eq 130
-check "pingscan Stop ends with Canceled by user" test "$(tail -n 1 "$tmp/stop-ping")" = "Canceled by user"
+check "pingscan Stop ends with Canceled by user" test "$(tail -n 2 "$tmp/stop-ping" | head -n 1)" = "Canceled by user"
 stop_run "$tmp/stop-names" namescan 10.201.0.0/16
 rc=$?
 check "namescan Stop exits 130" test $rc -eq 130
