@@ -252,7 +252,7 @@ TEST(PortScanLoopback, SilentPortTimesOutAndStopClosesEverything)
     closeFillers();
 }
 
-TEST(PortScanLoopback, AHostNameIsLookedUpOnceForAllPorts)
+TEST(PortScanLoopback, AHostNameIsResolvedBeforeItsPortsAreProbed)
 {
     EnsureCoreApp();
     LoopbackPort listening(4), refused(std::nullopt);
