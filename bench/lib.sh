@@ -61,3 +61,20 @@ bench_time() {
 bench_ratio() {
   printf '%-40s netvane %8.3f s   peer %8.3f s   ratio %6.2f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
 }
+
+# bench_records FIELD KEY=VALUE: reads the `--format json` records in $BENCH_OUT and
+# prints FIELD of every record whose KEY is VALUE (true, open, ...), sorted, one a line.
+bench_records() {
+  python3 - "$BENCH_OUT" "$1" "$2" <<'PY'
+import ipaddress, json, sys
+path, field, cond = sys.argv[1:]
+key, want = cond.split("=", 1)
+text = open(path).read()
+records, _ = json.JSONDecoder().raw_decode(text, text.index("["))  # stderr lines may come first
+def fmt(v): return json.dumps(v).strip('"')
+def order(v):
+    try: return (0, int(ipaddress.ip_address(v)))
+    except ValueError: return (0, int(v)) if str(v).isdigit() else (1, str(v))
+for v in sorted((r[field] for r in records if fmt(r[key]) == want), key=order): print(v)
+PY
+}

@@ -99,6 +99,7 @@ const QList<Binding>& bindings()
         NV_INT("Ping_Trace", PingTrace, Hops),
         NV_BOOL("Ping_Trace", PingTrace, StopTrace),
         NV_INT("Ping_Trace", PingTrace, ParallelTargets),
+        NV_INT("Ping_Trace", PingTrace, SendInterval),
 
         NV_INT("IP_Monitor", IPMonitor, MonTime),
         NV_INT("IP_Monitor", IPMonitor, TCPMonY),

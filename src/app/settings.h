@@ -98,7 +98,8 @@ struct GlobalOptions {
         int Packets = 4;
         int Hops = 32;
         bool StopTrace = true;             // bool
-        int ParallelTargets = 32;          // ping scanner: targets pinged at once (1 = one after another)
+        int ParallelTargets = 256;         // ping scanner: targets pinged at once (1 = one after another)
+        int SendInterval = 250;            // ping scanner: microseconds between two echo requests (0 = no pacing)
     } PingTrace;
     struct {                               // section "IP_Monitor"
         int MonTime = 1000;

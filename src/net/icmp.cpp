@@ -225,12 +225,15 @@ struct EchoEngine::Channel {
     platform::EchoTable table;
 };
 
-EchoEngine::EchoEngine(QObject* parent) : QObject(parent), timer_(new QTimer(this))
+EchoEngine::EchoEngine(QObject* parent) : QObject(parent), timer_(new QTimer(this)), pace_(new QTimer(this))
 {
     qRegisterMetaType<EchoResult>();
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &EchoEngine::onTimer);
+    pace_->setSingleShot(true);
+    pace_->setTimerType(Qt::PreciseTimer);
+    connect(pace_, &QTimer::timeout, this, &EchoEngine::sendDue);
 }
 
 EchoEngine::~EchoEngine() = default;
@@ -269,19 +272,68 @@ bool EchoEngine::prepare(Family f, QString* error)
 
 int EchoEngine::inFlight() const
 {
-    return int((v4_ ? v4_->table.size() : 0) + (v6_ ? v6_->table.size() : 0));
+    return int((v4_ ? v4_->table.size() : 0) + (v6_ ? v6_->table.size() : 0) + waiting_.size());
+}
+
+void EchoEngine::setSendInterval(int microseconds)
+{
+    intervalUs_ = std::max(0, microseconds);
+    if (intervalUs_ == 0) sendDue();
 }
 
 quint64 EchoEngine::echo(const TVarSin& target, int ttl, int blocksize, int timeoutMs)
 {
     const quint64 ticket = nextTicket_++;
+    const Request request{target, ttl, blocksize, timeoutMs};
+    if (intervalUs_ > 0) {
+        // Behind others, or too soon after the last send: wait for the turn.
+        const auto now = std::chrono::steady_clock::now();
+        if (!waiting_.empty() || now < nextSend_) {
+            waiting_.emplace(ticket, request);
+            if (!pace_->isActive()) sendDue();
+            return ticket;
+        }
+        nextSend_ = now + std::chrono::microseconds(intervalUs_);
+    }
+    send(ticket, request);
+    return ticket;
+}
+
+// Sends the requests whose turn has come, then waits for the next turn.
+void EchoEngine::sendDue()
+{
+    const auto interval = std::chrono::microseconds(intervalUs_);
+    auto now = std::chrono::steady_clock::now();
+    // Timers tick in whole milliseconds and may be late: the turns missed meanwhile
+    // are made up, but never more than 2 ms of them, so a late tick sends a few
+    // requests at once, not a burst.
+    const auto maxDebt = std::chrono::milliseconds(2);
+    if (nextSend_ + maxDebt < now) nextSend_ = now - maxDebt;
+    while (!waiting_.empty() && (intervalUs_ == 0 || nextSend_ <= now)) {
+        auto node = waiting_.extract(waiting_.begin());
+        nextSend_ += interval;
+        send(node.key(), node.mapped());
+        now = std::chrono::steady_clock::now();
+    }
+    if (waiting_.empty()) {
+        pace_->stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextSend_ - now).count();
+    pace_->start(int(std::max<qint64>(0, wait)));
+}
+
+void EchoEngine::send(quint64 ticket, const Request& request)
+{
+    const TVarSin& target = request.target;
+    const int ttl = request.ttl, blocksize = request.blocksize, timeoutMs = request.timeoutMs;
     EchoResult r;
     r.from = target;
     const auto addr = toIcmp(target);
     if (!addr) {
         r.status = st::BadDestination;
         finishLater(ticket, r);
-        return ticket;
+        return;
     }
     int err = 0;
     Channel* ch = channel(addr->family, &err);
@@ -290,24 +342,23 @@ quint64 EchoEngine::echo(const TVarSin& target, int ttl, int blocksize, int time
                        ? st::ParamProblem
                        : st::GeneralFailure;
         finishLater(ticket, r);
-        return ticket;
+        return;
     }
     auto seq = ch->table.nextSequence();
     if (!seq) {
         r.status = st::NoResources;
         finishLater(ticket, r);
-        return ticket;
+        return;
     }
     const codec::Bytes data = requestData(addr->family, blocksize);
     const auto sent = platform::EchoClock::now();
     if (const int e = ch->io->send(*addr, ttl, *seq, data)) {
         r.status = platform::statusForErrno(e);
         finishLater(ticket, r);
-        return ticket;
+        return;
     }
     ch->table.add(*seq, {ticket, *addr, sent, sent + std::chrono::milliseconds(EffectiveEchoWait(timeoutMs))});
     rearm();
-    return ticket;
 }
 
 void EchoEngine::finishLater(quint64 ticket, const EchoResult& r)
@@ -326,6 +377,10 @@ void EchoEngine::deliver(quint64 ticket, const EchoResult& r)
 void EchoEngine::cancel(quint64 ticket)
 {
     if (queued_.remove(ticket)) return;
+    if (waiting_.erase(ticket)) {
+        if (waiting_.empty()) pace_->stop();
+        return;
+    }
     if (v4_ && v4_->table.remove(ticket)) return rearm();
     if (v6_ && v6_->table.remove(ticket)) return rearm();
 }

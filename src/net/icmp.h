@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -83,6 +85,11 @@ EchoResult EchoBlocking(const TVarSin& target, int ttl, int blocksize, int flags
 // Sends echo requests and reports each outcome through echoDone, always queued
 // (never inside echo()). Any number of requests may be in flight; one socket per
 // family, opened on first use. Lives on the thread it was created on.
+//
+// With a send interval, requests leave at most one per interval (on average;
+// the event loop's timers tick in milliseconds, so a tick may send the few that
+// fell due): a sweep that starts hundreds of echoes at once does not burst them
+// onto the network. Round trip and wait count from the real send.
 class EchoEngine : public QObject {
     Q_OBJECT
 public:
@@ -92,9 +99,15 @@ public:
     // Returns the ticket of the request. blocksize is the Part's data size (the
     // IPv6 data is 12 bytes longer).
     quint64 echo(const TVarSin& target, int ttl, int blocksize, int timeoutMs);
-    // Forgets a request; no echoDone follows for it.
+    // Forgets a request (sent or still waiting for its turn); no echoDone follows for it.
     void cancel(quint64 ticket);
+    // Requests sent and not answered yet, plus those waiting for their turn.
     int inFlight() const;
+    // Requests waiting for their turn to be sent.
+    int waiting() const { return int(waiting_.size()); }
+    // Microseconds between two sends; 0 (the default) sends at once.
+    void setSendInterval(int microseconds);
+    int sendInterval() const { return intervalUs_; }
     // Opens the family's socket now; false with the system's error text.
     bool prepare(codec::icmp::Family f, QString* error);
 
@@ -109,11 +122,21 @@ private:
     void rearm();
     void finishLater(quint64 ticket, const EchoResult& r);
     void deliver(quint64 ticket, const EchoResult& r);
+    struct Request {
+        TVarSin target;
+        int ttl, blocksize, timeoutMs;
+    };
+    void send(quint64 ticket, const Request& request);
+    void sendDue();
 
     std::unique_ptr<Channel> v4_, v6_;
     QTimer* timer_;
     QSet<quint64> queued_; // outcomes taken from the tables, not handed out yet
     quint64 nextTicket_ = 1;
+    int intervalUs_ = 0;
+    std::map<quint64, Request> waiting_;   // by ticket: tickets grow, so this is send order
+    std::chrono::steady_clock::time_point nextSend_{};
+    QTimer* pace_;
 };
 
 // ---- Ping component ----

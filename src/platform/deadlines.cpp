@@ -27,10 +27,12 @@ void DeadlineQueue::cancel(Id id)
 {
     auto it = byId_.find(id);
     if (it == byId_.end()) return;
-    const bool wasFirst = !queue_.empty() && queue_.begin()->first == Key{it->second, id};
     queue_.erase(Key{it->second, id});
     byId_.erase(it);
-    if (wasFirst) rearm();
+    // The timer is left as it is: firing early finds nothing due and rearms.
+    // Cancelling is the common end of a deadline (a connect that completed),
+    // and restarting the timer each time would cost more than that one wake-up.
+    if (queue_.empty()) timer_.stop();
 }
 
 void DeadlineQueue::rearm()

@@ -8,7 +8,6 @@
 #include "scanners/ScanLookup.h"
 #include "scanners/ScanLists.h"
 
-#include <QTimer>
 
 PingScanSettings PingScanSettings::fromOptions()
 {
@@ -19,6 +18,7 @@ PingScanSettings PingScanSettings::fromOptions()
     s.timeout = o.PingTrace.Timeout;
     s.ttl = o.PingTrace.TTL;
     s.parallelTargets = o.PingTrace.ParallelTargets;
+    s.sendIntervalUs = o.PingTrace.SendInterval;
     s.clearOldInfo = o.Environ.ClearOldInfo;
     return s;
 }
@@ -44,20 +44,13 @@ ResultRecord PingResult::toRecord() const
 
 struct TPingScanner::Job {
     explicit Job(OutputPane& pane) : out(pane) {}
-    ~Job()
-    {
-        // The pinger may be inside its own signal: silence it and let it go later.
-        if (!pinger) return;
-        QObject::disconnect(pinger.get(), nullptr, nullptr, nullptr);
-        pinger->Stop();
-        pinger.release()->deleteLater();
-    }
-    quint64 id = 0;     // callbacks find their job by id, never by a stale pointer
+    quint64 id = 0;
     QObject context;    // lookups write into `out`: they end with the job
     QString target;
     QString ip;
+    TVarSin address;    // of `ip`; not set when `ip` is no address literal
     RelayPane out;
-    std::unique_ptr<TPingHost> pinger;
+    quint64 ticket = 0; // the echo in flight, 0 when none
     int sent = 0;
     int index = 0;      // 1-based position in the pass
     bool done = false;
@@ -67,6 +60,7 @@ struct TPingScanner::Job {
 TPingScanner::TPingScanner(OutputPane& pane, QObject* parent)
     : TypedTool(parent), pane_(pane), engine_(new EchoEngine(this)), stop_(new StopFlag(this))
 {
+    connect(engine_, &EchoEngine::echoDone, this, &TPingScanner::onEcho);
 }
 
 TPingScanner::~TPingScanner()
@@ -83,6 +77,7 @@ bool TPingScanner::start(const PingScanRequest& request)
     if (!HasFirstTarget(pane_, &targets_)) return refuse(QStringLiteral("Address range not specified."));
     running_ = true;
     stop_->clear();
+    engine_->setSendInterval(settings.sendIntervalUs);
     total_ = targets_.Count();
     begun_ = 0;
     active_ = 0;
@@ -92,17 +87,19 @@ bool TPingScanner::start(const PingScanRequest& request)
 }
 
 // Starts targets until `parallelTargets` are under way. Finished targets wait
-// for the ones before them without holding a slot, up to a bounded backlog.
+// for the ones before them without holding a slot, up to a bounded backlog, so
+// memory stays bounded however long the range is.
 void TPingScanner::fill()
 {
     const int limit = qMax(1, settings.parallelTargets);
-    while (running_ && active_ < limit && jobs_.size() < limit * 8 && !targets_.Current().isEmpty()) {
+    while (running_ && active_ < limit && int(jobs_.size()) < limit * 8 && !targets_.Current().isEmpty()) {
         auto* job = new Job(pane_);
         job->id = ++lastId_;
         job->target = targets_.Current();
         job->result.host = job->target;
         job->index = ++begun_;
-        jobs_.append(job);
+        jobs_.push_back(job);
+        byId_.insert(job->id, job);
         ++active_;
         targets_.Next();
         if (jobs_.size() == 1) job->out.goLive();
@@ -116,43 +113,41 @@ void TPingScanner::startJob(Job* job)
     AppendLine(job->out, QStringLiteral("ping ") + job->target + QStringLiteral(" ..."));
     const quint64 id = job->id;
     LookupIPVerbose(job->target, job->out, stop_, &job->context, [this, id](bool ok, const QString& ip) {
-        Job* job = find(id);
+        Job* job = byId_.value(id);
         if (!job) return;
         if (!ok) return jobDone(job);
         job->ip = ip;
         job->result.address = ip;
-        job->pinger = std::make_unique<TPingHost>(engine_);
-        connect(job->pinger.get(), &TPingHost::finished, this, [this, id](bool answered) {
-            Job* job = find(id);
-            if (!job) return;
-            ++job->result.sent;
-            if (answered) {
-                ++job->result.received;
-                job->result.rttSum += job->pinger->roundTrip();
-            }
-            if (answered)
-                AppendToLastLine(job->out, QStringLiteral(" Received packet from ") + job->ip + QStringLiteral("  Time : ")
-                                               + QString::number(job->pinger->roundTrip()));
-            else
-                AppendToLastLine(job->out, QStringLiteral(" Error: ") + StatusText(job->pinger->lastStatus()));
-            if (++job->sent >= qMax(1, settings.packets)) return jobDone(job);
-            sendNext(job);
-        });
+        if (const auto a = TVarSin::fromLiteral(ip.trimmed())) job->address = *a;
         sendNext(job);
     });
-}
-
-TPingScanner::Job* TPingScanner::find(quint64 id) const
-{
-    for (Job* job : jobs_)
-        if (job->id == id) return job;
-    return nullptr;
 }
 
 void TPingScanner::sendNext(Job* job)
 {
     AppendLine(job->out, QStringLiteral("ping .."));
-    job->pinger->Ping(job->ip, settings.timeout, settings.packetSize, settings.ttl, 1);
+    // An address that is not set is answered "Bad destination" by the engine;
+    // without ICMP the engine answers "General failure" without sending.
+    job->ticket = engine_->echo(job->address, settings.ttl & 0xff, settings.packetSize & 0xff, settings.timeout);
+    byTicket_.insert(job->ticket, job);
+}
+
+void TPingScanner::onEcho(quint64 ticket, const EchoResult& r)
+{
+    Job* job = byTicket_.take(ticket);
+    if (!job) return;
+    job->ticket = 0;
+    ++job->result.sent;
+    if (r.status == codec::icmp::status::Success) {
+        ++job->result.received;
+        job->result.rttSum += r.roundTripMs;
+        AppendToLastLine(job->out, QStringLiteral(" Received packet from ") + job->ip + QStringLiteral("  Time : ")
+                                       + QString::number(r.roundTripMs));
+    } else {
+        AppendToLastLine(job->out, QStringLiteral(" Error: ") + StatusText(r.status));
+    }
+    if (++job->sent >= qMax(1, settings.packets)) return jobDone(job);
+    sendNext(job);
 }
 
 void TPingScanner::jobDone(Job* job)
@@ -165,12 +160,14 @@ void TPingScanner::jobDone(Job* job)
 // Retires finished targets from the head; the next one goes live with what it has.
 void TPingScanner::pump()
 {
-    while (running_ && !jobs_.isEmpty() && jobs_.first()->done) {
-        Job* done = jobs_.takeFirst();
+    while (running_ && !jobs_.empty() && jobs_.front()->done) {
+        Job* done = jobs_.front();
+        jobs_.pop_front();
+        byId_.remove(done->id);
         Q_EMIT record(done->result.toRecord());
         delete done;
-        if (!jobs_.isEmpty()) {
-            Job* head = jobs_.first();
+        if (!jobs_.empty()) {
+            Job* head = jobs_.front();
             if (!head->out.isLive()) {
                 if (total_ > 1) Q_EMIT progress(double(head->index - 1) * 100.0 / total_);
                 head->out.goLive();
@@ -178,7 +175,7 @@ void TPingScanner::pump()
         }
     }
     fill();
-    if (running_ && jobs_.isEmpty()) end(false);
+    if (running_ && jobs_.empty()) end(false);
 }
 
 void TPingScanner::stop()
@@ -191,9 +188,11 @@ void TPingScanner::stop()
 void TPingScanner::end(bool canceled)
 {
     for (Job* job : jobs_)
-        if (job->pinger) job->pinger->Stop();
+        if (job->ticket) engine_->cancel(job->ticket);
     qDeleteAll(jobs_);
     jobs_.clear();
+    byId_.clear();
+    byTicket_.clear();
     active_ = 0;
     running_ = false;
     // The closing empty line is the caller's (the page frame or the CLI).

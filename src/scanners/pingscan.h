@@ -1,20 +1,21 @@
 #pragma once
 // The ping scanner: `Packets` echo requests to every target of a range or list.
-// Up to `parallelTargets` targets are pinged at once; each target's block of
-// lines is written whole and in target order (see RelayPane), so the pane reads
-// as if the targets had been pinged one after the other.
+// Up to `parallelTargets` targets are pinged at once, their requests paced
+// `sendIntervalUs` apart on one echo engine; each target's block of lines is
+// written whole and in target order (see RelayPane), so the pane reads as if the
+// targets had been pinged one after the other.
 
 #include "app/tool.h"
 #include "net/AddrList.h"
 #include "scanners/ScanLists.h"
 
-#include <QList>
+#include <QHash>
 #include <QObject>
 
-#include <functional>
-#include <memory>
+#include <deque>
 
 class EchoEngine;
+struct EchoResult;
 class OutputPane;
 class StopFlag;
 
@@ -23,7 +24,8 @@ struct PingScanSettings {
     int packetSize = 32;         // low 8 bits used
     int timeout = 5;             // milliseconds per request, as stored
     int ttl = 255;               // low 8 bits used
-    int parallelTargets = 32;    // 1 = strictly one after another
+    int parallelTargets = 256;   // 1 = strictly one after another
+    int sendIntervalUs = 250;    // microseconds between two echo requests; 0 = no pacing
     bool clearOldInfo = false;
     static PingScanSettings fromOptions();
 };
@@ -68,16 +70,18 @@ private:
     void fill();
     void startJob(Job* job);
     void sendNext(Job* job);
+    void onEcho(quint64 ticket, const EchoResult& r);
     void jobDone(Job* job);
     void pump();
     void end(bool canceled);
-    Job* find(quint64 id) const;
 
     OutputPane& pane_;
     TAddrList targets_;
     EchoEngine* engine_;
     StopFlag* stop_;
-    QList<Job*> jobs_;       // in target order; the first is written live
+    std::deque<Job*> jobs_;          // in target order; the first is written live
+    QHash<quint64, Job*> byId_;      // lookups find their job by id, never by a stale pointer
+    QHash<quint64, Job*> byTicket_;  // the echo each job waits for
     bool running_ = false;
     int total_ = 0;
     int begun_ = 0;

@@ -6,8 +6,14 @@
 #include "net/WSockets.h"
 #include "net/icmp.h"
 #include "net/names.h"
+#include "platform/deadlines.h"
+#include "platform/nbsocket.h"
+#include "platform/readiness.h"
+#include "platform/sockerr.h"
 
-#include <QTimer>
+#include <netinet/in.h>
+
+#include <cerrno>
 
 PortScanSettings PortScanSettings::fromOptions()
 {
@@ -30,6 +36,7 @@ PortScanSettings PortScanSettings::fromOptions()
     s.pingSize = o.PingTrace.PacketSize;
     s.pingTtl = o.PingTrace.TTL;
     s.pingPackets = o.PingTrace.Packets;
+    s.connectTimeoutMs = TCustomWSocket::DefaultConnectTimeoutMs;
     return s;
 }
 
@@ -176,27 +183,23 @@ QString ConfiguredPortText()
 
 // ---------------------------------------------------------------- TSmartPort
 
-TSmartPort::TSmartPort(TPortScanner* owner, QObject* parent)
-    : QObject(parent), owner_(owner), client_(new TAsyncTCPClient(this))
-{
-    client_->OnConnect = [this](TCustomWSocket*, int) { onConnect(); };
-    client_->OnError = [this](TCustomWSocket*, int, const QString& msg) { onError(msg); };
-    client_->OnData = [this](TCustomWSocket*, int) {
-        const QByteArray data = client_->ReceiveText();
-        if (waiting_) received_ += data;
-    };
-    client_->OnClose = [this](TCustomWSocket*, int) {
-        peerClosed_ = true;
-        if (waiting_) finishBannerWait();
-    };
-}
+namespace {
 
-TSmartPort::~TSmartPort() = default;
+int codeOf(long negErrno) { return platform::SocketErrorFromErrno(int(-negErrno)); }
+
+} // namespace
+
+TSmartPort::TSmartPort(TPortScanner* owner, QObject* parent) : QObject(parent), owner_(owner) {}
+
+TSmartPort::~TSmartPort()
+{
+    cancelDeadline();
+    if (watch_) owner_->loop_->removeBeforeClose(watch_);
+    if (fd_ >= 0) platform::CloseSocket(fd_);
+}
 
 void TSmartPort::SetHost(const QString& host) { host_ = host; }
 void TSmartPort::SetPort(int port) { port_ = port; }
-
-quint8 TSmartPort::clientState() const { return client_->State(); }
 
 QString TSmartPort::portHead() const
 {
@@ -211,28 +214,82 @@ void TSmartPort::StartProbe()
     ++generation_;
     lines_.clear();
     received_.clear();
+    outQueue_.clear();
     state_ = PortState::Closed;
     error_.clear();
+    errorCode_ = 0;
     waiting_ = false;
     peerClosed_ = false;
     finished_ = false;
     inUse_ = true;
-    client_->Host = host_;
-    client_->Port = QString::number(port_);
-    if (!client_->Connect() && !finished_) {
-        const QString why = client_->LastErrorText();
+    starting_ = true;
+    if (port_ < 0 || port_ > 65535) {
+        QString why;
+        TCustomWSocket::ResolvePort(QString::number(port_), IPPROTO_TCP, &why);
         onError(why.isEmpty() ? QStringLiteral("Invalid port") : why);
+    } else if (owner_->hostError_) {
+        fail(owner_->hostError_);
+    } else {
+        connectTo(owner_->hostAddr_);
     }
+    starting_ = false;
 }
 
-void TSmartPort::AbortProbe()
+void TSmartPort::connectTo(quint32 netAddr)
 {
-    ++generation_;
-    waiting_ = false;
-    finished_ = true;
-    inUse_ = false;
-    delete waitTimer_;
-    client_->Close();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(port_));
+    addr.sin_addr.s_addr = netAddr;
+    const int fd = platform::OpenSocket(AF_INET, SOCK_STREAM);
+    if (fd < 0) return fail(codeOf(fd));
+    // Only banners are read; for them urgent data arrive in line, as the socket clients have it.
+    if (owner_->settings.showHostMessages) platform::SetOobInline(fd);
+    const int r = platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    if (r != 0 && r != -EINPROGRESS) {
+        platform::CloseSocket(fd);
+        return fail(codeOf(r));
+    }
+    // Done only once writable and SO_ERROR was read, even when it finished at once.
+    int err = 0;
+    const quint64 watch = owner_->loop_->add(fd, platform::ReadinessLoop::Writable,
+                                             [this](unsigned events) { onReady(events); }, &err);
+    if (!watch) {
+        platform::CloseSocket(fd);
+        return fail(platform::SocketErrorFromErrno(err));
+    }
+    fd_ = fd;
+    watch_ = watch;
+    clientState_ = TCustomWSocket::StateConnecting;
+    deadline_ = owner_->deadlines_->add(owner_->settings.connectTimeoutMs, [this] {
+        deadline_ = 0;
+        if (clientState_ == TCustomWSocket::StateConnecting) fail(10060);
+    });
+}
+
+void TSmartPort::cancelDeadline()
+{
+    if (deadline_) owner_->deadlines_->cancel(deadline_);
+    deadline_ = 0;
+}
+
+// Every call below that can end the probe is the last thing its caller does:
+// the end hands the slot to the next port at once.
+void TSmartPort::onReady(unsigned events)
+{
+    using L = platform::ReadinessLoop;
+    if (clientState_ == TCustomWSocket::StateConnecting) {
+        cancelDeadline();
+        const int err = platform::TakeSocketError(fd_);
+        if (err != 0) return fail(platform::SocketErrorFromErrno(err < 0 ? -err : err));
+        clientState_ = TCustomWSocket::StateConnected;
+        return onConnect();
+    }
+    if ((events & L::Writable) && !outQueue_.isEmpty()) {
+        flushQueue();
+        if (finished_) return;
+    }
+    if (events & (L::Readable | L::Hangup | L::Error)) onReadable();
 }
 
 void TSmartPort::onConnect()
@@ -242,34 +299,90 @@ void TSmartPort::onConnect()
     const auto& s = owner_->settings;
     if (lines_.isEmpty()) lines_.append(QString());
     lines_[0] = (portHead() + QStringLiteral(" ... Ok !")).leftJustified(s.showPortName ? 37 : 19, QLatin1Char(' '));
-    const QString description = ProgramPortList().PortDescription(port_);
     if (s.showPortDescription && !s.showHostMessages)
-        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(description);
+        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
     if (!s.showHostMessages) return complete();
     const QByteArray send = DecodeSendString(s.sendStrToService);
     if (!send.isEmpty()) {
         lines_[0] += QStringLiteral("Send data.  ");
-        client_->SendText(send);
+        sendText(send);
+        if (finished_) return; // the send failed and ended the probe
     }
     lines_[0] += QStringLiteral("Wait incoming data ..  ");
     waiting_ = true;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, generation = generation_] {
-        if (generation == generation_ && waiting_) finishBannerWait();
+    owner_->loop_->modify(watch_, platform::ReadinessLoop::Readable
+                                      | (outQueue_.isEmpty() ? 0u : unsigned(platform::ReadinessLoop::Writable)));
+    deadline_ = owner_->deadlines_->add(qint64(qBound(1, s.messageTimeWait, 3600)) * 1000, [this] {
+        deadline_ = 0;
+        if (waiting_) finishBannerWait();
     });
-    timer->start(qBound(1, s.messageTimeWait, 3600) * 1000);
-    waitTimer_ = timer;
+}
+
+// The banner wait reads at most 1024 bytes per notice, as the socket clients do.
+void TSmartPort::onReadable()
+{
+    char buf[TCustomWSocket::ReceiveBufferSize];
+    const ssize_t r = platform::ReceiveSome(fd_, buf, sizeof buf);
+    if (r > 0) {
+        if (waiting_) received_.append(buf, qsizetype(r));
+        return;
+    }
+    if (r == -EAGAIN) return;
+    const int code = r == 0 ? 0 : codeOf(r);
+    if (code == 10050) return fail(code); // "Network is down" is an error, not a close
+    // The peer closed or reset the connection.
+    owner_->loop_->modify(watch_, 0);
+    peerClosed_ = true;
+    if (waiting_) return finishBannerWait();
+}
+
+void TSmartPort::sendText(const QByteArray& text)
+{
+    outQueue_ = text;
+    flushQueue();
+}
+
+void TSmartPort::flushQueue()
+{
+    while (!outQueue_.isEmpty()) {
+        const ssize_t r = platform::SendSome(fd_, outQueue_.constData(), size_t(outQueue_.size()));
+        if (r > 0) {
+            outQueue_.remove(0, qsizetype(r));
+        } else if (r == -EAGAIN || r == 0) {
+            owner_->loop_->modify(watch_, (waiting_ ? unsigned(platform::ReadinessLoop::Readable) : 0u)
+                                              | platform::ReadinessLoop::Writable);
+            return;
+        } else {
+            outQueue_.clear();
+            return fail(codeOf(r));
+        }
+    }
+    if (waiting_) owner_->loop_->modify(watch_, platform::ReadinessLoop::Readable);
+}
+
+void TSmartPort::AbortProbe()
+{
+    ++generation_;
+    waiting_ = false;
+    finished_ = true;
+    inUse_ = false;
+    closeSocket();
 }
 
 void TSmartPort::finishBannerWait()
 {
     waiting_ = false;
-    delete waitTimer_;
+    cancelDeadline();
     lines_[0] += received_.isEmpty() ? QStringLiteral("no data.  ") : QStringLiteral("data received.  ");
     if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
     if (peerClosed_) lines_[0] += QStringLiteral("Connection closed by remote host.  ");
     complete();
+}
+
+void TSmartPort::fail(int code)
+{
+    errorCode_ = code;
+    onError(platform::SocketErrorMessage(code));
 }
 
 void TSmartPort::onError(const QString& text)
@@ -278,7 +391,6 @@ void TSmartPort::onError(const QString& text)
     error_ = text;
     if (waiting_) {   // the connection broke during the banner wait
         waiting_ = false;
-        delete waitTimer_;
         if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
     }
     if (!lines_.isEmpty())
@@ -293,19 +405,50 @@ void TSmartPort::onError(const QString& text)
 void TSmartPort::complete()
 {
     finished_ = true;
-    client_->Close();
+    closeSocket();
     lines_ = TidyProbeLines(lines_);
-    // Queued: a completion never runs inside the socket call that raised it.
+    if (!starting_) return owner_->probeDone(this);
+    // Failed before it started (bad port, no socket): handed on from the event
+    // loop, so a host whose every port fails at once does not recurse port by port.
     QMetaObject::invokeMethod(this, [this, generation = generation_] {
         if (generation == generation_ && inUse_) owner_->probeDone(this);
     }, Qt::QueuedConnection);
 }
 
+// A connected socket closes gracefully (send side shut, what arrived drained,
+// bounded as the socket clients do); a connecting one just closes.
+void TSmartPort::closeSocket()
+{
+    cancelDeadline();
+    if (watch_) owner_->loop_->removeBeforeClose(watch_);
+    watch_ = 0;
+    if (fd_ >= 0) {
+        if (clientState_ == TCustomWSocket::StateConnected) {
+            if (!outQueue_.isEmpty()) platform::SendSome(fd_, outQueue_.constData(), size_t(outQueue_.size()));
+            platform::ShutdownSend(fd_);
+            char buf[TCustomWSocket::ReceiveBufferSize];
+            for (int i = 0; i < 256 && platform::ReceiveSome(fd_, buf, sizeof buf) > 0; ++i) {}
+        }
+        platform::CloseSocket(fd_);
+        fd_ = -1;
+    }
+    outQueue_.clear();
+    clientState_ = TCustomWSocket::StateClosed;
+}
+
 // ---------------------------------------------------------------- TPortScanner
 
-TPortScanner::TPortScanner(QObject* parent) : QObject(parent) {}
+TPortScanner::TPortScanner(QObject* parent)
+    : QObject(parent), loop_(platform::ReadinessLoop::forCurrentThread()),
+      deadlines_(platform::DeadlineQueue::forCurrentThread())
+{
+}
 
-TPortScanner::~TPortScanner() = default;
+TPortScanner::~TPortScanner()
+{
+    qDeleteAll(slots_); // before the loop's watches would outlive them
+    slots_.clear();
+}
 
 void TPortScanner::Start(const QString& host, const QString& portText)
 {
@@ -314,11 +457,35 @@ void TPortScanner::Start(const QString& host, const QString& portText)
     ports_.Reset(portText);
     total_ = ports_.CountPorts();
     slotsInUse_ = qBound(1, settings.portsScanCnt, 128);
+    hostError_ = 0;
+    lookup_.reset();
+    if (const auto a = ParseDottedAddr(host.trimmed())) {
+        hostAddr_ = *a;
+        return launch();
+    }
+    // A name: one lookup for all ports. The probes count as under way meanwhile.
+    active_ = qMin(total_, slotsInUse_);
+    lookup_ = std::make_unique<TDNSLookUp>();
+    lookup_->OnDone = [this](TDNSLookUp*, const THostEntry* entry, int error) {
+        if (auto* l = lookup_.release()) l->deleteLater();
+        if (active_ < 0) return;
+        if (error || !entry || entry->addresses.isEmpty())
+            hostError_ = error ? error : 11004;
+        else
+            hostAddr_ = entry->addresses.first().ipv4();
+        active_ = 0;
+        launch();
+    };
+    lookup_->LookupName(host.trimmed());
+}
+
+void TPortScanner::launch()
+{
     const int n = qMin(total_, slotsInUse_);
     while (slots_.size() < n) slots_.append(new TSmartPort(this, this));
     for (int i = 0; i < n; ++i) {
         TSmartPort* probe = slots_.at(n - 1 - i);
-        probe->SetHost(host);
+        probe->SetHost(host_);
         probe->SetPort(ports_.NextPort());
         ++active_;
         probe->StartProbe();
@@ -332,6 +499,7 @@ void TPortScanner::Start(const QString& host, const QString& portText)
 void TPortScanner::Abort()
 {
     active_ = -2;
+    lookup_.reset();
     for (TSmartPort* probe : slots_) probe->AbortProbe();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The TCP port scanner: up to `PortsScanCnt` (at most 128) non-blocking
-// connections per host, driven by socket readiness on the event loop; the host
-// walk with its lookup and ping steps; the page's lines and summaries.
+// connections per host, driven by one readiness loop (platform/readiness.h) and
+// one deadline queue on the event loop; the host walk with its lookup and ping
+// steps; the page's lines and summaries.
 
 #include "app/tool.h"
 #include "net/AddrList.h"
@@ -18,8 +19,12 @@
 
 class OutputPane;
 class StopFlag;
-class TAsyncTCPClient;
+class TDNSLookUp;
 class TPingHost;
+namespace platform {
+class DeadlineQueue;
+class ReadinessLoop;
+}
 
 struct PortScanSettings {
     int portsScanCnt = 64;              // connections at once, 1..128
@@ -36,6 +41,7 @@ struct PortScanSettings {
     bool showHostsDescription = true;
     bool clearOldInfo = false;
     int pingTimeout = 5, pingSize = 32, pingTtl = 255, pingPackets = 4;
+    int connectTimeoutMs = 20000;       // a connect neither accepted nor refused ends as "Connection timed out"
     static PortScanSettings fromOptions();
 };
 
@@ -84,7 +90,9 @@ struct PortResult {
 
 class TPortScanner;
 
-// One connection probe, reused from port to port.
+// One connection probe, reused from port to port: a non-blocking socket watched
+// by the scanner's readiness loop, its connect time-out and banner wait kept in
+// the scanner's deadline queue.
 class TSmartPort : public QObject {
     Q_OBJECT
 public:
@@ -103,30 +111,46 @@ public:
     QString host() const { return host_; }
     QString bannerText() const { return QString::fromUtf8(received_); }
     QString errorText() const { return error_; }
-    quint8 clientState() const;
+    int errorCode() const { return errorCode_; }  // program code of the failure (10061, ...); 0 when none
+    // The connection's state numbered as the socket clients' (TCustomWSocket):
+    // 1 closed, 2 connected, 4 connecting.
+    quint8 clientState() const { return clientState_; }
     bool inUse() const { return inUse_; }
 
 private:
+    void connectTo(quint32 netAddr);
+    void onReady(unsigned events);
     void onConnect();
+    void onReadable();
+    void sendText(const QByteArray& text);
+    void flushQueue();
+    void fail(int code);
     void onError(const QString& text);
     void finishBannerWait();
     void complete();
+    void closeSocket();
+    void cancelDeadline();
     QString portHead() const;
 
     TPortScanner* owner_;
-    TAsyncTCPClient* client_;
     QString host_;
     int port_ = 0;
+    int fd_ = -1;
+    quint64 watch_ = 0;        // readiness loop id of fd_
+    quint64 deadline_ = 0;     // connect time-out or banner wait
+    quint8 clientState_ = 1;
+    QByteArray outQueue_;      // bytes of the send string the socket could not take yet
     QStringList lines_;
     QByteArray received_;
     PortState state_ = PortState::Closed;
     QString error_;
+    int errorCode_ = 0;
     bool waiting_ = false;     // the banner wait runs
     bool peerClosed_ = false;
     bool finished_ = true;
     bool inUse_ = false;
+    bool starting_ = false;    // inside StartProbe: a completion is handed on later
     quint64 generation_ = 0;   // completions of an aborted probe are ignored
-    QPointer<QObject> waitTimer_;
 };
 
 class TPortScanner : public QObject {
@@ -137,7 +161,8 @@ public:
 
     PortScanSettings settings;
 
-    // Scans the ports of one host; OnPortDone per port, then OnAllDone.
+    // Scans the ports of one host; OnPortDone per port, then OnAllDone. A host
+    // that is not a dotted address is looked up once for all its ports.
     void Start(const QString& host, const QString& portText);
     void Abort();
     bool aborted() const { return active_ < 0; }
@@ -154,12 +179,18 @@ public:
 
 private:
     friend class TSmartPort;
+    void launch();
     void probeDone(TSmartPort* probe);
     void ScanNextPort(TSmartPort* probe);
 
+    platform::ReadinessLoop* loop_;
+    platform::DeadlineQueue* deadlines_;
     QList<TSmartPort*> slots_;   // created on first need
     int slotsInUse_ = 0;
     QString host_;
+    quint32 hostAddr_ = 0;       // network order, once known
+    int hostError_ = 0;          // the host's lookup failed with this code
+    std::unique_ptr<TDNSLookUp> lookup_;
     TPortText ports_;
     int total_ = 0;
     int active_ = 0;             // probes under way; -2 after Abort

@@ -155,6 +155,8 @@ private Q_SLOTS:
         // The hint follows the line under the caret.
         TextPane* pane = page->pane();
         const int row = int(lines.indexOf(QStringLiteral("Port %1 ... Ok !").arg(port)));
+        // The pane writes its collected lines into the document a moment later.
+        QTRY_COMPARE(pane->document()->findBlockByNumber(row).text(), lines.at(row));
         QTextCursor cursor(pane->document()->findBlockByNumber(row));
         pane->setTextCursor(cursor);
         QVERIFY(pane->toolTip().startsWith(QStringLiteral("Port %1").arg(port)));

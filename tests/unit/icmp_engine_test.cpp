@@ -252,3 +252,39 @@ TEST(IcmpEngine, TraceToLoopbackIsOneHop)
     EXPECT_EQ(errs[0].first, 11018);
     EXPECT_EQ(errs[0].second, "Bad destination");
 }
+
+TEST(IcmpEngine, PacedRequestsLeaveInOrderAndCanBeCancelledWhileWaiting)
+{
+    if (!haveIcmp()) GTEST_SKIP() << "no ICMP socket may be opened here";
+    EnsureCoreApp();
+    EchoEngine engine;
+    engine.setSendInterval(30000);
+    std::vector<quint64> order;
+    std::map<quint64, EchoResult> results;
+    QObject::connect(&engine, &EchoEngine::echoDone, [&](quint64 t, const EchoResult& r) {
+        order.push_back(t);
+        results[t] = r;
+    });
+    std::vector<quint64> tickets;
+    for (int i = 0; i < 8; ++i) tickets.push_back(engine.echo(lit("127.0.0.1"), 64, 16, 3000));
+    // Only the first goes at once; the rest wait for their turns.
+    EXPECT_EQ(engine.inFlight(), 8);
+    EXPECT_GE(engine.waiting(), 6);
+    engine.cancel(tickets[5]);
+    EXPECT_EQ(engine.inFlight(), 7);
+    ASSERT_TRUE(RunUntil([&] { return order.size() >= 7; }));
+    RunFor(100);
+    std::vector<quint64> expected = tickets;
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(order, expected); // one after another, in the order asked
+    for (const auto& [t, r] : results) EXPECT_EQ(r.status, 0u) << t;
+    EXPECT_EQ(engine.inFlight(), 0);
+
+    // Cancelling everything that waits stops the sending.
+    for (int i = 0; i < 5; ++i) tickets[i] = engine.echo(lit("127.0.0.1"), 64, 16, 3000);
+    order.clear();
+    for (int i = 1; i < 5; ++i) engine.cancel(tickets[i]);
+    EXPECT_EQ(engine.waiting(), 0);
+    RunFor(200);
+    EXPECT_EQ(order, std::vector<quint64>{tickets[0]});
+}

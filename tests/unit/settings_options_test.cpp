@@ -39,6 +39,7 @@ TEST(GlobalSettings, DefaultsOfAnEmptyFile)
         {"Environ", "SnmpHistorySize", "256"}, {"Language", "Help", "English"},
         {"Services", "PortsList", "21-25, 80, 110"}, {"Services", "PortsScanCnt", "64"},
         {"ScanPorts", "SendStrToService", "help^M^J"}, {"Ping_Trace", "TTL", "255"},
+        {"Ping_Trace", "ParallelTargets", "256"}, {"Ping_Trace", "SendInterval", "250"},
         {"IP_Monitor", "Color_1", "4"},      {"IP_Monitor", "Color_15", "9"},
         {"ConnList", "ConnLogFile", "Connects.log"}, {"HostMonitor", "LogFile2", "%ddmmyyyy%log"},
         {"Lookup", "Port", "53"},            {"HTTP", "Agent", "Mozilla/4.0 (compatible; MSIE 6.0)"},
