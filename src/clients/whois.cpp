@@ -1,11 +1,6 @@
 #include "clients/whois.h"
 
-#include "app/outputpane.h"
 #include "app/settings.h"
-#include "net/QxSock.h"
-#include "net/names.h"
-
-#include <QTimer>
 
 WhoisSettings WhoisSettings::fromOptions()
 {
@@ -39,26 +34,8 @@ QString visitKey(const QString& host, quint16 port)
 } // namespace
 
 WhoisTool::WhoisTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), sock_(new TFingerSock(this)), stopFlag_(new StopFlag(this)),
-      idle_(new QTimer(this))
+    : AnswerClientTool(pane, QStringLiteral("whois"), true, parent)
 {
-    lookupIP = [](const QString& host, StopFlag* stop, QObject* context, std::function<void(const QString&)> done) {
-        LookupIP(host, stop, context, std::move(done));
-    };
-    idle_->setSingleShot(true);
-    connect(idle_, &QTimer::timeout, this, &WhoisTool::onIdle);
-    sock_->OnFingerConnect = [this](TCustomWSocket*) { onConnect(); };
-    sock_->OnData = [this](TCustomWSocket*, int) { onData(); };
-    sock_->OnClose = [this](TCustomWSocket*, int) { onClose(); };
-    sock_->OnError = [this](TCustomWSocket*, int, const QString& msg) { onError(msg); };
-}
-
-WhoisTool::~WhoisTool()
-{
-    sock_->OnFingerConnect = nullptr;
-    sock_->OnData = nullptr;
-    sock_->OnClose = nullptr;
-    sock_->OnError = nullptr;
 }
 
 bool WhoisTool::start(const WhoisRequest& request)
@@ -81,7 +58,6 @@ bool WhoisTool::start(const WhoisRequest& request)
             return refuseWithLine(QStringLiteral("Error: \"%1\" is not a valid server (host or host:port).").arg(server));
     }
 
-    request_ = request;
     query_ = query;
     addressQuery_ = IsWhoisAddressQuery(query);
     haveCandidate_ = false;
@@ -89,11 +65,9 @@ bool WhoisTool::start(const WhoisRequest& request)
     host_.clear();
     port_ = 43;
     serverName_.clear();
-    address_.clear();
     referrals_ = 0;
     visitedNames_.clear();
     visitedAddresses_.clear();
-    answer_.reset();
 
     if (request.autoDetect) {
         if (addressQuery_) {
@@ -116,10 +90,7 @@ bool WhoisTool::start(const WhoisRequest& request)
         }
     }
 
-    stopped_ = false;
-    stopFlag_->clear();
-    running_ = true;
-    const quint64 generation = ++generation_;
+    const quint64 generation = beginRun(request);
 
     if (!request.autoDetect) {
         serverName_ = manualHost;
@@ -199,57 +170,24 @@ void WhoisTool::lookUpServer(const QString& hostText, quint16 port)
 
 void WhoisTool::serverResolved(quint64 generation, const QString& hostText, quint16 port, const QString& ip)
 {
-    if (!live(generation)) return;
-    if (ip.isEmpty()) {
-        AppendToLastLine(pane_, QStringLiteral(" not found in DNS !"));
-        AppendLine(pane_, QStringLiteral("Error: Host not found in DNS."));
-        return finish(ToolOutcome::Failed);
-    }
-    address_ = ip;
+    if (!live(generation) || notFound(ip)) return;
     visitedNames_.insert(visitKey(hostText, port));
     visitedNames_.insert(visitKey(serverName_, port));
     visitedAddresses_.insert(visitKey(ip, port));
-    ReplaceLastLine(pane_, QStringLiteral("connecting to ") + ip);
     // The form of the line follows the server as it was named (an address: the plain form).
-    sock_->User = QString::fromUtf8(WhoisQueryLine(hostText, query_));
-    sock_->RawQuery = true;
-    sock_->Host = ip;
-    sock_->Port = QString::number(port);
-    if (!sock_->Query()) {
-        AppendLine(pane_, QStringLiteral("Error: ")
-                              + (sock_->LastErrorText().isEmpty() ? QStringLiteral("Cannot connect")
-                                                                   : sock_->LastErrorText()));
-        finish(ToolOutcome::Failed);
-    }
+    connectTo(ip, QString::number(port), QString::fromUtf8(WhoisQueryLine(hostText, query_)), true);
 }
 
-void WhoisTool::onConnect()
+QString WhoisTool::connectedLine() const
 {
-    if (!running_ || stopped_) return;
-    ReplaceLastLine(pane_, QStringLiteral("connect to ") + address_);
-    AppendLine(pane_, QString());
-    answer_ = std::make_unique<AnswerText>(pane_, request_.limits.maxBytes);
-    idle_->start(request_.limits.idleMs);
-}
-
-void WhoisTool::onData()
-{
-    const QByteArray bytes = sock_->ReceiveText();
-    if (!running_ || stopped_ || !answer_) return;
-    idle_->start(request_.limits.idleMs);
-    if (answer_->feed(bytes)) return;
-    AppendLine(pane_, AnswerCapLine(request_.limits.maxBytes));
-    closeSocket();
-    emitRecord(QString());
-    finish(ToolOutcome::Failed);
+    return QStringLiteral("connect to ") + address_;
 }
 
 void WhoisTool::onClose()
 {
-    if (!running_ || stopped_) return;
+    if (!live()) return;
     idle_->stop();
-    for (QByteArray more = sock_->ReceiveText(); !more.isEmpty() && answer_; more = sock_->ReceiveText())
-        if (!answer_->feed(more)) break;
+    DrainAnswer(*sock_, answer_.get());
     if (!answer_) return finish(ToolOutcome::Completed);
     answer_->finish();
     const QString text = answer_->text();
@@ -290,65 +228,9 @@ void WhoisTool::referralResolved(quint64 generation, const QString& host, quint1
     serverResolved(generation, host, port, ip);
 }
 
-void WhoisTool::onError(const QString& msg)
+void WhoisTool::describe(AnswerRecord& r) const
 {
-    if (!running_ || stopped_ || closing_) return;
-    if (answer_) answer_->finish();
-    AppendLine(pane_, QStringLiteral("Error: ") + msg);
-    emitRecord(msg);
-    finish(ToolOutcome::Failed);
-}
-
-void WhoisTool::onIdle()
-{
-    if (!running_ || stopped_ || !answer_) return;
-    answer_->finish();
-    AppendLine(pane_, AnswerIdleLine(request_.limits.idleMs));
-    closeSocket();
-    emitRecord(QString(), true);
-    finish(ToolOutcome::Failed);
-}
-
-void WhoisTool::stop()
-{
-    if (!running_) return;
-    stopped_ = true;
-    stopFlag_->set();
-    closeSocket();
-    if (answer_) answer_->finish();
-    AppendLine(pane_, QStringLiteral("Canceled by user"));
-    emitRecord(QStringLiteral("Canceled by user"));
-    finish(ToolOutcome::Stopped);
-}
-
-void WhoisTool::closeSocket()
-{
-    closing_ = true;
-    sock_->Close();
-    closing_ = false;
-}
-
-void WhoisTool::emitRecord(const QString& error, bool cut)
-{
-    if (!answer_) return;
-    AnswerRecord r;
     r.server = serverName_;
-    r.address = address_;
-    r.port = sock_->Port.toInt();
     r.query = query_;
     r.referral = referrals_;
-    r.bytes = answer_->bytes();
-    r.cut = cut || answer_->cut();
-    r.error = error;
-    r.text = answer_->text();
-    Q_EMIT record(r.toRecord(QStringLiteral("whois"), true));
-}
-
-void WhoisTool::finish(ToolOutcome outcome)
-{
-    if (!running_) return;
-    running_ = false;
-    idle_->stop();
-    answer_.reset();
-    finishLater(outcome);
 }

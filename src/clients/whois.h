@@ -5,20 +5,11 @@
 // answer into its pane. A referral named in the answer is followed once per
 // server. One query at a time on a TFingerSock with RawQuery set.
 
-#include "app/tool.h"
-#include "clients/answertext.h"
+#include "clients/answerclient.h"
 #include "clients/whoislist.h"
 
 #include <QSet>
 #include <QString>
-
-#include <functional>
-#include <memory>
-
-class OutputPane;
-class QTimer;
-class StopFlag;
-class TFingerSock;
 
 // The settings of section "WhoIs", catalogue defaults.
 struct WhoisSettings {
@@ -42,27 +33,18 @@ QString WhoisUnknownDomainText();
 // The line before the answer of a referred server.
 QString WhoisReferralLine(const QString& host, quint16 port);
 
-class WhoisTool : public TypedTool<WhoisRequest> {
+class WhoisTool : public AnswerClientTool<WhoisRequest> {
     Q_OBJECT
 public:
     static constexpr int MaxReferrals = 3;
 
     explicit WhoisTool(OutputPane& pane, QObject* parent = nullptr);
-    ~WhoisTool() override;
-
-    using Lookup = std::function<void(const QString& host, StopFlag* stop, QObject* context,
-                                      std::function<void(const QString& ip)> done)>;
-    // Name to address (LookupIP of names.h unless replaced, for tests).
-    Lookup lookupIP;
 
     // Starts the query. False when a query is running, when the query or the
     // server text holds a line break or the server text a bad port (an error
     // line says why), or when a row of the user's list cannot be read (no pane
     // line: exception() carries the message). The closing empty line is the caller's.
     bool start(const WhoisRequest& request) override;
-    void stop() override;
-    bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return AnswerRecord::fields(true); }
 
 Q_SIGNALS:
     // Automatic detection shortened the query to the labels the server takes.
@@ -73,27 +55,15 @@ Q_SIGNALS:
 private:
     void candidateResolved(quint64 generation, const QString& ip);
     void lookInDirectory();
-    void directoryResolved(quint64 generation, const QString& ip);
     void serverChosen();
     void lookUpServer(const QString& hostText, quint16 port);
     void serverResolved(quint64 generation, const QString& hostText, quint16 port, const QString& ip);
     void referralResolved(quint64 generation, const QString& host, quint16 port, const QString& ip);
-    void onConnect();
-    void onData();
-    void onClose();
-    void onError(const QString& msg);
-    void onIdle();
-    void closeSocket();
-    void emitRecord(const QString& error, bool cut = false);
     bool followReferral(const QString& answer);
-    void finish(ToolOutcome outcome);
-    bool live(quint64 generation) const { return generation == generation_ && running_ && !stopped_; }
+    QString connectedLine() const override;
+    void onClose() override;
+    void describe(AnswerRecord& r) const override;
 
-    OutputPane& pane_;
-    TFingerSock* sock_;
-    StopFlag* stopFlag_;
-    QTimer* idle_;
-    WhoisRequest request_;
     QString query_;
     bool addressQuery_ = false;
     bool haveCandidate_ = false;
@@ -102,13 +72,7 @@ private:
     QString host_;            // the address found by automatic detection
     quint16 port_ = 43;
     QString serverName_;      // the server of the current answer, as named
-    QString address_;
     int referrals_ = 0;
     QSet<QString> visitedNames_;     // "name:port" of the servers asked or about to be
     QSet<QString> visitedAddresses_; // "address:port" of the servers asked
-    std::unique_ptr<AnswerText> answer_;
-    bool running_ = false;
-    bool stopped_ = false;
-    bool closing_ = false;
-    quint64 generation_ = 0;
 };
