@@ -49,6 +49,24 @@ public:
     QStringList recordFields() const override { return {}; }
 };
 
+// Makes the tool on the pane (once) and starts it: the running tool, or null
+// with the tool's reason in *error.
+template <class T>
+Tool* StartTool(std::unique_ptr<T>& tool, OutputPane& pane, const typename T::RequestType& request, QString* error)
+{
+    if (!tool) tool = std::make_unique<T>(pane);
+    if (tool->start(request)) return tool.get();
+    *error = tool->errorText();
+    return nullptr;
+}
+
+// *error = text + " (usage: " + usage + ")"; returns null.
+inline Tool* UsageError(QString* error, const QString& text, const QString& usage)
+{
+    *error = text + QStringLiteral(" (usage: ") + usage + QLatin1Char(')');
+    return nullptr;
+}
+
 struct CliToolInfo {
     QString name;
     QString usage;   // arguments, for example "HOST"

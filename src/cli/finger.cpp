@@ -19,19 +19,13 @@ public:
             haveQuery = true;
         }
         if (request.text.trimmed().isEmpty()) return usage(error, QStringLiteral("no query given"));
-        tool_ = std::make_unique<FingerTool>(*context.pane);
-        if (!tool_->start(request)) {
-            *error = tool_->errorText();
-            return nullptr;
-        }
-        return tool_.get();
+        return StartTool(tool_, *context.pane, request, error);
     }
 
 private:
     static Tool* usage(QString* error, const QString& text)
     {
-        *error = text + QStringLiteral(" (usage: finger [USER]@HOST | HOST)");
-        return nullptr;
+        return UsageError(error, text, QStringLiteral("finger [USER]@HOST | HOST"));
     }
 
     std::unique_ptr<FingerTool> tool_;

@@ -12,12 +12,7 @@ public:
     {
         ScanArgs parsed;
         if (!ParseScanArgs(args, {}, &parsed, error)) return nullptr;
-        scanner_ = std::make_unique<TNameScanner>(*context.pane);
-        if (!scanner_->start(NameScanRequest{parsed.source, NameScanSettings::fromOptions()})) {
-            *error = scanner_->errorText();
-            return nullptr;
-        }
-        return scanner_.get();
+        return StartTool(scanner_, *context.pane, NameScanRequest{parsed.source, NameScanSettings::fromOptions()}, error);
     }
 
 private:

@@ -13,12 +13,7 @@ public:
         ScanArgs parsed;
         if (!ParseScanArgs(args, {QStringLiteral("--continuous")}, &parsed, error)) return nullptr;
         continuous_ = parsed.rest.contains(QStringLiteral("--continuous"));
-        if (!scanner_) scanner_ = std::make_unique<TPingScanner>(*context.pane);
-        if (!scanner_->start(PingScanRequest{parsed.source, PingScanSettings::fromOptions()})) {
-            *error = scanner_->errorText();
-            return nullptr;
-        }
-        return scanner_.get();
+        return StartTool(scanner_, *context.pane, PingScanRequest{parsed.source, PingScanSettings::fromOptions()}, error);
     }
     int repeatDelay() const override { return continuous_ ? ContinuousPassDelayMs : -1; }
 

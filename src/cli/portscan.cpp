@@ -24,12 +24,7 @@ public:
         ScanArgs parsed;
         if (!ParseScanArgs(rest, {}, &parsed, error)) return nullptr;
         if (at < 0) ports = ConfiguredPortText();
-        tool_ = std::make_unique<TPortScanTool>(*context.pane);
-        if (!tool_->start(PortScanRequest{parsed.source, ports, PortScanSettings::fromOptions()})) {
-            *error = tool_->errorText();
-            return nullptr;
-        }
-        return tool_.get();
+        return StartTool(tool_, *context.pane, PortScanRequest{parsed.source, ports, PortScanSettings::fromOptions()}, error);
     }
 
 private:

@@ -24,12 +24,7 @@ public:
         }
         if (request.host.trimmed().isEmpty()) return usage(error, QStringLiteral("no host given"));
         request.settings = TraceSettings::fromOptions();
-        tool_ = std::make_unique<TraceTool>(*context.pane);
-        if (!tool_->start(request)) {
-            *error = tool_->errorText();
-            return nullptr;
-        }
-        return tool_.get();
+        return StartTool(tool_, *context.pane, request, error);
     }
     // With names, earlier lines are decorated when a hop's name arrives.
     bool holdsLines(const QStringList& args) const override { return args.contains(QStringLiteral("--dns")); }
@@ -37,8 +32,7 @@ public:
 private:
     static Tool* usage(QString* error, const QString& text)
     {
-        *error = text + QStringLiteral(" (usage: trace [--dns] HOST)");
-        return nullptr;
+        return UsageError(error, text, QStringLiteral("trace [--dns] HOST"));
     }
 
     std::unique_ptr<TraceTool> tool_;

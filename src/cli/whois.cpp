@@ -47,12 +47,7 @@ public:
         request.userList = list.rows();
         request.settings = WhoisSettings::fromOptions();
 
-        tool_ = std::make_unique<WhoisTool>(*context.pane);
-        if (!tool_->start(request)) {
-            *error = tool_->errorText();
-            return nullptr;
-        }
-        return tool_.get();
+        return StartTool(tool_, *context.pane, request, error);
     }
 
 private:
@@ -70,8 +65,7 @@ private:
     }
     static Tool* usage(QString* error, const QString& text)
     {
-        *error = text + QStringLiteral(" (usage: whois [--server HOST[:PORT]] [--list FILE] QUERY)");
-        return nullptr;
+        return UsageError(error, text, QStringLiteral("whois [--server HOST[:PORT]] [--list FILE] QUERY"));
     }
 
     std::unique_ptr<WhoisTool> tool_;
