@@ -12,7 +12,8 @@ public:
     {
         ScanArgs parsed;
         if (!ParseScanArgs(args, {}, &parsed, error)) return nullptr;
-        return StartTool(scanner_, *context.pane, NameScanRequest{parsed.source, NameScanSettings::fromOptions()}, error);
+        const NameScanRequest request{parsed.source, NameScanSettings::fromOptions()};
+        return StartTool(scanner_, *context.pane, request, error);
     }
 
 private:

@@ -13,7 +13,8 @@ public:
         ScanArgs parsed;
         if (!ParseScanArgs(args, {QStringLiteral("--continuous")}, &parsed, error)) return nullptr;
         continuous_ = parsed.rest.contains(QStringLiteral("--continuous"));
-        return StartTool(scanner_, *context.pane, PingScanRequest{parsed.source, PingScanSettings::fromOptions()}, error);
+        const PingScanRequest request{parsed.source, PingScanSettings::fromOptions()};
+        return StartTool(scanner_, *context.pane, request, error);
     }
     int repeatDelay() const override { return continuous_ ? ContinuousPassDelayMs : -1; }
 

@@ -24,7 +24,8 @@ public:
         ScanArgs parsed;
         if (!ParseScanArgs(rest, {}, &parsed, error)) return nullptr;
         if (at < 0) ports = ConfiguredPortText();
-        return StartTool(tool_, *context.pane, PortScanRequest{parsed.source, ports, PortScanSettings::fromOptions()}, error);
+        const PortScanRequest request{parsed.source, ports, PortScanSettings::fromOptions()};
+        return StartTool(tool_, *context.pane, request, error);
     }
 
 private:
