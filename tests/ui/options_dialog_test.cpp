@@ -1,0 +1,604 @@
+// The options dialog: every page's controls against their settings keys, the
+// validation refusals, profiles, the Port List and Scan List pages, and the
+// Port Scanner scanning exactly the ticked ports.
+
+#include "uitestenv.h"
+
+#include "app/inifile.h"
+#include "app/profiles.h"
+#include "app/ui/OptDlg.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "scanners/PortList.h"
+#include "scanners/ScanLists.h"
+#include "scanners/portscan.h"
+#include "scanners/ui/PortEdit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QToolBar>
+
+using namespace uitest;
+
+namespace {
+
+QButtonGroup* radios(QWidget* root, const QString& name)
+{
+    auto* box = root->findChild<QGroupBox*>(name);
+    return box ? box->findChild<QButtonGroup*>() : nullptr;
+}
+
+// A value for a control other than the one it holds, as the settings file
+// stores it; the control is set to it.
+QString changeControl(QWidget* w)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        c->setChecked(!c->isChecked());
+        return c->isChecked() ? "1" : "0";
+    }
+    if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setValue(s->value() == s->maximum() ? s->minimum() : s->maximum());
+        return QString::number(s->value());
+    }
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) {
+        s->setValue(2.5);
+        return "2500";
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) {
+            c->setEditText("value-" + c->objectName());
+            return c->currentText();
+        }
+        return QString();   // drop-downs: the caller knows the offset
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText("v" + QString::number(qHash(e->objectName()) % 1000));
+        return e->text();
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        QButtonGroup* group = g->findChild<QButtonGroup*>();
+        const int last = int(group->buttons().size()) - 1;
+        const int pick = group->checkedId() == last ? 0 : last;
+        group->button(pick)->setChecked(true);
+        return QString::number(pick);
+    }
+    return QString();
+}
+
+// What the control shows, in the settings file's form.
+QString controlText(QWidget* w)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w)) return c->isChecked() ? "1" : "0";
+    if (auto* s = qobject_cast<QSpinBox*>(w)) return QString::number(s->value());
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) return QString::number(qRound(s->value() * 1000));
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable() ? c->currentText() : QString::number(c->currentIndex());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return QString::number(g->findChild<QButtonGroup*>()->checkedId());
+    return QString();
+}
+
+} // namespace
+
+class OptionsDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        freshSettings();
+        ProgramPortList().SetLines(TPortList::BuiltIn());
+        for (int i = 0; i < ScanListCount; ++i) ScanList(i).clear();
+    }
+
+    // Every control named after a catalogue key shows the key's value and OK
+    // writes what it holds back to that key in the settings file.
+    void everyBoundControlLoadsAndSaves()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        QStringList bound;
+        // Load: values written into the file appear in the controls.
+        {
+            TOptionsDlg probe;
+            IniFile ini(SettingsFilePath());
+            for (const QString& name : GlobalOptionKeys()) {
+                const QString control = QString(name).replace('/', '_');
+                QWidget* w = probe.findChild<QWidget*>(control);
+                if (!w) continue;
+                bound.append(name);
+                const QString value = changeControl(w);
+                const QString section = name.section('/', 0, 0), key = name.section('/', 1);
+                if (!value.isEmpty()) ini.writeString(section, key, value);
+            }
+            QVERIFY(ini.save());
+        }
+        QVERIFY2(bound.size() >= 110, qPrintable(QString::number(bound.size())));
+        QVERIFY(LoadGlobalSettings().isEmpty());
+        dialog.LoadControls();
+        const IniFile written(SettingsFilePath());
+        for (const QString& name : bound) {
+            QWidget* w = dialog.findChild<QWidget*>(QString(name).replace('/', '_'));
+            auto* combo = qobject_cast<QComboBox*>(w);
+            if (combo && !combo->isEditable()) continue;
+            QCOMPARE(controlText(w), written.readString(name.section('/', 0, 0), name.section('/', 1)));
+        }
+
+        // Save: a changed control reaches its key.
+        QHash<QString, QString> expected;
+        for (const QString& name : bound) {
+            QWidget* w = dialog.findChild<QWidget*>(QString(name).replace('/', '_'));
+            if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+                combo->setCurrentIndex(combo->count() - 1);
+                const int offset = name == QLatin1String("HostMonitor/SortedBy") ? -1 : 0;
+                expected.insert(name, QString::number(combo->count() - 1 + offset));
+            } else {
+                expected.insert(name, changeControl(w));
+            }
+        }
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(ask.texts("error"), QStringList());
+        QCOMPARE(ask.texts("warning"), QStringList());
+        GlobalOptions reread;
+        LoadGlobalSettings(reread, IniFile(SettingsFilePath()));
+        for (const QString& name : bound) {
+            QString value;
+            QVERIFY(GlobalOptionText(reread, name.section('/', 0, 0), name.section('/', 1), &value));
+            if (name == QLatin1String("TrapWatcher/LogFile")) continue; // trimmed and unquoted
+            QCOMPARE(name + '=' + value, name + '=' + expected.value(name));
+        }
+    }
+
+    // The page each main-window page opens on.
+    void pageForTheActiveTool_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("node");
+        QTest::newRow("Trace") << int(TracePageIndex) << 0 << int(TOptionsDlg::PingNode);
+        QTest::newRow("Ping Scanner") << int(PingScanPageIndex) << 0 << int(TOptionsDlg::PingNode);
+        QTest::newRow("Port Scanner") << int(PortScanPageIndex) << 0 << int(TOptionsDlg::PortScanNode);
+        QTest::newRow("Port Scanner on its list") << int(PortScanPageIndex) << int(TOptionsDlg::PortsNode)
+                                                  << int(TOptionsDlg::PortsNode);
+        QTest::newRow("Host Monitor on Logging") << int(HostMonPageIndex) << int(TOptionsDlg::HMonitorLogNode)
+                                                 << int(TOptionsDlg::HMonitorLogNode);
+        QTest::newRow("NS Lookup") << int(LookUpPageIndex) << 0 << int(TOptionsDlg::LookupNode);
+        QTest::newRow("Local Info keeps the last") << int(InfoPageIndex) << 0 << -1;
+    }
+
+    void pageForTheActiveTool()
+    {
+        QFETCH(int, page);
+        QFETCH(int, shown);
+        QFETCH(int, node);
+        QCOMPARE(TOptionsDlg::nodeForPage(page, shown), node);
+    }
+
+    // Through the window: the Options menu on the Trace page shows Ping/Trace,
+    // on Local Info the page shown last.
+    void optionsMenuOpensOnTheToolsPage()
+    {
+        FakeAsker ask;
+        auto w = initialisedWindow();
+        QVERIFY(hasShellHook(ShellHook::OptionsDialog));
+        int shownNode = -1;
+        ask.onExec = [&](QDialog& d) {
+            shownNode = static_cast<TOptionsDlg&>(d).currentNode();
+            return int(QDialog::Rejected);
+        };
+        w->SelectToolPage(TracePageIndex);
+        runShellHook(ShellHook::OptionsDialog, *w);
+        QCOMPARE(shownNode, int(TOptionsDlg::PingNode));
+        OptionsDlg()->selectNode(TOptionsDlg::HttpNode);
+        w->SelectToolPage(InfoPageIndex);
+        runShellHook(ShellHook::OptionsDialog, *w);
+        QCOMPARE(shownNode, int(TOptionsDlg::HttpNode));
+    }
+
+    // "Hide" clears ToolbarVisible and keeps the position; reopening shows
+    // "Hide"; "Bottom" puts the bar at the bottom.
+    void toolbarHideAndBottom()
+    {
+        FakeAsker ask;
+        auto w = initialisedWindow();
+        w->show();
+        Options().Environ.ToolbarVisible = true;
+        Options().Environ.ToolbarPosition = 0;
+        auto* bar = w->findChild<QToolBar*>();
+        QVERIFY(bar);
+        QString seen;
+        int pick = 2;
+        ask.onExec = [&](QDialog& d) {
+            QButtonGroup* group = radios(&d, "ToolbarRadio");
+            seen = QString::number(group->checkedId());
+            group->button(pick)->setChecked(true);
+            return static_cast<TOptionsDlg&>(d).OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        runShellHook(ShellHook::OptionsDialog, *w);
+        QCOMPARE(seen, QStringLiteral("0"));
+        QVERIFY(!Options().Environ.ToolbarVisible);
+        QCOMPARE(Options().Environ.ToolbarPosition, 0);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(IniFile(SettingsFilePath()).readString("Environ", "ToolbarVisible"), QStringLiteral("0"));
+        pick = 1;
+        runShellHook(ShellHook::OptionsDialog, *w);
+        QCOMPARE(seen, QStringLiteral("2"));
+        QVERIFY(Options().Environ.ToolbarVisible);
+        QCOMPARE(Options().Environ.ToolbarPosition, 1);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(w->toolBarArea(bar), Qt::BottomToolBarArea);
+    }
+
+    void validationRefusals()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        // Advanced lookup without a server.
+        radios(&dialog, "Lookup_Mode")->button(1)->setChecked(true);
+        dialog.findChild<QComboBox*>("Lookup_Server")->setEditText("   ");
+        dialog.selectNode(TOptionsDlg::OtherNode);
+        QVERIFY(!dialog.OkClick());
+        QCOMPARE(ask.texts("warning"),
+                 QStringList{"Settings validation...\r\n\r\nWarning: DNS server address is not specified!"});
+        QCOMPARE(dialog.currentNode(), int(TOptionsDlg::LookupNode));
+        QCOMPARE(Options().Lookup.Mode, 0);
+        QVERIFY(!QFile::exists(SettingsFilePath()));
+        dialog.findChild<QComboBox*>("Lookup_Server")->setEditText("127.0.0.1");
+
+        // No community ticked.
+        auto* communities = dialog.findChild<QListWidget*>("CommunityList");
+        QCOMPARE(communities->count(), 1);
+        communities->item(0)->setCheckState(Qt::Unchecked);
+        dialog.selectNode(TOptionsDlg::OtherNode);
+        QVERIFY(!dialog.OkClick());
+        QCOMPARE(ask.texts("error"),
+                 QStringList{"Settings validation...\r\n\r\nError: At least one community string should be selected"});
+        QCOMPARE(dialog.currentNode(), int(TOptionsDlg::SnmpScanNode));
+
+        // Removing the last community puts "public" back, ticked.
+        communities->item(0)->setText("private");
+        communities->setCurrentRow(0);
+        dialog.findChild<QPushButton*>("RemoveCommunityBtn")->click();
+        QCOMPARE(ask.texts("warning").last(), QStringLiteral("At least one community string should be specified"));
+        QCOMPARE(communities->count(), 1);
+        QCOMPARE(communities->item(0)->text(), QStringLiteral("public"));
+        QCOMPARE(communities->item(0)->checkState(), Qt::Checked);
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(Options().Lookup.Mode, 1);
+        QCOMPARE(Options().Lookup.Server, QStringLiteral("127.0.0.1"));
+    }
+
+    void profileSwitchThenCancelRestores()
+    {
+        FakeAsker ask;
+        Options().Environ.Palette = 1;
+        QVERIFY(SaveGlobalSettings());
+        const QString first = SettingsFilePath();
+        {
+            IniFile other(DataFolder() + "other.ini");
+            other.writeString("Environ", "Palette", "3");
+            QVERIFY(other.save());
+        }
+        auto w = initialisedWindow();
+        runShellHook(ShellHook::InitOptions, *w);
+        TOptionsDlg* dialog = OptionsDlg();
+        QVERIFY(dialog);
+        ask.onExec = [&](QDialog&) {
+            QComboBox* profiles = dialog->profilesCombo();
+            const int other = profiles->findText("other.ini");
+            if (other < 0) return int(QDialog::Accepted);
+            ask.answers = {false}; // "Save all changes to the current profile?" No
+            profiles->setCurrentIndex(other);
+            dialog->ProfileChosen(other);
+            [&] { QCOMPARE(Options().Environ.Palette, 3); }();
+            [&] { QCOMPARE(radios(dialog, "Environ_Palette")->checkedId(), 3); }();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(!dialog->ShowModal(w.get()));
+        QVERIFY(ask.texts("confirm").contains("Save all changes to the current profile?"));
+        QCOMPARE(SettingsFilePath(), first);
+        QCOMPARE(Options().Environ.Palette, 1);
+        QCOMPARE(radios(dialog, "Environ_Palette")->checkedId(), 1);
+    }
+
+    void lastProfileCannotBeDeleted()
+    {
+        FakeAsker ask;
+        QVERIFY(SaveGlobalSettings());
+        TOptionsDlg dialog;
+        dialog.ShowModal(nullptr);
+        QCOMPARE(dialog.profilesCombo()->count(), 1);
+        dialog.DeleteProfile();
+        QCOMPARE(ask.texts("warning"), QStringList{"This is the last profile. It cannot be deleted."});
+        QVERIFY(QFile::exists(SettingsFilePath()));
+    }
+
+    void logFormatAsksToChangeTheExtension()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        dialog.show();
+        dialog.findChild<QLineEdit*>("HostMonitor_LogFile")->setText("/var/log/hmonitor.log");
+        dialog.findChild<QLineEdit*>("HostMonitor_LogFile2")->setText("/var/log/%ddmmyyyy%.log");
+        ask.answers = {true};
+        radios(&dialog, "HostMonitor_LogFormat")->button(1)->setChecked(true);
+        QCOMPARE(ask.texts("confirm"), QStringList{"Change file extension to .htm?"});
+        QCOMPARE(dialog.findChild<QLineEdit*>("HostMonitor_LogFile")->text(), QStringLiteral("/var/log/hmonitor.htm"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("HostMonitor_LogFile2")->text(), QStringLiteral("/var/log/%ddmmyyyy%.htm"));
+        // No keeps the names.
+        ask.answers = {false};
+        radios(&dialog, "HostMonitor_LogFormat")->button(0)->setChecked(true);
+        QCOMPARE(ask.texts("confirm").last(), QStringLiteral("Change file extension to .txt?"));
+        QCOMPARE(dialog.findChild<QLineEdit*>("HostMonitor_LogFile")->text(), QStringLiteral("/var/log/hmonitor.htm"));
+    }
+
+    void udpDescriptionsExcludeNamesAndReplies()
+    {
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* names = dialog.findChild<QCheckBox*>("UDPTester_ShowNames");
+        auto* reply = dialog.findChild<QCheckBox*>("UDPTester_ShowReply");
+        auto* descr = dialog.findChild<QCheckBox*>("UDPTester_ShowDescr");
+        names->setChecked(true);
+        reply->setChecked(true);
+        descr->click();
+        QVERIFY(descr->isChecked() && !names->isChecked() && !reply->isChecked());
+        reply->click();
+        QVERIFY(reply->isChecked() && !descr->isChecked());
+    }
+
+    // Enabling rules: a box enables its dependants, an item index its controls.
+    void enablingRules_data()
+    {
+        QTest::addColumn<QString>("governor");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("governed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("depth off") << "Environ_KeptAddresses" << 0 << "Environ_DeepAddresses" << false;
+        QTest::newRow("depth on") << "Environ_KeptAddresses" << 1 << "Environ_DeepAddresses" << true;
+        QTest::newRow("standard lookup") << "Lookup_Mode" << 0 << "Lookup_Server" << false;
+        QTest::newRow("advanced lookup") << "Lookup_Mode" << 1 << "Lookup_Timeout" << true;
+        QTest::newRow("GET") << "HTTP_Request" << 1 << "HTTP_PostData" << false;
+        QTest::newRow("POST") << "HTTP_Request" << 2 << "HTTP_PostData" << true;
+        QTest::newRow("logging off") << "HostMonitor_LogNameMethod" << 3 << "HostMonitor_LogSaveMode" << false;
+        QTest::newRow("daily template") << "HostMonitor_LogNameMethod" << 2 << "HostMonitor_LogFile2" << true;
+        QTest::newRow("daily file") << "HostMonitor_LogNameMethod" << 2 << "HostMonitor_LogFile" << false;
+        QTest::newRow("no filter") << "ConnList_ConnFilterMode" << 0 << "ConnFilterMemo" << false;
+        QTest::newRow("exclude") << "ConnList_ConnFilterMode" << 2 << "ConnList_ConnFilterMode2" << true;
+    }
+
+    void enablingRules()
+    {
+        QFETCH(QString, governor);
+        QFETCH(int, value);
+        QFETCH(QString, governed);
+        QFETCH(bool, enabled);
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        QWidget* g = dialog.findChild<QWidget*>(governor);
+        QVERIFY(g);
+        if (auto* c = qobject_cast<QCheckBox*>(g)) c->setChecked(value != 0);
+        else if (auto* c = qobject_cast<QComboBox*>(g)) c->setCurrentIndex(value);
+        else radios(&dialog, governor)->button(value)->setChecked(true);
+        QCOMPARE(dialog.findChild<QWidget*>(governed)->isEnabled(), enabled);
+    }
+
+    // Insert adds a port through the port dialog, Delete asks first; Edit and
+    // Remove need a line; the ticks give "Selected for scanning:".
+    void portListEditing()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* list = dialog.findChild<QListWidget*>("PortListBox");
+        auto* selected = dialog.findChild<QLineEdit*>("SelectedPortsEdit");
+        const int before = list->count();
+        QCOMPARE(before, TPortList::BuiltIn().size());
+
+        dialog.findChild<QPushButton*>("EditPortBtn")->click();
+        dialog.findChild<QPushButton*>("DelPortBtn")->click();
+        QCOMPARE(ask.texts("warning"), (QStringList{"Select a port, please", "Select a port, please"}));
+
+        ask.onExec = [](QDialog& d) {
+            auto& port = static_cast<TPortDlg&>(d);
+            port.portBox()->setValue(8080);
+            port.nameBox()->setText("http-alt");
+            port.descriptionBox()->setText("web proxy");
+            return int(QDialog::Accepted);
+        };
+        QTest::keyClick(list, Qt::Key_Insert);
+        QCOMPARE(list->count(), before + 1);
+        QCOMPARE(list->item(before)->text(), TPortList::BuildLine(8080, "tcp", "http-alt", "web proxy"));
+        QCOMPARE(ask.records.last().text, QStringLiteral("PortDlg"));
+
+        // Edit keeps the line's protocol and splits name and description.
+        list->setCurrentRow(1); // "    7/udp     echo"
+        QString shownName;
+        ask.onExec = [&](QDialog& d) {
+            auto& port = static_cast<TPortDlg&>(d);
+            shownName = port.nameBox()->text();
+            port.descriptionBox()->setText("ping");
+            return int(QDialog::Accepted);
+        };
+        dialog.findChild<QPushButton*>("EditPortBtn")->click();
+        QCOMPARE(shownName, QStringLiteral("echo"));
+        QCOMPARE(list->item(1)->text(), TPortList::BuildLine(7, "udp", "echo", "ping"));
+
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(before)->setCheckState(Qt::Checked);
+        QCOMPARE(selected->text(), QStringLiteral("7, 8080"));
+        dialog.findChild<QPushButton*>("InvertPortsBtn")->click();
+        QVERIFY(!selected->text().contains("8080"));
+        QCOMPARE(selected->text().count(','), before - 2);
+        dialog.findChild<QPushButton*>("ClearAllBtn")->click();
+        QCOMPARE(selected->text(), QString());
+
+        list->setCurrentRow(before);
+        ask.answers = {false};
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(ask.texts("confirm"), QStringList{"Are you sure you want to remove port?"});
+        QCOMPARE(list->count(), before + 1);
+        ask.answers = {true};
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->count(), before);
+
+        // OK writes the file and the ticks.
+        dialog.findChild<QPushButton*>("MarkAllBtn")->click();
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(Options().Services.Checked, QString(before, '1'));
+        TPortList reread;
+        QString warning;
+        QVERIFY(reread.Load(DataFolder() + "services.lst", &warning));
+        QCOMPARE(reread.Lines().at(1), TPortList::BuildLine(7, "udp", "echo", "ping"));
+    }
+
+    // Ticked on the Port List page with the list chosen on the Port Scanner
+    // page: the scanner probes exactly those ports.
+    void portScannerScansTheTickedPorts()
+    {
+        FakeAsker ask;
+        QTcpServer open;
+        QVERIFY(open.listen(QHostAddress::LocalHost));
+        QTcpServer other; // listening but not ticked: must not be probed
+        QVERIFY(other.listen(QHostAddress::LocalHost));
+        Options().ScanPorts.PingBeforeScan = false;
+        Options().ScanPorts.LookUpBeforeScanPorts = false;
+        auto w = initialisedWindow();
+        ask.onExec = [&](QDialog& d) {
+            auto& dialog = static_cast<TOptionsDlg&>(d);
+            [&] { QCOMPARE(dialog.currentNode(), int(TOptionsDlg::PortScanNode)); }();
+            dialog.findChild<QPushButton*>("SelectPortsBtn")->click();
+            auto* list = dialog.findChild<QListWidget*>("PortListBox");
+            dialog.findChild<QPushButton*>("ClearAllBtn")->click();
+            ask.onExec = [&](QDialog& port) {
+                static_cast<TPortDlg&>(port).portBox()->setValue(open.serverPort());
+                static_cast<TPortDlg&>(port).nameBox()->setText("test");
+                return int(QDialog::Accepted);
+            };
+            list->setCurrentRow(-1);
+            dialog.findChild<QPushButton*>("AddPortBtn")->click();
+            list->item(list->count() - 1)->setCheckState(Qt::Checked);
+            list->item(0)->setCheckState(Qt::Checked); // echo, 7: closed on loopback
+            return dialog.OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        w->SelectToolPage(PortScanPageIndex);
+        runShellHook(ShellHook::OptionsDialog, *w);
+        QCOMPARE(Options().Services.UsePortsList, 0);
+        QCOMPARE(ConfiguredPortText(), QStringLiteral(", 7, %1").arg(open.serverPort()));
+
+        ToolPage* page = w->toolPage(PortScanPageIndex);
+        page->box1()->setEditText("127.0.0.1");
+        page->box2()->setEditText("");
+        page->start();
+        QVERIFY(waitIdle(page));
+        const QStringList lines = page->pane()->lines();
+        QVERIFY2(lines.contains(QStringLiteral("1 (of 2) open port(s) detected")), qPrintable(lines.join('|')));
+        QVERIFY(lines.join('\n').contains(QString::number(open.serverPort())));
+        QVERIFY(!lines.join('\n').contains(QString::number(other.serverPort())));
+    }
+
+    // Ticking "Use List" opens the Scan List page on the tool's list (separate
+    // mode), or the global list; nothing with ShowScanListAfterChecked off.
+    void useListOpensTheToolsScanList_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("list");
+        QTest::newRow("Port Scanner, separate") << int(PortScanPageIndex) << "ScanPortFromList" << 1 << 3;
+        QTest::newRow("Ping Scanner, separate") << int(PingScanPageIndex) << "PingFromList" << 1 << 4;
+        QTest::newRow("NS Lookup, separate") << int(LookUpPageIndex) << "CheckBox6" << 1 << 5;
+        QTest::newRow("Name Scanner, global") << int(NameScanPageIndex) << "Scan1FromList" << 0 << 8;
+    }
+
+    void useListOpensTheToolsScanList()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(int, mode);
+        QFETCH(int, list);
+        FakeAsker ask;
+        Options().Environ.ScanListMode = mode;
+        for (int i = 0; i < ScanListCount; ++i) ScanList(i) = QStringList{QStringLiteral("10.0.0.%1").arg(i)};
+        auto w = initialisedWindow();
+        w->SelectToolPage(page);
+        QString shown;
+        int node = -1, selector = -1;
+        ask.onExec = [&](QDialog& d) {
+            node = static_cast<TOptionsDlg&>(d).currentNode();
+            selector = d.findChild<QComboBox*>("ScanListCombo")->currentIndex();
+            auto* memo = d.findChild<QPlainTextEdit*>("ScanListMemo");
+            shown = memo->toPlainText();
+            memo->setPlainText("127.0.0.1 - 127.0.0.3 ; edited\n");
+            memo->document()->setModified(true);
+            return static_cast<TOptionsDlg&>(d).OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        auto* check = w->findChild<QCheckBox*>(box);
+        QVERIFY(check);
+        check->click();
+        QCOMPARE(node, int(TOptionsDlg::ScanListNode));
+        QCOMPARE(shown, QStringLiteral("10.0.0.%1\n").arg(list));
+        if (mode == 1) QCOMPARE(selector, list);
+        QCOMPARE(ScanList(list), QStringList{"127.0.0.1 - 127.0.0.3 ; edited"});
+        QStringList stored;
+        QVERIFY(IniFile(SettingsFilePath()).readRawSection(ScanListSection(list), stored));
+        QCOMPARE(stored, QStringList{"127.0.0.1 - 127.0.0.3 ; edited"});
+
+        // Off: ticking opens nothing.
+        const int execs = int(ask.texts("exec").size());
+        Options().Environ.ShowScanListAfterChecked = false;
+        check->click();
+        check->click();
+        QCOMPARE(int(ask.texts("exec").size()), execs);
+    }
+
+    // Switching lists keeps an edited text; choosing a tool's list in global
+    // mode switches to separate lists; Cancel drops the edits.
+    void scanListSelectorKeepsEdits()
+    {
+        FakeAsker ask;
+        ScanList(ScanListGlobal) = QStringList{"10.9.9.9"};
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* memo = dialog.findChild<QPlainTextEdit*>("ScanListMemo");
+        auto* combo = dialog.findChild<QComboBox*>("ScanListCombo");
+        QCOMPARE(memo->toPlainText(), QStringLiteral("10.9.9.9\n"));
+        memo->setPlainText("host-a\nhost-b");
+        memo->document()->setModified(true);
+        combo->setCurrentIndex(2);
+        QCOMPARE(radios(&dialog, "ScanListModeRadio")->checkedId(), 1);
+        QCOMPARE(memo->toPlainText(), QString());
+        memo->setPlainText("10.1.1.1 - 10.1.1.3");
+        memo->document()->setModified(true);
+        radios(&dialog, "ScanListModeRadio")->button(0)->setChecked(true);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("host-a\nhost-b\n"));
+        dialog.CancelClick();
+        QCOMPARE(ScanList(ScanListGlobal), QStringList{"10.9.9.9"});
+        QCOMPARE(ScanList(2), QStringList());
+    }
+
+    void passwordsAreMasked()
+    {
+        TOptionsDlg dialog;
+        for (const char* name : {"HTTP_Password", "HTTP_ProxyPswd"}) {
+            auto* edit = dialog.findChild<QLineEdit*>(name);
+            QVERIFY(edit);
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(edit->maxLength(), 40);
+        }
+    }
+};
+
+NETVANE_UI_TEST_MAIN(OptionsDialogTest)
+#include "options_dialog_test.moc"
