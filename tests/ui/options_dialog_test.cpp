@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -26,6 +27,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QPainter>
+#include <QStackedWidget>
 #include <QToolBar>
 
 using namespace uitest;
@@ -586,6 +589,113 @@ private Q_SLOTS:
         dialog.CancelClick();
         QCOMPARE(ScanList(ScanListGlobal), QStringList{"10.9.9.9"});
         QCOMPARE(ScanList(2), QStringList());
+    }
+
+    // Every control a user can reach says what it does; parts of a control
+    // (radio items, track bars) share its text.
+    void whatsThisOnEveryControl()
+    {
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        dialog.show();
+        QStringList missing;
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+                                 || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+                                 || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w)
+                                 || qobject_cast<QAbstractSlider*>(w);
+            if (control && w->whatsThis().isEmpty()) missing.append(w->objectName());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        QCOMPARE(dialog.findChild<QWidget*>("OkBtn")->whatsThis(),
+                 QStringLiteral("Closes the dialog box and saves any changes you have made."));
+    }
+
+    // Each page holds a control that Tab reaches; Enter is OK, Esc is Cancel.
+    // With NETVANE_CONTACT_SHEET set, the pages are also drawn into one picture.
+    void keyboardAndContactSheet()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog) || qgetenv("QT_QPA_PLATFORM") == "offscreen");
+        QList<QImage> shots;
+        for (int node = 0; node < TOptionsDlg::NodeCount; ++node) {
+            dialog.selectNode(node);
+            QWidget* page = dialog.findChild<QStackedWidget*>("PageControl1")->currentWidget();
+            bool reachable = false;
+            for (QWidget* w : page->findChildren<QWidget*>())
+                reachable = reachable || ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page));
+            QVERIFY2(reachable, qPrintable(page->objectName()));
+            QTest::qWait(node == 0 ? 50 : 0); // the font lists fill on the next turn
+            shots.append(dialog.grab().toImage());
+        }
+        if (const QString sheet = qEnvironmentVariable("NETVANE_CONTACT_SHEET"); !sheet.isEmpty()) {
+            const int columns = 4, rows = (int(shots.size()) + columns - 1) / columns;
+            const QSize cell = shots.first().size() / 2;
+            QImage out(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
+            out.fill(Qt::white);
+            QPainter painter(&out);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (int i = 0; i < shots.size(); ++i)
+                painter.drawImage(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()), cell),
+                                  shots.at(i));
+            painter.end();
+            QVERIFY(out.save(sheet));
+        }
+
+        dialog.selectNode(TOptionsDlg::OtherNode);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog.show();
+        dialog.findChild<QWidget*>("NavigationTree")->setFocus();
+        QTest::keyClick(dialog.findChild<QWidget*>("NavigationTree"), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(QFile::exists(SettingsFilePath()));
+    }
+
+    // Clicks on the preview edit the colour of the part clicked; OK stores them.
+    void htmlColorsPreview_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<int>("index");
+        QTest::newRow("page") << "HtmlPreview" << false << 0;
+        QTest::newRow("title text") << "HtmlTitle" << false << 1;
+        QTest::newRow("visited link") << "HtmlVisitedLink" << false << 3;
+        QTest::newRow("heading background") << "HtmlHeaderRow" << true << 5;
+        QTest::newRow("alive text") << "HtmlGoodRow" << false << 9;
+        QTest::newRow("dead background") << "HtmlBadRow" << true << 12;
+        QTest::newRow("system text") << "HtmlSystemRow" << false << 13;
+        QTest::newRow("plain background") << "HtmlPlainRow" << true << 7;
+    }
+
+    void htmlColorsPreview()
+    {
+        QFETCH(QString, part);
+        QFETCH(bool, right);
+        QFETCH(int, index);
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        dialog.selectNode(TOptionsDlg::HtmlNode);
+        dialog.show();
+        ask.onExec = [](QDialog& d) {
+            static_cast<QColorDialog&>(d).setCurrentColor(QColor(0x12, 0x34, 0x56));
+            return int(QDialog::Accepted);
+        };
+        QWidget* w = dialog.findChild<QWidget*>(part);
+        QVERIFY(w);
+        QTest::mouseClick(w, right ? Qt::RightButton : Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(ask.texts("exec"), QStringList{"HtmlColorDialog"});
+        const std::array<int, 15> before = Options().HtmlColors.Color;
+        QVERIFY(dialog.OkClick());
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(Options().HtmlColors.Color[i], i == index ? 0x563412 : before[i]);
+        QCOMPARE(HtmlColor(index), QStringLiteral("#123456"));
+        QCOMPARE(IniFile(SettingsFilePath()).readInteger("HTML Colors", QStringLiteral("Color%1").arg(index), 0), 0x563412);
     }
 
     void passwordsAreMasked()

@@ -15,9 +15,15 @@ void THelpSystem::setTexts(const QHash<QString, QString>& texts)
     table() = texts;
 }
 
+void THelpSystem::addTexts(const QString& dialog, const QHash<QString, QString>& texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) table().insert(dialog + QLatin1Char('/') + it.key(), it.value());
+}
+
 QString THelpSystem::text(const QString& dialog, const QString& control)
 {
-    return table().value(dialog + QLatin1Char('/') + control);
+    const QString own = table().value(dialog + QLatin1Char('/') + control);
+    return own.isEmpty() ? table().value(QLatin1Char('/') + control) : own;
 }
 
 bool THelpSystem::isEmpty()

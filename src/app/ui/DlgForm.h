@@ -9,6 +9,10 @@ class THelpSystem {
 public:
     // Replaces the table; keys are "DialogObjectName/ControlObjectName".
     static void setTexts(const QHash<QString, QString>& texts);
+    // Adds the texts of one dialog (control name -> text); an empty dialog
+    // name gives texts for a control of that name in any dialog.
+    static void addTexts(const QString& dialog, const QHash<QString, QString>& texts);
+    // The dialog's own text for the control, else the text for any dialog.
     static QString text(const QString& dialog, const QString& control);
     static bool isEmpty();
 };

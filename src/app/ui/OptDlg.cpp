@@ -20,7 +20,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -45,6 +49,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <span>
 
 namespace {
@@ -320,6 +325,11 @@ struct TOptionsDlg::Private {
     // WhoIs working copy.
     WhoisListModel whois;
     QTableView* whoisView = nullptr;
+    // HTML colours: the working values (blue in the high byte) and the preview's parts.
+    std::array<int, 15> html{};
+    QFrame* htmlPanel = nullptr;
+    struct HtmlPart { QWidget* widget; int text; int background; }; // -1: none
+    QList<HtmlPart> htmlParts;
     // Fonts are listed on first entering the Preferences page.
     bool fontsListed = false;
     // The settings file when the dialog was shown (restored on Cancel after a profile switch).
@@ -338,6 +348,11 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
 {
     setObjectName(QStringLiteral("OptionsDlg"));
     setWindowTitle(QStringLiteral("Options"));
+    THelpSystem::addTexts(objectName(), OptionsHelpTexts());
+    THelpSystem::addTexts(QString(), {
+        {QStringLiteral("OkBtn"), QStringLiteral("Closes the dialog box and saves any changes you have made.")},
+        {QStringLiteral("CancelBtn"), QStringLiteral("Closes the dialog without saving any changes you have made.")},
+    });
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("NavigationTree"));
@@ -423,6 +438,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addLayout(body, 1);
     column->addLayout(bottom);
+    column->setSizeConstraint(QLayout::SetFixedSize); // as large as the largest page
 
     tree_->setCurrentItem(nodes.first());
     tree_->setFocus();
@@ -438,6 +454,15 @@ TOptionsDlg::~TOptionsDlg()
 void TOptionsDlg::showEvent(QShowEvent* event)
 {
     TDialogForm::showEvent(event);
+    // Parts of a control (the items of a radio group, a number box's track
+    // bar) explain themselves with the control's text.
+    static const QRegularExpression part(QStringLiteral("(_\\d+|Track)$"));
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->whatsThis().isEmpty() || !child->objectName().contains(part)) continue;
+        QString base = child->objectName();
+        base.remove(part);
+        child->setWhatsThis(THelpSystem::text(objectName(), base));
+    }
     if (currentNode() == OtherNode) listFontsOnce();
 }
 
@@ -654,6 +679,7 @@ void TOptionsDlg::buildTable()
     });
 
     buildInterfacePage();
+    buildHtmlPage();
     buildSoundPage();
     buildConnFilter(pages_->widget(ConnNode));
     buildSnmpPage();
@@ -662,6 +688,94 @@ void TOptionsDlg::buildTable()
     buildWhoIsPage();
     buildScanListPage();
     for (int n = 0; n < NodeCount; ++n) static_cast<QVBoxLayout*>(pages_->widget(n)->layout())->addStretch();
+}
+
+namespace {
+QColor fromBgr(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+int toBgr(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+} // namespace
+
+QWidget* TOptionsDlg::buildHtmlPage()
+{
+    QWidget* page = pages_->widget(HtmlNode);
+    auto* hint = new QLabel(QStringLiteral("Click a text to change its colour, right-click it to change its background; "
+                                           "click the page to change the page colour."));
+    hint->setWordWrap(true);
+    d_->htmlPanel = new QFrame;
+    d_->htmlPanel->setObjectName(QStringLiteral("HtmlPreview"));
+    d_->htmlPanel->setAutoFillBackground(true);
+    d_->htmlPanel->setFrameShape(QFrame::StyledPanel);
+    d_->htmlPanel->installEventFilter(this);
+    auto* column = new QVBoxLayout(d_->htmlPanel);
+    auto part = [&](QWidget* w, const char* name, int text, int background) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setAutoFillBackground(background >= 0);
+        w->setFocusPolicy(Qt::StrongFocus); // Space: text colour, Shift+Space: background
+        w->installEventFilter(this);
+        d_->htmlParts.append({w, text, background});
+        return w;
+    };
+    auto label = [&](const char* name, const char* text, int fg, int bg) {
+        auto* l = new QLabel(QString::fromLatin1(text));
+        l->setMargin(3);
+        return part(l, name, fg, bg);
+    };
+    column->addWidget(label("HtmlTitle", "<b>Port Scanner report</b>", 1, -1));
+    auto* links = new QHBoxLayout;
+    links->addWidget(label("HtmlLink", "<u>Link</u>", 2, -1));
+    links->addWidget(label("HtmlVisitedLink", "<u>Visited link</u>", 3, -1));
+    links->addWidget(label("HtmlActiveLink", "<u>Active link</u>", 4, -1));
+    links->addStretch();
+    column->addLayout(links);
+    auto row = [&](const char* name, const QString& a, const QString& b, int fg, int bg) {
+        auto* cells = new QWidget;
+        auto* line = new QHBoxLayout(cells);
+        line->setContentsMargins(4, 1, 4, 1);
+        for (const QString& text : {a, b}) {
+            auto* cell = new QLabel(text);
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+            line->addWidget(cell, 1);
+        }
+        column->addWidget(part(cells, name, fg, bg));
+    };
+    row("HtmlHeaderRow", QStringLiteral("Address"), QStringLiteral("Result"), 6, 5);
+    row("HtmlGoodRow", QStringLiteral("127.0.0.1"), QStringLiteral("Port 22 ... Ok !"), 9, 11);
+    row("HtmlBadRow", QStringLiteral("127.0.0.2"), QStringLiteral("No response"), 10, 12);
+    row("HtmlSystemRow", QStringLiteral("Done"), QString(), 13, 14);
+    row("HtmlPlainRow", QStringLiteral("127.0.0.3"), QStringLiteral("Port 25 ... closed"), 8, 7);
+    column->addWidget(label("HtmlFooter", "Created by Netvane", 1, -1));
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(hint);
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(d_->htmlPanel);
+    return page;
+}
+
+void TOptionsDlg::showHtmlColors()
+{
+    QPalette panel = d_->htmlPanel->palette();
+    panel.setColor(QPalette::Window, fromBgr(d_->html[0]));
+    d_->htmlPanel->setPalette(panel);
+    for (const auto& p : d_->htmlParts) {
+        QPalette pal = p.widget->palette();
+        pal.setColor(QPalette::WindowText, fromBgr(d_->html[p.text]));
+        pal.setColor(QPalette::Window, fromBgr(d_->html[p.background >= 0 ? p.background : 0]));
+        p.widget->setPalette(pal);
+        for (QLabel* cell : p.widget->findChildren<QLabel*>()) cell->setPalette(pal);
+    }
+}
+
+void TOptionsDlg::editHtmlColor(int index)
+{
+    QColorDialog dialog(fromBgr(d_->html[index]), this);
+    dialog.setObjectName(QStringLiteral("HtmlColorDialog"));
+    if (asker().exec(dialog) != QDialog::Accepted) return;
+    d_->html[index] = toBgr(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
+    showHtmlColors();
 }
 
 QWidget* TOptionsDlg::buildInterfacePage()
@@ -1093,6 +1207,8 @@ void TOptionsDlg::loadLists()
     d_->scanMode->button(o.Environ.ScanListMode == 1 ? 1 : 0)->setChecked(true);
     d_->shownList = -1;
     showScanList(o.Environ.ScanListMode == 1 ? 0 : int(ScanListGlobal));
+    d_->html = o.HtmlColors.Color;
+    showHtmlColors();
     // Sounds.
     for (int i = 0; i < d_->sounds->count(); ++i)
         d_->sounds->item(i)->setCheckState((i < o.Environ.Sounds.size() && o.Environ.Sounds.at(i) == QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked);
@@ -1306,6 +1422,22 @@ void TOptionsDlg::removeCommunity()
 
 bool TOptionsDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && d_->htmlPanel
+        && (watched == d_->htmlPanel || d_->htmlPanel->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+        const bool right = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        int index = 0; // the page background
+        for (const auto& p : d_->htmlParts)
+            if (p.widget == watched) index = right ? (p.background >= 0 ? p.background : 0) : p.text;
+        editHtmlColor(index);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+        for (const auto& p : d_->htmlParts)
+            if (p.widget == watched) {
+                const bool shift = static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier;
+                editHtmlColor(shift ? (p.background >= 0 ? p.background : 0) : p.text);
+                return true;
+            }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == d_->portList && key == Qt::Key_Insert) { addPort(); return true; }
@@ -1398,6 +1530,7 @@ bool TOptionsDlg::storeAll(QString* error)
     storeTableControls();
     Q_UNUSED(oldServer);
 
+    o.HtmlColors.Color = d_->html;
     // Sounds.
     QString mask = o.Environ.Sounds;
     while (mask.size() < d_->sounds->count()) mask += QLatin1Char('0');

@@ -78,6 +78,9 @@ private:
     QWidget* buildSnmpPage();
     QWidget* buildSoundPage();
     QWidget* buildInterfacePage();
+    QWidget* buildHtmlPage();
+    void showHtmlColors();
+    void editHtmlColor(int index);
     QWidget* buildWhoIsPage();
     QWidget* buildConnFilter(QWidget* page);
 
@@ -117,6 +120,9 @@ private:
     QComboBox* profiles_ = nullptr;
     std::unique_ptr<Private> d_;
 };
+
+// What's This texts of the dialog's controls, by control name.
+const QHash<QString, QString>& OptionsHelpTexts();
 
 // The dialog created at start-up (nullptr before).
 TOptionsDlg* OptionsDlg();
