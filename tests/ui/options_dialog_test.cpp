@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace uitest;
 
@@ -696,6 +697,33 @@ private Q_SLOTS:
             QCOMPARE(Options().HtmlColors.Color[i], i == index ? 0x563412 : before[i]);
         QCOMPARE(HtmlColor(index), QStringLiteral("#123456"));
         QCOMPARE(IniFile(SettingsFilePath()).readInteger("HTML Colors", QStringLiteral("Color%1").arg(index), 0), 0x563412);
+    }
+
+    // A colour item shows its index in the grid; a click stores a new one in
+    // its "Color_" key (TCP i -> i, UDP i -> 5 + i, ICMP i -> 10 + i).
+    void monitorColourGrid()
+    {
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        dialog.selectNode(TOptionsDlg::MonitorNode);
+        dialog.show();
+        auto* tree = dialog.findChild<QTreeWidget*>("MonitorColorTree");
+        auto* grid = dialog.findChild<QWidget*>("ColorGrid");
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Background"));
+        QVERIFY(grid->isVisible());
+        QVERIFY(dialog.findChild<QAbstractButton*>("ColorGrid_4")->isChecked()); // TCP background default
+        tree->setCurrentItem(tree->topLevelItem(1));                              // a group: no grid
+        QVERIFY(!grid->isVisible());
+        tree->setCurrentItem(tree->topLevelItem(1)->child(4));                    // UDP Error
+        QVERIFY(dialog.findChild<QAbstractButton*>("ColorGrid_9")->isChecked());
+        dialog.findChild<QAbstractButton*>("ColorGrid_3")->click();
+        tree->setCurrentItem(tree->topLevelItem(2)->child(2));                    // ICMP In
+        dialog.findChild<QAbstractButton*>("ColorGrid_15")->click();
+        QVERIFY(dialog.OkClick());
+        const IniFile ini(SettingsFilePath());
+        QCOMPARE(ini.readInteger("IP_Monitor", "Color_10", -1), 3);
+        QCOMPARE(ini.readInteger("IP_Monitor", "Color_13", -1), 15);
+        QCOMPARE(ini.readInteger("IP_Monitor", "Color_1", -1), 4);
     }
 
     void passwordsAreMasked()

@@ -23,6 +23,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -330,6 +332,11 @@ struct TOptionsDlg::Private {
     QFrame* htmlPanel = nullptr;
     struct HtmlPart { QWidget* widget; int text; int background; }; // -1: none
     QList<HtmlPart> htmlParts;
+    // IP Monitor colours: indexes into the 16-colour grid.
+    std::array<int, 15> monitor{};
+    QTreeWidget* monitorTree = nullptr;
+    QWidget* colorGrid = nullptr;
+    QButtonGroup* colorButtons = nullptr;
     // Fonts are listed on first entering the Preferences page.
     bool fontsListed = false;
     // The settings file when the dialog was shown (restored on Cancel after a profile switch).
@@ -680,6 +687,7 @@ void TOptionsDlg::buildTable()
 
     buildInterfacePage();
     buildHtmlPage();
+    buildMonitorColors();
     buildSoundPage();
     buildConnFilter(pages_->widget(ConnNode));
     buildSnmpPage();
@@ -776,6 +784,68 @@ void TOptionsDlg::editHtmlColor(int index)
     if (asker().exec(dialog) != QDialog::Accepted) return;
     d_->html[index] = toBgr(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
     showHtmlColors();
+}
+
+QRgb MonitorPaletteColor(int index)
+{
+    static const QRgb colors[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                                    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    return qRgb(qRed(colors[index & 15]), qGreen(colors[index & 15]), qBlue(colors[index & 15]));
+}
+
+QWidget* TOptionsDlg::buildMonitorColors()
+{
+    QWidget* page = pages_->widget(MonitorNode);
+    auto* box = new QGroupBox(QStringLiteral("Colors"));
+    auto* row = new QHBoxLayout(box);
+    d_->monitorTree = new QTreeWidget;
+    d_->monitorTree->setObjectName(QStringLiteral("MonitorColorTree"));
+    d_->monitorTree->setHeaderHidden(true);
+    const QList<QPair<const char*, QStringList>> groups = {
+        {"TCP Monitor", {"Background", "Grid", "In Packets", "Out Packets"}},
+        {"UDP Monitor", {"Background", "Grid", "In Packets", "Out Packets", "Error"}},
+        {"ICMP Monitor", {"BackGround", "Grid", "In", "Out", "Error"}},
+    };
+    for (int g = 0; g < groups.size(); ++g) {
+        auto* top = new QTreeWidgetItem(d_->monitorTree, {QString::fromLatin1(groups.at(g).first)});
+        top->setData(0, Qt::UserRole, -1);
+        for (int i = 0; i < groups.at(g).second.size(); ++i) {
+            auto* item = new QTreeWidgetItem(top, {groups.at(g).second.at(i)});
+            item->setData(0, Qt::UserRole, 5 * g + i); // TCP i -> i, UDP i -> 5 + i, ICMP i -> 10 + i
+        }
+    }
+    d_->monitorTree->expandAll();
+    row->addWidget(d_->monitorTree, 1);
+    d_->colorGrid = new QWidget;
+    d_->colorGrid->setObjectName(QStringLiteral("ColorGrid"));
+    auto* grid = new QGridLayout(d_->colorGrid);
+    grid->setSpacing(2);
+    d_->colorButtons = new QButtonGroup(d_->colorGrid);
+    for (int i = 0; i < 16; ++i) {
+        auto* b = new QToolButton;
+        b->setObjectName(QStringLiteral("ColorGrid_%1").arg(i));
+        b->setCheckable(true);
+        b->setFixedSize(22, 22);
+        b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid gray; }"
+                                        "QToolButton:checked { border: 3px solid palette(highlight); }")
+                             .arg(QColor(MonitorPaletteColor(i)).name()));
+        d_->colorButtons->addButton(b, i);
+        grid->addWidget(b, i / 8, i % 8);
+    }
+    d_->colorGrid->setVisible(false);
+    row->addWidget(d_->colorGrid, 0, Qt::AlignTop);
+    connect(d_->monitorTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int slot = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        d_->colorGrid->setVisible(slot >= 0);
+        if (slot >= 0) d_->colorButtons->button(d_->monitor[slot] & 15)->setChecked(true);
+    });
+    connect(d_->colorButtons, &QButtonGroup::idClicked, this, [this](int id) {
+        QTreeWidgetItem* item = d_->monitorTree->currentItem();
+        const int slot = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        if (slot >= 0) d_->monitor[slot] = id;
+    });
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(box);
+    return page;
 }
 
 QWidget* TOptionsDlg::buildInterfacePage()
@@ -1209,6 +1279,11 @@ void TOptionsDlg::loadLists()
     showScanList(o.Environ.ScanListMode == 1 ? 0 : int(ScanListGlobal));
     d_->html = o.HtmlColors.Color;
     showHtmlColors();
+    d_->monitor = o.IPMonitor.Color;
+    if (!d_->monitorTree->currentItem()) // the first colour item, once
+        d_->monitorTree->setCurrentItem(d_->monitorTree->topLevelItem(0)->child(0));
+    else if (const int slot = d_->monitorTree->currentItem()->data(0, Qt::UserRole).toInt(); slot >= 0)
+        d_->colorButtons->button(d_->monitor[slot] & 15)->setChecked(true);
     // Sounds.
     for (int i = 0; i < d_->sounds->count(); ++i)
         d_->sounds->item(i)->setCheckState((i < o.Environ.Sounds.size() && o.Environ.Sounds.at(i) == QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked);
@@ -1531,6 +1606,7 @@ bool TOptionsDlg::storeAll(QString* error)
     Q_UNUSED(oldServer);
 
     o.HtmlColors.Color = d_->html;
+    o.IPMonitor.Color = d_->monitor;
     // Sounds.
     QString mask = o.Environ.Sounds;
     while (mask.size() < d_->sounds->count()) mask += QLatin1Char('0');

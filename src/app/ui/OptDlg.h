@@ -8,6 +8,7 @@
 
 #include "app/ui/DlgForm.h"
 
+#include <QRgb>
 #include <QStringList>
 
 #include <functional>
@@ -79,6 +80,7 @@ private:
     QWidget* buildSoundPage();
     QWidget* buildInterfacePage();
     QWidget* buildHtmlPage();
+    QWidget* buildMonitorColors();
     void showHtmlColors();
     void editHtmlColor(int index);
     QWidget* buildWhoIsPage();
@@ -120,6 +122,9 @@ private:
     QComboBox* profiles_ = nullptr;
     std::unique_ptr<Private> d_;
 };
+
+// Colour i (0..15) of the IP Monitor's 16-colour grid.
+QRgb MonitorPaletteColor(int index);
 
 // What's This texts of the dialog's controls, by control name.
 const QHash<QString, QString>& OptionsHelpTexts();

@@ -169,6 +169,8 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"IP_Monitor_ICMPmonX", "Vertical grid lines of the ICMP graph."},
             {"IP_Monitor_ICMPMonY", "Horizontal grid lines of the ICMP graph."},
             {"IP_Monitor_ShowCounters", "Shows the packet counters beside the graphs."},
+            {"MonitorColorTree", "The parts of the three graphs; select one to choose its colour in the grid."},
+            {"ColorGrid", "Click a colour to use it for the part selected in the tree."},
             // Host Monitor and Logging.
             {"HostMonitor_MonitorStyle", "How the monitored hosts are shown."},
             {"HostMonitor_ShowGrid", "Draws grid lines in the report view."},
