@@ -726,6 +726,40 @@ private Q_SLOTS:
         QCOMPARE(ini.readInteger("IP_Monitor", "Color_1", -1), 4);
     }
 
+    // OK puts the port list text into its history always, the DNS server only
+    // when it changed; the window saves them with its own histories.
+    void histories()
+    {
+        FakeAsker ask;
+        Options().Environ.KeptAddresses = true;
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("DNSServersHistory", "Item1", "10.0.0.1");
+            QVERIFY(ini.save());
+        }
+        auto w = initialisedWindow();
+        runShellHook(ShellHook::InitOptions, *w);
+        w->LoadAddressHistory();
+        TOptionsDlg* dialog = OptionsDlg();
+        auto* server = dialog->findChild<QComboBox*>("Lookup_Server");
+        QCOMPARE(server->itemText(0), QStringLiteral("10.0.0.1"));
+        ClearHistoryGroups();
+        ask.onExec = [&](QDialog&) {
+            server->setEditText("10.0.0.53");
+            dialog->findChild<QComboBox*>("PortListCombo")->setEditText("22, 80");
+            return dialog->OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QVERIFY(dialog->ShowModal(w.get()));
+        QVERIFY(HistoryGroupSet(0) && HistoryGroupSet(11));
+        QVERIFY(!HistoryGroupSet(14) && !HistoryGroupSet(16));
+        QVERIFY(w->SaveAddressHistory());
+        const IniFile ini(SettingsFilePath());
+        QCOMPARE(ini.readString("DNSServersHistory", "Item1"), QStringLiteral("10.0.0.53"));
+        QCOMPARE(ini.readString("DNSServersHistory", "Item2"), QStringLiteral("10.0.0.1"));
+        QCOMPARE(ini.readString("PortsListHistory", "Item1"), QStringLiteral("22, 80"));
+        QCOMPARE(Options().Services.PortsList, QStringLiteral("22, 80"));
+    }
+
     void passwordsAreMasked()
     {
         TOptionsDlg dialog;

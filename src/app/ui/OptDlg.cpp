@@ -1,6 +1,7 @@
 #include "app/ui/OptDlg.h"
 
 #include "app/datafolder.h"
+#include "app/history.h"
 #include "app/inifile.h"
 #include "app/optionlimits.h"
 #include "app/profiles.h"
@@ -1338,6 +1339,61 @@ void TOptionsDlg::LoadControls(const std::function<void(const QString&)>& status
     updateEnabling();
 }
 
+// ---------------------------------------------------------------- histories
+
+namespace {
+// The options dialog's boxes with a history, by section.
+const QList<QPair<const char*, const char*>>& historyBoxes()
+{
+    static const QList<QPair<const char*, const char*>> boxes = {
+        {"PortsListHistory", "PortListCombo"},      {"DNSServersHistory", "Lookup_Server"},
+        {"HttpDataHistory", "HTTP_PostData"},       {"HttpProxyHistory", "HTTP_ProxyHost"},
+        {"HttpAgentHistory", "HTTP_Agent"},
+    };
+    return boxes;
+}
+} // namespace
+
+void TOptionsDlg::pushHistory(QComboBox* box, const QString& text)
+{
+    if (!box || text.trimmed().isEmpty()) return;
+    const QSignalBlocker block(box);
+    const int at = box->findText(text);
+    if (at >= 0) box->removeItem(at);
+    box->insertItem(0, text);
+    const int depth = std::max(1, Options().Environ.DeepAddresses);
+    while (box->count() > depth && box->objectName() != QLatin1String("HTTP_Agent")) box->removeItem(box->count() - 1);
+    box->setCurrentIndex(0);
+}
+
+void TOptionsDlg::applyHistories(const QMap<QString, QStringList>& histories)
+{
+    for (const auto& [section, name] : historyBoxes()) {
+        auto* box = findChild<QComboBox*>(QLatin1String(name));
+        const QStringList items = histories.value(QLatin1String(section));
+        if (!box || items.isEmpty()) continue;
+        const QString text = box->currentText();
+        const QSignalBlocker block(box);
+        for (int i = int(items.size()) - 1; i >= 0; --i) {
+            const int at = box->findText(items.at(i));
+            if (at >= 0) box->removeItem(at);
+            box->insertItem(0, items.at(i));
+        }
+        box->setCurrentText(text);
+    }
+}
+
+void TOptionsDlg::collectHistories(QMap<QString, QStringList>& histories) const
+{
+    for (const auto& [section, name] : historyBoxes()) {
+        auto* box = findChild<QComboBox*>(QLatin1String(name));
+        if (!box) continue;
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
+        histories.insert(QLatin1String(section), items);
+    }
+}
+
 // ---------------------------------------------------------------- port list
 
 void TOptionsDlg::fillPortList(const QStringList& lines, const QString& marks)
@@ -1601,9 +1657,20 @@ bool TOptionsDlg::storeAll(QString* error)
     o.Services.UsePortsList = d_->portsSource->checkedId() == 1 ? 1 : 0;
     o.Services.PortsList = d_->portsCombo->currentText().trimmed();
 
-    const QString oldServer = o.Lookup.Server;
+    // History: the port list text always; the server, proxy, post data and
+    // agent boxes when their text changed.
+    const QString before[] = {o.Lookup.Server, o.HTTP.ProxyHost, o.HTTP.PostData, o.HTTP.Agent};
     storeTableControls();
-    Q_UNUSED(oldServer);
+    pushHistory(d_->portsCombo, o.Services.PortsList);
+    SetHistoryGroup(0);
+    const QString after[] = {o.Lookup.Server, o.HTTP.ProxyHost, o.HTTP.PostData, o.HTTP.Agent};
+    const char* boxes[] = {"Lookup_Server", "HTTP_ProxyHost", "HTTP_PostData", "HTTP_Agent"};
+    const int groups[] = {11, 14, 15, 16};
+    for (int i = 0; i < 4; ++i) {
+        if (after[i] == before[i]) continue;
+        pushHistory(findChild<QComboBox*>(QLatin1String(boxes[i])), after[i]);
+        SetHistoryGroup(groups[i]);
+    }
 
     o.HtmlColors.Color = d_->html;
     o.IPMonitor.Color = d_->monitor;
@@ -1813,6 +1880,8 @@ TOptionsDlg& ensureDialog(TMainForm& window)
     if (!theDialog()) {
         theDialog() = new TOptionsDlg(&window);
         theDialog()->LoadControls();
+        window.addHistoryClient([](const QMap<QString, QStringList>& h) { if (theDialog()) theDialog()->applyHistories(h); },
+                                [](QMap<QString, QStringList>& h) { if (theDialog()) theDialog()->collectHistories(h); });
     }
     return *theDialog();
 }

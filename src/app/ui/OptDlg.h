@@ -9,6 +9,7 @@
 #include "app/ui/DlgForm.h"
 
 #include <QRgb>
+#include <QMap>
 #include <QStringList>
 
 #include <functional>
@@ -62,6 +63,11 @@ public:
     // The Help button's page anchor ("#Ports").
     static QString pageAnchor(int node);
 
+    // The histories of the port list, DNS server, proxy, post data and agent
+    // boxes (by settings section), as the main window loads and saves them.
+    void applyHistories(const QMap<QString, QStringList>& histories);
+    void collectHistories(QMap<QString, QStringList>& histories) const;
+
     // Profiles.
     void ProfileChosen(int index);
     void SaveProfileAs(const QString& path);
@@ -86,6 +92,7 @@ private:
     QWidget* buildWhoIsPage();
     QWidget* buildConnFilter(QWidget* page);
 
+    void pushHistory(QComboBox* box, const QString& text);
     void loadTableControls();
     void storeTableControls();
     void updateEnabling();
