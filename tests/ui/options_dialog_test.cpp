@@ -141,7 +141,11 @@ private Q_SLOTS:
         QHash<QString, QString> expected;
         for (const QString& name : bound) {
             QWidget* w = dialog.findChild<QWidget*>(QString(name).replace('/', '_'));
-            if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
+            if (name == QLatin1String("Language/Help")) { // a list of the installed help languages
+                auto* combo = qobject_cast<QComboBox*>(w);
+                QCOMPARE(combo->currentText(), QStringLiteral("English")); // none installed: the stored one
+                expected.insert(name, combo->currentText());
+            } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable()) {
                 combo->setCurrentIndex(combo->count() - 1);
                 const int offset = name == QLatin1String("HostMonitor/SortedBy") ? -1 : 0;
                 expected.insert(name, QString::number(combo->count() - 1 + offset));
@@ -758,6 +762,54 @@ private Q_SLOTS:
         QCOMPARE(ini.readString("DNSServersHistory", "Item2"), QStringLiteral("10.0.0.1"));
         QCOMPARE(ini.readString("PortsListHistory", "Item1"), QStringLiteral("22, 80"));
         QCOMPARE(Options().Services.PortsList, QStringLiteral("22, 80"));
+    }
+
+    // The completion-sound ticks are the Sounds mask; a file that cannot be
+    // played is named in a message.
+    void soundsPage()
+    {
+        FakeAsker ask;
+        Options().Environ.Sounds = QStringLiteral("0100000000001");
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* list = dialog.findChild<QListWidget*>("SoundsList");
+        QCOMPARE(list->count(), 13);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Port Scanner"));
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(list->item(12)->checkState(), Qt::Checked);
+        list->item(3)->setCheckState(Qt::Checked);
+        list->item(12)->setCheckState(Qt::Unchecked);
+        dialog.findChild<QLineEdit*>("SoundFileEdit")->setText("no-such-sound.wav");
+        dialog.findChild<QPushButton*>("SoundFileEditPlay")->click();
+        QCOMPARE(ask.texts("warning"), QStringList{"Cannot play the sound file \"no-such-sound.wav\""});
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(Options().Environ.Sounds, QStringLiteral("0101000000000"));
+        QCOMPARE(IniFile(SettingsFilePath()).readString("Environ", "SoundFile"), QStringLiteral("no-such-sound.wav"));
+    }
+
+    // Only complete help folders are offered; an unknown stored language gives way to the first.
+    void helpLanguages()
+    {
+        const QString doc = ProgramFolder() + "DOC/";
+        for (const char* lang : {"Francais", "English", "Deutsch"}) {
+            QDir().mkpath(doc + lang);
+            for (const char* file : {"mframe.htm", "info.htm", "zaz_opt.htm"}) {
+                if (QLatin1String(lang) == QLatin1String("Deutsch") && QLatin1String(file) == QLatin1String("zaz_opt.htm")) continue;
+                QFile f(doc + lang + '/' + file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        Options().Language.Help = QStringLiteral("Klingon");
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* combo = dialog.findChild<QComboBox*>("Language_Help");
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i) shown.append(combo->itemText(i));
+        QCOMPARE(shown, (QStringList{"English", "Francais"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("English"));
+        Options().Language.Help = QStringLiteral("Francais");
+        dialog.LoadControls();
+        QCOMPARE(combo->currentText(), QStringLiteral("Francais"));
     }
 
     void passwordsAreMasked()

@@ -14,6 +14,7 @@
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
 #include "net/AddrList.h"
+#include "platform/sound.h"
 #include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -67,6 +69,7 @@ enum class C {
     Text,     // line edit
     Password, // masked line edit
     EditText, // editable drop-down (history and presets)
+    Choice,   // drop-down list holding a text (the help language)
 };
 
 // One control bound to one settings key.
@@ -102,7 +105,7 @@ const Row kRows[] = {
     {N::OtherNode, " AutoSave options  ", C::Check, "Environ", "CurrPageSave", "Auto save current page"},
     {N::OtherNode, " AutoSave options  ", C::Check, "Environ", "KeptAddresses", "Keep recent addresses"},
     {N::OtherNode, " AutoSave options  ", C::Spin, "Environ", "DeepAddresses", "Depth", "", "Environ_KeptAddresses"},
-    {N::OtherNode, "", C::EditText, "Language", "Help", "Help language"},
+    {N::OtherNode, "", C::Choice, "Language", "Help", "Help language"},
     // Interface (the three bar radios are built in code)
     {N::InterfaceNode, "", C::Check, "Environ", "PageMultiLine", "Use multiple rows if needed"},
     {N::InterfaceNode, "", C::Check, "Environ", "ShowScanListAfterChecked",
@@ -624,10 +627,11 @@ void TOptionsDlg::buildTable()
             b.widget = edit;
             break;
         }
+        case C::Choice:
         case C::EditText: {
             auto* combo = new QComboBox;
             combo->setObjectName(name);
-            combo->setEditable(true);
+            combo->setEditable(r.kind == C::EditText);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(items(r.items));
             if (r.maxLength > 0) combo->lineEdit()->setMaxLength(r.maxLength);
@@ -787,6 +791,18 @@ void TOptionsDlg::editHtmlColor(int index)
     showHtmlColors();
 }
 
+QStringList HelpLanguages()
+{
+    QStringList languages;
+    const QDir doc(ProgramFolder() + QStringLiteral("DOC"));
+    for (const QString& folder : doc.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir d(doc.filePath(folder));
+        if (d.exists(QStringLiteral("mframe.htm")) && d.exists(QStringLiteral("info.htm")) && d.exists(QStringLiteral("zaz_opt.htm")))
+            languages.append(folder);
+    }
+    return languages;
+}
+
 QRgb MonitorPaletteColor(int index)
 {
     static const QRgb colors[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
@@ -903,9 +919,18 @@ QWidget* TOptionsDlg::buildSoundPage()
             if (asker().exec(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
                 edit->setText(dialog.selectedFiles().first());
         });
+        auto* play = new QPushButton(QStringLiteral("Play"));
+        play->setObjectName(QString::fromLatin1(name) + QStringLiteral("Play"));
+        connect(play, &QPushButton::clicked, this, [this, edit] {
+            const QString text = edit->text().trimmed();
+            const QString path = text.isEmpty() || QFileInfo(text).isAbsolute() ? text : FindDataFile(text);
+            if (!platform::playSoundFile(path))
+                asker().warning(this, QStringLiteral("Cannot play the sound file \"%1\"").arg(text));
+        });
         row->addWidget(new QLabel(QString::fromLatin1(caption)));
         row->addWidget(edit, 1);
         row->addWidget(browse);
+        row->addWidget(play);
         into->addLayout(row);
         return edit;
     };
@@ -1204,7 +1229,23 @@ void TOptionsDlg::loadTableControls()
         case C::Text:
         case C::Password: static_cast<QLineEdit*>(b.widget)->setText(text); break;
         case C::EditText: static_cast<QComboBox*>(b.widget)->setCurrentText(text); break;
+        case C::Choice: {
+            // The help languages installed; a stored one that is not becomes the first.
+            auto* combo = static_cast<QComboBox*>(b.widget);
+            QStringList languages = HelpLanguages();
+            if (languages.isEmpty()) languages.append(text);
+            combo->clear();
+            combo->addItems(languages);
+            combo->setCurrentIndex(std::max(0, int(languages.indexOf(text))));
+            break;
         }
+        }
+    }
+    // IPv6 connections can be chosen only where the system lists them.
+    if (QButtonGroup* family = findChild<QGroupBox*>(QStringLiteral("ConnList_ConnIPVer"))->findChild<QButtonGroup*>()) {
+        const bool v6 = QFileInfo::exists(QStringLiteral("/proc/net/tcp6"));
+        static_cast<QWidget*>(family->parent())->setProperty("ipv6", v6);
+        if (!v6 && family->checkedId() == 1) family->button(0)->setChecked(true);
     }
 }
 
@@ -1223,6 +1264,7 @@ void TOptionsDlg::storeTableControls()
         case C::Combo: text = QString::number(static_cast<QComboBox*>(b.widget)->currentIndex() + r.offset); break;
         case C::Text:
         case C::Password: text = static_cast<QLineEdit*>(b.widget)->text(); break;
+        case C::Choice:
         case C::EditText: text = static_cast<QComboBox*>(b.widget)->currentText(); break;
         }
         SetGlobalOptionText(o, QLatin1String(r.section), QLatin1String(r.key), text, nullptr);
@@ -1263,6 +1305,8 @@ void TOptionsDlg::updateEnabling()
         if (b.slider) b.slider->setEnabled(on);
     }
     if (d_->connFilter) d_->connFilter->setEnabled(usable(QStringLiteral("ConnList_ConnFilterMode!=0")));
+    if (auto* family = findChild<QGroupBox*>(QStringLiteral("ConnList_ConnIPVer")); family && !family->property("ipv6").toBool())
+        family->setEnabled(false);
 }
 
 void TOptionsDlg::loadLists()
@@ -1772,7 +1816,11 @@ bool TOptionsDlg::ShowModal(TMainForm* window, int scanListTool)
     if (scanListTool >= 0) selectScanList(scanListTool);
     const bool ok = asker().exec(*this) == QDialog::Accepted;
     if (ok) {
-        if (window) window->ApplyPreferences();
+        if (window) {
+            window->stayOnTop();
+            if (Options().Environ.CurrPageSave) window->saveToolFieldsGroup(ActivePageField);
+            window->ApplyPreferences();
+        }
     } else {
         CancelClick();
     }

@@ -130,6 +130,9 @@ private:
     std::unique_ptr<Private> d_;
 };
 
+// Sub-folders of the program folder's "DOC" folder that hold a complete help.
+QStringList HelpLanguages();
+
 // Colour i (0..15) of the IP Monitor's 16-colour grid.
 QRgb MonitorPaletteColor(int index);
 
