@@ -12,7 +12,9 @@
 #include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
+#include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
+#include "scanners/ui/UdpSrvWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -102,6 +104,9 @@ private Q_SLOTS:
         freshSettings();
         ProgramPortList().SetLines(TPortList::BuiltIn());
         for (int i = 0; i < ScanListCount; ++i) ScanList(i).clear();
+        // The shipped UDP checks (freshSettings copies them), as start-up loads them.
+        QString error;
+        QVERIFY2(UdpChecks().Load(DataFolder() + "udpcheck.lst", &error), qPrintable(error));
     }
 
     // Every control named after a catalogue key shows the key's value and OK
@@ -317,6 +322,26 @@ private Q_SLOTS:
         QCOMPARE(SettingsFilePath(), first);
         QCOMPARE(Options().Environ.Palette, 1);
         QCOMPARE(radios(dialog, "Environ_Palette")->checkedId(), 1);
+
+        // Cancel to the question keeps the profile and its unsaved changes.
+        dialog->LoadControls();
+        radios(dialog, "Environ_Palette")->button(2)->setChecked(true);
+        ask.choices = {Asker::Cancel};
+        const int other = dialog->profilesCombo()->findText("other.ini");
+        dialog->profilesCombo()->setCurrentIndex(other);
+        dialog->ProfileChosen(other);
+        QCOMPARE(SettingsFilePath(), first);
+        QCOMPARE(dialog->profilesCombo()->currentText(), QStringLiteral("netvane.ini"));
+        QCOMPARE(radios(dialog, "Environ_Palette")->checkedId(), 2);
+
+        // Yes saves into the current profile first.
+        ask.choices = {Asker::Yes};
+        dialog->profilesCombo()->setCurrentIndex(other);
+        dialog->ProfileChosen(other);
+        QCOMPARE(SettingsFilePath(), DataFolder() + "other.ini");
+        QCOMPARE(IniFile(first).readInteger("Environ", "Palette", -1), 2);
+        QCOMPARE(Options().Environ.Palette, 3);
+        SetSettingsFilePath(first);
     }
 
     void lastProfileCannotBeDeleted()
@@ -810,6 +835,98 @@ private Q_SLOTS:
         Options().Language.Help = QStringLiteral("Francais");
         dialog.LoadControls();
         QCOMPARE(combo->currentText(), QStringLiteral("Francais"));
+    }
+
+    // The UDP page edits the program's check list at once; OK saves it sorted
+    // by port, Cancel reads the file again.
+    void udpChecksPage()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* list = dialog.findChild<QListWidget*>("UdpListBox");
+        const int shipped = UdpChecks().Count();
+        QCOMPARE(list->count(), shipped);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("     7     echo           "));
+        dialog.findChild<QPushButton*>("udpEditBtn")->click();
+        dialog.findChild<QPushButton*>("udpDelBtn")->click();
+        QCOMPARE(ask.texts("warning"), (QStringList{"Please, select a service", "Please, select a service"}));
+
+        TUdpCheck shownDefaults;
+        ask.onExec = [&](QDialog& d) {
+            auto& form = static_cast<TUdpSrvForm&>(d);
+            shownDefaults = form.check();
+            form.findChild<QSpinBox*>("PortEdit")->setValue(5000);
+            form.findChild<QLineEdit*>("NameEdit")->setText(" custom ");
+            form.findChild<QLineEdit*>("DescrEdit")->setText("");
+            return form.OkBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QTest::keyClick(list, Qt::Key_Insert);
+        QCOMPARE(shownDefaults.Port, 69);
+        QCOMPARE(shownDefaults.Packet, QStringLiteral("%00%01filename%00%00netascii%00 "));
+        QCOMPARE(UdpChecks().Count(), shipped + 1);
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("  5000     custom         "));
+        const TUdpCheck& added = UdpChecks().At(UdpChecks().Count() - 1);
+        QCOMPARE(added.Description, QStringLiteral("custom"));
+        QCOMPARE(added.Id, UdpChecks().MaxId());
+
+        // Unticking changes the check at once.
+        list->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(!UdpChecks().FindById(list->item(0)->data(Qt::UserRole).toInt())->Enabled);
+
+        QVERIFY(dialog.OkClick());
+        TUdpCheckList saved;
+        QString error;
+        QVERIFY(saved.Load(DataFolder() + "udpcheck.lst", &error));
+        QCOMPARE(saved.Count(), shipped + 1);
+        QCOMPARE(saved.At(saved.Count() - 1).Port, 5000);   // sorted by port
+        QVERIFY(!saved.At(0).Enabled);
+
+        // Cancel drops edits made since.
+        dialog.findChild<QPushButton*>("udpInvertBtn")->click();
+        QVERIFY(UdpChecks().At(0).Enabled);
+        dialog.CancelClick();
+        QVERIFY(!UdpChecks().At(0).Enabled);
+        QCOMPARE(UdpChecks().Count(), shipped + 1);
+    }
+
+    void udpServiceCheckDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("packet");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "  " << "%00" << 1 << 2 << "Please, specify service name";
+        QTest::newRow("no packet") << "x" << "   " << 1 << 2 << "Please, provide a packet to send";
+        QTest::newRow("from after till") << "x" << "%00" << 9 << 2 << "Field \"From\" cannot be greater than \"Till\" field";
+        QTest::newRow("good") << "x" << "%00" << 2 << 9 << "";
+    }
+
+    void udpServiceCheckDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, packet);
+        QFETCH(int, from);
+        QFETCH(int, till);
+        QFETCH(QString, message);
+        FakeAsker ask;
+        TUdpSrvForm form;
+        auto* display = form.findChild<QComboBox*>("DisplayCombo");
+        display->setCurrentIndex(0);
+        QVERIFY(!form.findChild<QSpinBox*>("FromEdit")->isEnabled());
+        display->setCurrentIndex(1);
+        QVERIFY(form.findChild<QSpinBox*>("FromEdit")->isEnabled() && form.findChild<QSpinBox*>("TillEdit")->isEnabled());
+        form.findChild<QLineEdit*>("NameEdit")->setText(name);
+        form.findChild<QLineEdit*>("SendEdit")->setText(packet);
+        form.findChild<QSpinBox*>("FromEdit")->setValue(from);
+        form.findChild<QSpinBox*>("TillEdit")->setValue(till);
+        QCOMPARE(form.OkBtnClick(), message.isEmpty());
+        QCOMPARE(ask.texts("warning"), message.isEmpty() ? QStringList() : QStringList{message});
+        if (message.isEmpty()) {
+            QCOMPARE(form.check().From, from - 1);
+            QCOMPARE(form.check().Till, till - 1);
+        }
     }
 
     void passwordsAreMasked()

@@ -18,7 +18,9 @@
 #include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
+#include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
+#include "scanners/ui/UdpSrvWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -319,6 +321,8 @@ struct TOptionsDlg::Private {
     QListWidget* communities = nullptr;
     QListWidget* fields = nullptr;
     QList<SnmpUserField> fieldRows;
+    // UDP checks (edited in the program's list at once).
+    QListWidget* udp = nullptr;
     // Sounds.
     QListWidget* sounds = nullptr;
     QLineEdit* soundFile = nullptr;
@@ -694,6 +698,7 @@ void TOptionsDlg::buildTable()
     buildHtmlPage();
     buildMonitorColors();
     buildSoundPage();
+    buildUdpPage();
     buildConnFilter(pages_->widget(ConnNode));
     buildSnmpPage();
     buildPortScanPage();
@@ -888,6 +893,104 @@ QWidget* TOptionsDlg::buildInterfacePage()
     d_->tabs = radios("TabsRadio", "Tabs position  ", three);
     d_->toolbar = radios("ToolbarRadio", " Toolbar position  ", three);
     return page;
+}
+
+QWidget* TOptionsDlg::buildUdpPage()
+{
+    QWidget* page = pages_->widget(UdpNode);
+    auto* box = new QGroupBox(QStringLiteral(" Services to scan  "));
+    auto* row = new QHBoxLayout(box);
+    d_->udp = new QListWidget;
+    d_->udp->setObjectName(QStringLiteral("UdpListBox"));
+    d_->udp->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    d_->udp->setSortingEnabled(true); // the port stands right-aligned first: text order is port order
+    d_->udp->installEventFilter(this);
+    connect(d_->udp, &QListWidget::itemDoubleClicked, this, &TOptionsDlg::editUdpCheck);
+    connect(d_->udp, &QListWidget::itemChanged, this, [](QListWidgetItem* item) {
+        const int i = UdpChecks().IndexOfId(item->data(Qt::UserRole).toInt());
+        if (i >= 0) UdpChecks().At(i).Enabled = item->checkState() == Qt::Checked;
+    });
+    row->addWidget(d_->udp, 1);
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const char* name, const char* text, auto slot) {
+        auto* b = new QPushButton(QString::fromLatin1(text));
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    auto setAll = [this](int how) {
+        for (int i = 0; i < d_->udp->count(); ++i) {
+            QListWidgetItem* item = d_->udp->item(i);
+            const bool on = how == 2 ? item->checkState() != Qt::Checked : how == 1;
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    };
+    button("udpAddBtn", "Add service", &TOptionsDlg::addUdpCheck);
+    button("udpEditBtn", "Edit item", &TOptionsDlg::editUdpCheck);
+    button("udpDelBtn", "Remove service", [this] {
+        QListWidgetItem* item = d_->udp->currentItem();
+        if (!item) {
+            asker().warning(this, QStringLiteral("Please, select a service"));
+            return;
+        }
+        UdpChecks().Delete(UdpChecks().IndexOfId(item->data(Qt::UserRole).toInt()));
+        delete item;
+    });
+    button("udpMarkAllBtn", "Mark all", [setAll] { setAll(1); });
+    button("udpClearAllBtn", "Unmark all", [setAll] { setAll(0); });
+    button("udpInvertBtn", "Invert", [setAll] { setAll(2); });
+    buttons->addStretch();
+    row->addLayout(buttons);
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(box);
+    return page;
+}
+
+namespace {
+QString udpLine(const TUdpCheck& c)
+{
+    return QString::number(c.Port).rightJustified(6, QLatin1Char(' ')) + QStringLiteral("     ")
+           + c.Name.leftJustified(15, QLatin1Char(' '));
+}
+} // namespace
+
+void TOptionsDlg::fillUdpList()
+{
+    const QSignalBlocker block(d_->udp);
+    d_->udp->clear();
+    for (const TUdpCheck& c : UdpChecks().Items()) {
+        auto* item = new QListWidgetItem(udpLine(c));
+        item->setData(Qt::UserRole, c.Id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c.Enabled ? Qt::Checked : Qt::Unchecked);
+        d_->udp->addItem(item);
+    }
+}
+
+void TOptionsDlg::addUdpCheck()
+{
+    TUdpSrvForm dialog(this);
+    if (asker().exec(dialog) != QDialog::Accepted) return;
+    const int id = UdpChecks().AddNew(dialog.check());
+    fillUdpList();
+    for (int i = 0; i < d_->udp->count(); ++i)
+        if (d_->udp->item(i)->data(Qt::UserRole).toInt() == id) d_->udp->setCurrentRow(i);
+}
+
+void TOptionsDlg::editUdpCheck()
+{
+    QListWidgetItem* item = d_->udp->currentItem();
+    const int index = item ? UdpChecks().IndexOfId(item->data(Qt::UserRole).toInt()) : -1;
+    if (index < 0) {
+        asker().warning(this, QStringLiteral("Please, select a service"));
+        return;
+    }
+    TUdpSrvForm dialog(this);
+    dialog.setCheck(UdpChecks().At(index));
+    if (asker().exec(dialog) != QDialog::Accepted) return;
+    UdpChecks().At(index) = dialog.check();
+    const QSignalBlocker block(d_->udp);
+    item->setText(udpLine(UdpChecks().At(index)));
+    d_->udp->sortItems();
 }
 
 QWidget* TOptionsDlg::buildSoundPage()
@@ -1347,6 +1450,7 @@ void TOptionsDlg::loadLists()
     d_->connFilter->setPlainText(filter.join(QLatin1Char('\n')));
     // WhoIs working copy.
     d_->whois.setRows(UserWhoisList().rows());
+    fillUdpList();
     // Communities and custom fields.
     d_->communities->clear();
     for (const SnmpCommunity& c : o.SnmpCommunityList) {
@@ -1618,6 +1722,7 @@ bool TOptionsDlg::eventFilter(QObject* watched, QEvent* event)
         if (watched == d_->portList && key == Qt::Key_Insert) { addPort(); return true; }
         if (watched == d_->portList && key == Qt::Key_Delete) { removePort(); return true; }
         if (watched == d_->communities && key == Qt::Key_Insert) { addCommunity(); return true; }
+        if (watched == d_->udp && key == Qt::Key_Insert) { addUdpCheck(); return true; }
     }
     if (event->type() == QEvent::FocusIn && d_->portsCombo && watched == d_->portsCombo->lineEdit())
         d_->portsSource->button(1)->setChecked(true);
@@ -1759,6 +1864,11 @@ bool TOptionsDlg::storeAll(QString* error)
     UserWhoisList().setRows(d_->whois.rows());
     if (!SaveUserWhoisList(&saveError)) errors.append(saveError);
 
+    // UDP checks: sorted by port; a failure is reported and the rest goes on.
+    UdpChecks().SortByPort();
+    if (!UdpChecks().Save(DataFolder() + QStringLiteral("udpcheck.lst"), &saveError))
+        asker().error(this, QStringLiteral("Error: Cannot save file ") + DataFolder() + QStringLiteral("udpcheck.lst\r\n") + saveError);
+
     // Communities and custom fields, in the page's order.
     o.SnmpCommunityList.clear();
     for (int i = 0; i < d_->communities->count(); ++i)
@@ -1790,6 +1900,11 @@ bool TOptionsDlg::OkClick()
 
 void TOptionsDlg::CancelClick()
 {
+    // The UDP checks were edited in place: back to the file.
+    QString error;
+    TUdpCheckList reread;
+    if (reread.Load(FindDataFile(QStringLiteral("udpcheck.lst")), &error)) UdpChecks() = reread;
+    else asker().error(this, QStringLiteral("Cannot load udpcheck.lst\r\n") + error);
     if (!d_->pathAtShow.isEmpty() && d_->pathAtShow != SettingsFilePath()) {
         SetSettingsFilePath(d_->pathAtShow);
         reloadAfterSwitch();
@@ -1845,14 +1960,14 @@ void TOptionsDlg::ProfileChosen(int index)
 {
     if (index == d_->profileIndex || index < 0) return;
     const QString entry = profiles_->itemText(index);
-    // Yes, No or Cancel: Cancel is a refused save or "No" to a second question.
-    const bool save = asker().confirm(this, QStringLiteral("Save all changes to the current profile?"));
-    if (save) {
-        if (!validate()) {
-            const QSignalBlocker block(profiles_);
-            profiles_->setCurrentIndex(d_->profileIndex);
-            return;
-        }
+    const Asker::Answer answer = asker().yesNoCancel(this, QStringLiteral("Save all changes to the current profile?"));
+    // Cancel, or a save refused by validation, keeps the current profile.
+    if (answer == Asker::Cancel || (answer == Asker::Yes && !validate())) {
+        const QSignalBlocker block(profiles_);
+        profiles_->setCurrentIndex(d_->profileIndex);
+        return;
+    }
+    if (answer == Asker::Yes) {
         QString error;
         if (!storeAll(&error)) asker().error(this, error);
     }

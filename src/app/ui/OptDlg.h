@@ -84,6 +84,10 @@ private:
     QWidget* buildScanListPage();
     QWidget* buildSnmpPage();
     QWidget* buildSoundPage();
+    QWidget* buildUdpPage();
+    void fillUdpList();
+    void addUdpCheck();
+    void editUdpCheck();
     QWidget* buildInterfacePage();
     QWidget* buildHtmlPage();
     QWidget* buildMonitorColors();

@@ -125,6 +125,13 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"UDPTester_ShowNames", "Shows the service name of each port."},
             {"UDPTester_ShowReply", "Shows what each service answered."},
             {"UDPTester_ShowDescr", "Shows the description of each service instead of its name and reply."},
+            {"UdpListBox", "The UDP services probed, sorted by port; only ticked services are scanned. Insert adds one, a double click edits it."},
+            {"udpAddBtn", "Adds a service check: its port, the packet to send and how its reply is judged."},
+            {"udpEditBtn", "Edits the selected service check."},
+            {"udpDelBtn", "Removes the selected service check."},
+            {"udpMarkAllBtn", "Ticks every service."},
+            {"udpClearAllBtn", "Unticks every service."},
+            {"udpInvertBtn", "Ticks the unticked services and unticks the ticked ones."},
             // Ping/Trace.
             {"Ping_Trace_Packets", "How many echo requests Ping sends to each host."},
             {"Ping_Trace_PacketSize", "The number of data bytes in each echo request."},
