@@ -15,6 +15,7 @@
 #include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
 #include "scanners/ui/UdpSrvWin.h"
+#include "snmp/ui/SnmpFieldWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -927,6 +928,45 @@ private Q_SLOTS:
             QCOMPARE(form.check().From, from - 1);
             QCOMPARE(form.check().Till, till - 1);
         }
+    }
+
+    // Custom SNMP fields: Insert adds one (ticked) through the field dialog,
+    // which refuses empty boxes; OK writes OID^name keys in the page's order.
+    void snmpCustomFields()
+    {
+        FakeAsker ask;
+        Options().SnmpUserFields = {{"1.3.6.1.2.1.1.5.0", "Name", false}};
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* fields = dialog.findChild<QTreeWidget*>("UserFieldsList");
+        QCOMPARE(fields->topLevelItemCount(), 1);
+        QCOMPARE(fields->topLevelItem(0)->text(1), QStringLiteral("Name"));
+        dialog.findChild<QPushButton*>("EditFieldBtn")->click();
+        QCOMPARE(ask.texts("warning"), QStringList{"Please, select a counter"});
+
+        QStringList refusals;
+        ask.onExec = [&](QDialog& d) {
+            auto& form = static_cast<TSnmpFieldDlg&>(d);
+            [&] { QCOMPARE(d.findChild<QComboBox*>("OIDCombo")->itemText(0), QStringLiteral("1.3.6.1.2.1.1.5.0")); }();
+            const bool emptyOid = form.OkBtnClick();
+            form.setField(" 1.3.6.1.2.1.1.3.0 ", "");
+            const bool emptyName = form.OkBtnClick();
+            refusals = ask.texts("warning").mid(1);
+            if (emptyOid || emptyName) refusals.append("accepted an empty box");
+            form.setField("1.3.6.1.2.1.1.3.0", " Uptime ");
+            return form.OkBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QTest::keyClick(fields, Qt::Key_Insert);
+        QCOMPARE(refusals, (QStringList{"Please, provide object identifier", "Please, provide name of the field"}));
+        QCOMPARE(fields->topLevelItemCount(), 2);
+        QCOMPARE(fields->topLevelItem(1)->text(0), QStringLiteral("1.3.6.1.2.1.1.3.0"));
+        QCOMPARE(fields->topLevelItem(1)->text(1), QStringLiteral("Uptime"));
+        QCOMPARE(fields->topLevelItem(1)->checkState(0), Qt::Checked);
+        QVERIFY(dialog.OkClick());
+        const auto entries = IniFile(SettingsFilePath()).sectionEntries("SnmpUserFields");
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0), (QPair<QString, QString>{"1.3.6.1.2.1.1.5.0^Name", "0"}));
+        QCOMPARE(entries.at(1), (QPair<QString, QString>{"1.3.6.1.2.1.1.3.0^Uptime", "1"}));
     }
 
     void passwordsAreMasked()

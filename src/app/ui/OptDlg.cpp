@@ -21,6 +21,7 @@
 #include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
 #include "scanners/ui/UdpSrvWin.h"
+#include "snmp/ui/SnmpFieldWin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -319,8 +320,7 @@ struct TOptionsDlg::Private {
     int shownList = ScanListGlobal;
     // SNMP.
     QListWidget* communities = nullptr;
-    QListWidget* fields = nullptr;
-    QList<SnmpUserField> fieldRows;
+    QTreeWidget* fields = nullptr;
     // UDP checks (edited in the program's list at once).
     QListWidget* udp = nullptr;
     // Sounds.
@@ -1103,21 +1103,32 @@ QWidget* TOptionsDlg::buildSnmpPage()
 
     auto* fields = new QGroupBox(QStringLiteral(" Request additional information  "));
     auto* fieldsRow = new QHBoxLayout(fields);
-    d_->fields = new QListWidget;
+    d_->fields = new QTreeWidget;
     d_->fields->setObjectName(QStringLiteral("UserFieldsList"));
+    d_->fields->setHeaderLabels({QStringLiteral("OID"), QStringLiteral("Field name")});
+    d_->fields->setRootIsDecorated(false);
+    d_->fields->installEventFilter(this);
+    connect(d_->fields, &QTreeWidget::itemDoubleClicked, this, [this] { editField(false); });
     fieldsRow->addWidget(d_->fields, 1);
-    auto* remove = new QPushButton(QStringLiteral("Remove"));
-    remove->setObjectName(QStringLiteral("RemoveFieldBtn"));
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int r = d_->fields->currentRow();
-        if (r < 0) {
+    auto* fieldButtons = new QVBoxLayout;
+    auto fieldButton = [&](const char* name, const char* text, auto slot) {
+        auto* b = new QPushButton(QString::fromLatin1(text));
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        fieldButtons->addWidget(b);
+    };
+    fieldButton("AddFieldBtn", "Add", [this] { editField(true); });
+    fieldButton("EditFieldBtn", "Edit", [this] { editField(false); });
+    fieldButton("RemoveFieldBtn", "Remove", [this] {
+        QTreeWidgetItem* item = d_->fields->currentItem();
+        if (!item) {
             asker().warning(this, QStringLiteral("Please, select a counter"));
             return;
         }
-        delete d_->fields->takeItem(r);
-        d_->fieldRows.removeAt(r);
+        delete item;
     });
-    fieldsRow->addWidget(remove, 0, Qt::AlignTop);
+    fieldButtons->addStretch();
+    fieldsRow->addLayout(fieldButtons);
     column->addWidget(fields);
     return page;
 }
@@ -1458,12 +1469,11 @@ void TOptionsDlg::loadLists()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c.inUse ? Qt::Checked : Qt::Unchecked);
     }
-    d_->fieldRows = o.SnmpUserFields;
     d_->fields->clear();
     for (const SnmpUserField& f : o.SnmpUserFields) {
-        auto* item = new QListWidgetItem(f.oid + QStringLiteral("\t") + f.name, d_->fields);
+        auto* item = new QTreeWidgetItem(d_->fields, {f.oid, f.name});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(f.inUse ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(0, f.inUse ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -1683,6 +1693,33 @@ void TOptionsDlg::editCommunity()
     if (asker().exec(input) == QDialog::Accepted && !input.textValue().isEmpty()) item->setText(input.textValue());
 }
 
+void TOptionsDlg::editField(bool adding)
+{
+    QTreeWidgetItem* item = d_->fields->currentItem();
+    if (!adding && !item) {
+        asker().warning(this, QStringLiteral("Please, select a counter"));
+        return;
+    }
+    TSnmpFieldDlg dialog(this);
+    QStringList oids, names;
+    for (int i = 0; i < d_->fields->topLevelItemCount(); ++i) {
+        oids.append(d_->fields->topLevelItem(i)->text(0));
+        names.append(d_->fields->topLevelItem(i)->text(1));
+    }
+    dialog.setChoices(oids, names);
+    if (adding) dialog.setField(QString(), QString());
+    else dialog.setField(item->text(0), item->text(1));
+    if (asker().exec(dialog) != QDialog::Accepted) return;
+    if (adding) {
+        item = new QTreeWidgetItem(d_->fields);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked); // a new field is requested
+    }
+    item->setText(0, dialog.oid());
+    item->setText(1, dialog.name());
+    d_->fields->setCurrentItem(item);
+}
+
 void TOptionsDlg::removeCommunity()
 {
     const int row = d_->communities->currentRow();
@@ -1723,6 +1760,7 @@ bool TOptionsDlg::eventFilter(QObject* watched, QEvent* event)
         if (watched == d_->portList && key == Qt::Key_Delete) { removePort(); return true; }
         if (watched == d_->communities && key == Qt::Key_Insert) { addCommunity(); return true; }
         if (watched == d_->udp && key == Qt::Key_Insert) { addUdpCheck(); return true; }
+        if (watched == d_->fields && key == Qt::Key_Insert) { editField(true); return true; }
     }
     if (event->type() == QEvent::FocusIn && d_->portsCombo && watched == d_->portsCombo->lineEdit())
         d_->portsSource->button(1)->setChecked(true);
@@ -1873,9 +1911,11 @@ bool TOptionsDlg::storeAll(QString* error)
     o.SnmpCommunityList.clear();
     for (int i = 0; i < d_->communities->count(); ++i)
         o.SnmpCommunityList.append({d_->communities->item(i)->text(), d_->communities->item(i)->checkState() == Qt::Checked});
-    for (int i = 0; i < d_->fields->count() && i < d_->fieldRows.size(); ++i)
-        d_->fieldRows[i].inUse = d_->fields->item(i)->checkState() == Qt::Checked;
-    o.SnmpUserFields = d_->fieldRows;
+    o.SnmpUserFields.clear();
+    for (int i = 0; i < d_->fields->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = d_->fields->topLevelItem(i);
+        o.SnmpUserFields.append({item->text(0), item->text(1), item->checkState(0) == Qt::Checked});
+    }
 
     // The profile in use, then every option.
     if (auto registry = NetvaneRegistry()) WriteCurrentProfile(*registry, SettingsFilePath(), DataFolder());

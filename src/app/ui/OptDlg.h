@@ -123,6 +123,7 @@ private:
     void addCommunity();
     void editCommunity();
     void removeCommunity();
+    void editField(bool adding);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

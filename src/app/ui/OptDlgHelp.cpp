@@ -90,6 +90,8 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"CommunityDownBtn", "Moves the selected community string down."},
             {"UserFieldsList", "Additional values requested from each agent, by OID; ticked fields are shown as columns."},
             {"RemoveFieldBtn", "Removes the selected field."},
+            {"AddFieldBtn", "Adds a field: the OID to request and the name of its column."},
+            {"EditFieldBtn", "Edits the selected field's OID and name."},
             // Port Scanner.
             {"ScanPorts_LookUpBeforeScanPorts", "Looks up each address's host name before scanning its ports."},
             {"ScanPorts_SkipIfNotResolve", "Skips an address whose name cannot be found."},
