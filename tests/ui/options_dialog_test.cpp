@@ -969,6 +969,23 @@ private Q_SLOTS:
         QCOMPARE(entries.at(1), (QPair<QString, QString>{"1.3.6.1.2.1.1.3.0^Uptime", "1"}));
     }
 
+    void trapMarkColour()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        QColor shown;
+        ask.onExec = [&](QDialog& d) {
+            shown = static_cast<QColorDialog&>(d).currentColor();
+            static_cast<QColorDialog&>(d).setCurrentColor(QColor(0x10, 0x20, 0x30));
+            return int(QDialog::Accepted);
+        };
+        dialog.findChild<QAbstractButton*>("MarkColorBtn")->click();
+        QCOMPARE(shown, QColor(Qt::magenta)); // the default 16711935
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(IniFile(SettingsFilePath()).readInteger("TrapWatcher", "MarkColor", 0), 0x302010);
+    }
+
     void passwordsAreMasked()
     {
         TOptionsDlg dialog;

@@ -345,6 +345,9 @@ struct TOptionsDlg::Private {
     QTreeWidget* monitorTree = nullptr;
     QWidget* colorGrid = nullptr;
     QButtonGroup* colorButtons = nullptr;
+    // The Trap Watcher's mark colour (blue in the high byte).
+    int markColor = 0;
+    QToolButton* markButton = nullptr;
     // Fonts are listed on first entering the Preferences page.
     bool fontsListed = false;
     // The settings file when the dialog was shown (restored on Cancel after a profile switch).
@@ -696,6 +699,7 @@ void TOptionsDlg::buildTable()
 
     buildInterfacePage();
     buildHtmlPage();
+    buildMarkColor();
     buildMonitorColors();
     buildSoundPage();
     buildUdpPage();
@@ -868,6 +872,29 @@ QWidget* TOptionsDlg::buildMonitorColors()
     });
     static_cast<QVBoxLayout*>(page->layout())->addWidget(box);
     return page;
+}
+
+void TOptionsDlg::buildMarkColor()
+{
+    auto* display = findChild<QGroupBox*>(QStringLiteral("TrapWatcher_Display"));
+    d_->markButton = new QToolButton;
+    d_->markButton->setObjectName(QStringLiteral("MarkColorBtn"));
+    d_->markButton->setText(QStringLiteral("Mark colour..."));
+    d_->markButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(d_->markButton, &QToolButton::clicked, this, [this] {
+        QColorDialog dialog(fromBgr(d_->markColor), this);
+        dialog.setObjectName(QStringLiteral("MarkColorDialog"));
+        if (asker().exec(dialog) != QDialog::Accepted) return;
+        d_->markColor = toBgr(dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor());
+        showMarkColor();
+    });
+    display->layout()->addWidget(d_->markButton);
+}
+
+void TOptionsDlg::showMarkColor()
+{
+    d_->markButton->setStyleSheet(QStringLiteral("QToolButton { border-left: 16px solid %1; padding-left: 4px; }")
+                                      .arg(fromBgr(d_->markColor).name()));
 }
 
 QWidget* TOptionsDlg::buildInterfacePage()
@@ -1438,6 +1465,8 @@ void TOptionsDlg::loadLists()
     showScanList(o.Environ.ScanListMode == 1 ? 0 : int(ScanListGlobal));
     d_->html = o.HtmlColors.Color;
     showHtmlColors();
+    d_->markColor = o.TrapWatcher.MarkColor;
+    showMarkColor();
     d_->monitor = o.IPMonitor.Color;
     if (!d_->monitorTree->currentItem()) // the first colour item, once
         d_->monitorTree->setCurrentItem(d_->monitorTree->topLevelItem(0)->child(0));
@@ -1861,6 +1890,7 @@ bool TOptionsDlg::storeAll(QString* error)
 
     o.HtmlColors.Color = d_->html;
     o.IPMonitor.Color = d_->monitor;
+    o.TrapWatcher.MarkColor = d_->markColor;
     // Sounds.
     QString mask = o.Environ.Sounds;
     while (mask.size() < d_->sounds->count()) mask += QLatin1Char('0');

@@ -91,6 +91,8 @@ private:
     QWidget* buildInterfacePage();
     QWidget* buildHtmlPage();
     QWidget* buildMonitorColors();
+    void buildMarkColor();
+    void showMarkColor();
     void showHtmlColors();
     void editHtmlColor(int index);
     QWidget* buildWhoIsPage();

@@ -198,6 +198,7 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"TrapWatcher_Port", "The UDP port on which traps are received (162 as a rule)."},
             {"TrapWatcher_MaxItems", "How many of the latest traps are kept in the list."},
             {"TrapWatcher_Display", "Shows every trap, only traps that pass the filter, or every trap with filtered ones marked."},
+            {"MarkColorBtn", "The colour that marks filtered traps when all traps are displayed."},
             {"TrapWatcher_LogFile", "The file traps are logged to."},
             {"TrapWatcher_LogMode", "Logs every trap, only filtered traps, or none."},
             {"TrapWatcher_ExtCmd", "A command run for each trap; %s stands for the trap's text."},
