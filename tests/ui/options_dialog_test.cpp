@@ -9,6 +9,7 @@
 #include "app/ui/OptDlg.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
+#include "monitors/TrapFilter.h"
 #include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
@@ -984,6 +985,38 @@ private Q_SLOTS:
         QCOMPARE(shown, QColor(Qt::magenta)); // the default 16711935
         QVERIFY(dialog.OkClick());
         QCOMPARE(IniFile(SettingsFilePath()).readInteger("TrapWatcher", "MarkColor", 0), 0x302010);
+    }
+
+    // The dialog edits a copy of the trap filter: Cancel leaves the live one,
+    // OK replaces it and saves it with the settings.
+    void trapFilterWorkingCopy()
+    {
+        FakeAsker ask;
+        InstallTrapFilterHooks();
+        struct Unhook {
+            ~Unhook() { SetTrapFilterHooks({}, {}); }
+        } unhook;
+        LiveTrapFilter() = TTrapRec();
+        LiveTrapFilter().Filter.DeviceMode = 1;
+        LiveTrapFilter().Filter.DeviceList = TrapListText({"10.0.0.1"});
+        TOptionsDlg dialog;
+        ask.onExec = [&](QDialog&) {
+            dialog.trapFilterCopy().Filter.DeviceList = TrapListText({"10.0.0.2"});
+            return int(QDialog::Rejected);
+        };
+        dialog.ShowModal(nullptr);
+        QCOMPARE(TrapListLines(LiveTrapFilter().Filter.DeviceList), QStringList{"10.0.0.1"});
+        ask.onExec = [&](QDialog&) {
+            [&] { QCOMPARE(TrapListLines(dialog.trapFilterCopy().Filter.DeviceList), QStringList{"10.0.0.1"}); }();
+            dialog.trapFilterCopy().Filter.DeviceList = TrapListText({"10.0.0.2"});
+            return dialog.OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QVERIFY(dialog.ShowModal(nullptr));
+        QCOMPARE(TrapListLines(LiveTrapFilter().Filter.DeviceList), QStringList{"10.0.0.2"});
+        TTrapRec saved;
+        QString error;
+        QVERIFY2(LoadTrapFilter(DataFolder() + "trfilter.lst", saved, &error), qPrintable(error));
+        QCOMPARE(saved.Filter.DeviceList, LiveTrapFilter().Filter.DeviceList);
     }
 
     void passwordsAreMasked()

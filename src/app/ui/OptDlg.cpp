@@ -13,6 +13,7 @@
 #include "app/ui/shellhooks.h"
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
+#include "monitors/TrapFilter.h"
 #include "net/AddrList.h"
 #include "platform/sound.h"
 #include "scanners/PortList.h"
@@ -345,6 +346,8 @@ struct TOptionsDlg::Private {
     QTreeWidget* monitorTree = nullptr;
     QWidget* colorGrid = nullptr;
     QButtonGroup* colorButtons = nullptr;
+    // The trap filter's working copy (replaces the live one on OK).
+    TTrapRec trap;
     // The Trap Watcher's mark colour (blue in the high byte).
     int markColor = 0;
     QToolButton* markButton = nullptr;
@@ -460,6 +463,11 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
 
     tree_->setCurrentItem(nodes.first());
     tree_->setFocus();
+}
+
+TTrapRec& TOptionsDlg::trapFilterCopy()
+{
+    return d_->trap;
 }
 
 TOptionsDlg::~TOptionsDlg()
@@ -1465,6 +1473,7 @@ void TOptionsDlg::loadLists()
     showScanList(o.Environ.ScanListMode == 1 ? 0 : int(ScanListGlobal));
     d_->html = o.HtmlColors.Color;
     showHtmlColors();
+    d_->trap = LiveTrapFilter();
     d_->markColor = o.TrapWatcher.MarkColor;
     showMarkColor();
     d_->monitor = o.IPMonitor.Color;
@@ -1891,6 +1900,7 @@ bool TOptionsDlg::storeAll(QString* error)
     o.HtmlColors.Color = d_->html;
     o.IPMonitor.Color = d_->monitor;
     o.TrapWatcher.MarkColor = d_->markColor;
+    LiveTrapFilter() = d_->trap; // saved with the settings below
     // Sounds.
     QString mask = o.Environ.Sounds;
     while (mask.size() < d_->sounds->count()) mask += QLatin1Char('0');

@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMainForm;
+struct TTrapRec;
 
 class TOptionsDlg : public TDialogForm {
     Q_OBJECT
@@ -67,6 +68,10 @@ public:
     // boxes (by settings section), as the main window loads and saves them.
     void applyHistories(const QMap<QString, QStringList>& histories);
     void collectHistories(QMap<QString, QStringList>& histories) const;
+
+    // The dialog's copy of the trap filter: the filter dialog edits it, OK
+    // makes it the live filter.
+    TTrapRec& trapFilterCopy();
 
     // Profiles.
     void ProfileChosen(int index);

@@ -4,6 +4,7 @@
 #include "app/inifile.h"
 #include "app/profiles.h"
 #include "app/settings.h"
+#include "monitors/TrapFilter.h"
 #include "app/ui/asker.h"
 #include "app/ui/debugWin.h"
 #include "app/ui/diagsWin.h"
@@ -50,6 +51,7 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
         SetSettingsFilePath(ResolveSettingsPath(ReadCurrentProfile(*registry), DataFolder()));
     }
     if (const QString bad = IniFile(SettingsFilePath()).loadError(); !bad.isEmpty()) asker().error(status, bad);
+    InstallTrapFilterHooks(); // the trap filter is loaded and saved with the settings
     for (const QString& error : LoadGlobalSettings()) asker().error(status, error);
 
     // 3. Date format.
