@@ -62,23 +62,23 @@ public:
 private:
     // Checks the value as the options dialog does, then writes the one key
     // (atomically, the rest of the file kept as it was).
-    static bool set(const QString& spec, CliContext& context, QString* error)
+    static bool set(const QString& assignment, CliContext& context, QString* error)
     {
-        const int slash = spec.indexOf(QLatin1Char('/'));
-        const int eq = spec.indexOf(QLatin1Char('='));
+        const int slash = assignment.indexOf(QLatin1Char('/'));
+        const int eq = assignment.indexOf(QLatin1Char('='));
         if (slash <= 0 || eq < slash + 2) {
-            *error = QStringLiteral("settings set takes Section/Key=Value, not \"%1\"").arg(spec);
+            *error = QStringLiteral("settings set takes Section/Key=Value, not \"%1\"").arg(assignment);
             return false;
         }
         QString name;
-        if (!CanonicalOptionKey(spec.left(slash), spec.mid(slash + 1, eq - slash - 1), &name)) {
-            *error = QStringLiteral("%1 is not an option of the settings file (see: settings list)").arg(spec.left(eq));
+        if (!CanonicalOptionKey(assignment.left(slash), assignment.mid(slash + 1, eq - slash - 1), &name)) {
+            *error = QStringLiteral("%1 is not an option of the settings file (see: settings list)").arg(assignment.left(eq));
             return false;
         }
         const QString section = name.left(name.indexOf(QLatin1Char('/')));
         const QString key = name.mid(section.size() + 1);
         GlobalOptions check = Options();
-        if (!SetGlobalOptionText(check, section, key, spec.mid(eq + 1), error)) return false;
+        if (!SetGlobalOptionText(check, section, key, assignment.mid(eq + 1), error)) return false;
         QString value;
         GlobalOptionText(check, section, key, &value);
         const QString limit = CheckOptionLimit(section, key, value);
