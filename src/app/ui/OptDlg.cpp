@@ -7,6 +7,7 @@
 #include "app/profiles.h"
 #include "app/settings.h"
 #include "app/ui/asker.h"
+#include "app/ui/debugWin.h"
 #include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/pagedefs.h"
@@ -1515,16 +1516,21 @@ void TOptionsDlg::loadLists()
     }
 }
 
-void TOptionsDlg::LoadControls(const std::function<void(const QString&)>& status)
+void TOptionsDlg::StartupLoad(const std::function<void(const QString&)>& status)
+{
+    // The scan lists are read once here; later loads take them from memory.
+    status(QStringLiteral("]   Load configuration files .."));
+    QString error;
+    if (!LoadScanLists(SettingsFilePath(), &error)) asker().error(parentWidget(), error);
+    status(QStringLiteral("]   Setup interface .."));
+    status(QStringLiteral("]   Setup options .."));
+    status(QStringLiteral("]   Load WhoIs settings .."));
+    LoadControls();
+}
+
+void TOptionsDlg::LoadControls()
 {
     d_->loading = true;
-    auto say = [&](const char* line) {
-        if (status) status(QString::fromLatin1(line));
-    };
-    say("]   Load configuration files ..");
-    say("]   Setup interface ..");
-    say("]   Setup options ..");
-    say("]   Load WhoIs settings ..");
     loadTableControls();
     loadLists();
     const GlobalOptions& o = Options();
@@ -2131,8 +2137,11 @@ TOptionsDlg& ensureDialog(TMainForm& window)
 
 } // namespace
 
+// Start-up: the dialog, hidden, loaded with the scan lists and every option.
 NETVANE_SHELL_HOOK(ShellHook::InitOptions, [](TMainForm& window) -> QString {
-    ensureDialog(window);
+    delete theDialog();
+    TOptionsDlg& dialog = ensureDialog(window);
+    dialog.StartupLoad(StartupStatus);
     return QString();
 });
 

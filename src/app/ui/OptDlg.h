@@ -40,9 +40,11 @@ public:
     explicit TOptionsDlg(QWidget* parent = nullptr);
     ~TOptionsDlg() override;
 
-    // Loads every control from the option values and the lists; `status`
-    // receives the start-up status lines (none on reloads).
-    void LoadControls(const std::function<void(const QString&)>& status = {});
+    // Loads every control from the option values and the lists in memory.
+    void LoadControls();
+    // At start-up: reads the scan lists from the settings file, then loads the
+    // controls, writing the status lines through `status`.
+    void StartupLoad(const std::function<void(const QString&)>& status);
 
     int currentNode() const;
     void selectNode(int node);

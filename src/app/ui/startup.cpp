@@ -70,7 +70,7 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
     // 6-9. Dialogs and lists of the tools that have them.
     hookStep(ShellHook::LoadUdpChecks, "] Load UDP Checks  ..", *window);
     hookStep(ShellHook::InitOptions, "] Init options win ..", *window);
-    hookStep(ShellHook::ScanLists, "]   Load configuration files ..", *window);
+    hookStep(ShellHook::ScanLists, "]   Load configuration files ..", *window); // when no options dialog reads them
     letMessagesRun();
     hookStep(ShellHook::InitSaveDialog, "] Init save dialog ..", *window);
     hookStep(ShellHook::InitPortDialog, "] Init port dialog ..", *window);
