@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/profiles.h"
 #include "app/ui/OptDlg.h"
+#include "app/ui/helpLib2.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "monitors/TrapFilter.h"
@@ -1017,6 +1018,37 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(LoadTrapFilter(DataFolder() + "trfilter.lst", saved, &error), qPrintable(error));
         QCOMPARE(saved.Filter.DeviceList, LiveTrapFilter().Filter.DeviceList);
+    }
+
+    // Help opens the start file at the options topic of the page shown.
+    void helpButtonOpensThePageTopic()
+    {
+        FakeAsker ask;
+        QDir().mkpath(ProgramFolder() + "DOC/English");
+        QFile start(ProgramFolder() + "DOC/English/mframe.htm");
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.close();
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        TOptionsDlg dialog;
+        for (int node : {int(TOptionsDlg::PortsNode), int(TOptionsDlg::TrapNode)}) {
+            dialog.selectNode(node);
+            dialog.findChild<QPushButton*>("HelpBtn")->click();
+        }
+        setUrlOpener(nullptr);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.at(0).fragment(), QStringLiteral("zaz_opt.htm#Ports"));
+        QCOMPARE(opened.at(1).fragment(), QStringLiteral("zaz_opt.htm#traps"));
+        QVERIFY(opened.at(0).toLocalFile().endsWith("DOC/English/mframe.htm"));
+        // The shipped help page holds every anchor.
+        QFile page(QStringLiteral(NETVANE_SOURCE_DIR "/data/DOC/English/zaz_opt.htm"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        for (int n = 0; n < TOptionsDlg::NodeCount; ++n)
+            QVERIFY2(html.contains("id=\"" + TOptionsDlg::pageAnchor(n).mid(1).toLatin1() + '"'), qPrintable(TOptionsDlg::pageAnchor(n)));
     }
 
     void passwordsAreMasked()
