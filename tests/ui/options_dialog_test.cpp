@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -641,6 +642,15 @@ private Q_SLOTS:
             if (control && w->whatsThis().isEmpty()) missing.append(w->objectName());
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        // A control without a menu of its own offers "What's This?" on right-click.
+        auto* box = dialog.findChild<QCheckBox*>("Environ_MinToTray");
+        QCOMPARE(box->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit box->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(dialog.whatsThisMenu()->isVisible());
+        QCOMPARE(dialog.whatsThisMenu()->actions().value(0)->text(), QStringLiteral("What's This?"));
+        QCOMPARE(dialog.whatsThisTarget(), box);
+        dialog.whatsThisMenu()->hide();
+        QCOMPARE(dialog.findChild<QLineEdit*>("HTTP_Username")->contextMenuPolicy(), Qt::DefaultContextMenu);
         QCOMPARE(dialog.findChild<QWidget*>("OkBtn")->whatsThis(),
                  QStringLiteral("Closes the dialog box and saves any changes you have made."));
     }

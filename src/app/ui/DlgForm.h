@@ -17,13 +17,26 @@ public:
     static bool isEmpty();
 };
 
+class QMenu;
+
 class TDialogForm : public QDialog {
     Q_OBJECT
 public:
     explicit TDialogForm(QWidget* parent = nullptr);
 
+    // The pop-up menu "WhatsThis" with its one item "What's This?", offered on
+    // every control that has a help text and no menu of its own.
+    QMenu* whatsThisMenu() const { return whatsThisMenu_; }
+    // The control the menu was last opened on.
+    QWidget* whatsThisTarget() const { return whatsThisTarget_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
-    // Gives every named child its What's This text from the help table.
+    // Gives every named child its What's This text from the help table, and
+    // the "WhatsThis" menu to those without a menu of their own.
     void applyHelpTexts();
+
+private:
+    QMenu* whatsThisMenu_ = nullptr;
+    QWidget* whatsThisTarget_ = nullptr;
 };

@@ -743,11 +743,13 @@ QWidget* TOptionsDlg::buildHtmlPage()
     d_->htmlPanel->setAutoFillBackground(true);
     d_->htmlPanel->setFrameShape(QFrame::StyledPanel);
     d_->htmlPanel->installEventFilter(this);
+    d_->htmlPanel->setContextMenuPolicy(Qt::PreventContextMenu);
     auto* column = new QVBoxLayout(d_->htmlPanel);
     auto part = [&](QWidget* w, const char* name, int text, int background) {
         w->setObjectName(QString::fromLatin1(name));
         w->setAutoFillBackground(background >= 0);
         w->setFocusPolicy(Qt::StrongFocus); // Space: text colour, Shift+Space: background
+        w->setContextMenuPolicy(Qt::PreventContextMenu); // right-click edits the background
         w->installEventFilter(this);
         d_->htmlParts.append({w, text, background});
         return w;
