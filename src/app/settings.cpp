@@ -428,3 +428,97 @@ bool GlobalOptionText(const GlobalOptions& options, const QString& section, cons
     if (indexed(kIpMonitor, QStringLiteral("Color_"), 1, options.IPMonitor.Color)) return true;
     return false;
 }
+
+namespace {
+const Binding* findBinding(const QString& section, const QString& key)
+{
+    for (const Binding& b : bindings())
+        if (section.compare(QLatin1String(b.section), Qt::CaseInsensitive) == 0
+            && key.compare(QLatin1String(b.key), Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+// Index n of "Color<n>" ("HTML Colors", 0..14) or "Color_<n>" ("IP_Monitor", 1..15); -1 otherwise.
+int colorSlot(const QString& section, const QString& key, bool* html)
+{
+    const QString prefix = section.compare(kHtmlColors, Qt::CaseInsensitive) == 0 ? QStringLiteral("Color")
+                           : section.compare(kIpMonitor, Qt::CaseInsensitive) == 0 ? QStringLiteral("Color_")
+                                                                                    : QString();
+    if (prefix.isEmpty() || !key.startsWith(prefix, Qt::CaseInsensitive)) return -1;
+    *html = prefix.size() == 5;
+    const int first = *html ? 0 : 1;
+    bool ok = false;
+    const int n = key.mid(prefix.size()).toInt(&ok);
+    if (!ok || n < first || n >= first + 15 || key.mid(prefix.size()) != QString::number(n)) return -1;
+    return n - first;
+}
+} // namespace
+
+bool SetGlobalOptionText(GlobalOptions& options, const QString& section, const QString& key, const QString& text,
+                         QString* error)
+{
+    const QString value = text.trimmed();
+    auto number = [&](int* out) {
+        bool ok = false;
+        const int n = value.toInt(&ok);
+        if (!ok) {
+            if (error) *error = QStringLiteral("%1/%2 takes a whole number, not \"%3\"").arg(section, key, text);
+            return false;
+        }
+        *out = n;
+        return true;
+    };
+    bool html = false;
+    const int slot = colorSlot(section, key, &html);
+    if (slot >= 0) {
+        int n = 0;
+        if (!number(&n)) return false;
+        (html ? options.HtmlColors.Color : options.IPMonitor.Color)[slot] = n;
+        return true;
+    }
+    const Binding* b = findBinding(section, key);
+    if (!b) {
+        if (error) *error = QStringLiteral("%1/%2 is not an option of the settings file").arg(section, key);
+        return false;
+    }
+    void* f = b->field(options);
+    switch (b->kind) {
+    case Kind::Int: return number(static_cast<int*>(f));
+    case Kind::Flag:
+    case Kind::Bool:
+        if (value != QLatin1String("0") && value != QLatin1String("1")) {
+            if (error) *error = QStringLiteral("%1/%2 takes 0 or 1, not \"%3\"").arg(section, key, text);
+            return false;
+        }
+        *static_cast<bool*>(f) = value == QLatin1String("1");
+        return true;
+    case Kind::Text: {
+        QString v = text;
+        if (b->maxLength > 0) v.truncate(b->maxLength);
+        *static_cast<QString*>(f) = v;
+        return true;
+    }
+    }
+    return false;
+}
+
+QStringList GlobalOptionKeys()
+{
+    QStringList keys;
+    for (const Binding& b : bindings())
+        keys.append(QLatin1String(b.section) + QLatin1Char('/') + QLatin1String(b.key));
+    for (int i = 0; i < 15; ++i) keys.append(kIpMonitor + QStringLiteral("/Color_%1").arg(i + 1));
+    for (int i = 0; i < 15; ++i) keys.append(kHtmlColors + QStringLiteral("/Color%1").arg(i));
+    return keys;
+}
+
+bool CanonicalOptionKey(const QString& section, const QString& key, QString* canonical)
+{
+    for (const QString& k : GlobalOptionKeys())
+        if (k.compare(section + QLatin1Char('/') + key, Qt::CaseInsensitive) == 0) {
+            *canonical = k;
+            return true;
+        }
+    return false;
+}

@@ -256,3 +256,15 @@ void SetTrapFilterHooks(TrapFilterHook load, TrapFilterHook save);
 // The effective value of a catalogue key of LoadGlobalSettings in `options`, as it
 // would be written ("0"/"1" for flags and bools). False when the key is not one.
 bool GlobalOptionText(const GlobalOptions& options, const QString& section, const QString& key, QString* text);
+
+// Sets a catalogue key of `options` from its text as the settings file would
+// hold it. False with an error text for a key that is not in the catalogue or
+// a value its kind cannot take (an integer key needs a decimal number, a flag
+// or bool key 0 or 1).
+bool SetGlobalOptionText(GlobalOptions& options, const QString& section, const QString& key, const QString& text,
+                         QString* error);
+// Every catalogue key as "Section/Key" in the order SaveGlobalSettings writes
+// them (read-only keys included), then the IP Monitor and HTML colours.
+QStringList GlobalOptionKeys();
+// The catalogue's spelling of a key given in any letter case; false when it is not one.
+bool CanonicalOptionKey(const QString& section, const QString& key, QString* canonical);

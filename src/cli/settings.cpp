@@ -1,12 +1,15 @@
 // netvane-cli settings: shows the settings file in effect and its values, with
-// the --set overrides applied.
+// the --set overrides applied; sets one option as the options dialog would.
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
+#include "app/optionlimits.h"
 #include "app/outputpane.h"
 #include "app/settings.h"
 #include "app/toolfields.h"
 #include "cli/clitool.h"
+
+#include <QFile>
 
 namespace {
 
@@ -15,9 +18,27 @@ public:
     bool closingLine() const override { return false; }
     Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
-        const QString usage = QStringLiteral("usage: settings path | settings get Section/Key");
+        const QString usage = QStringLiteral(
+            "usage: settings path | settings get Section/Key | settings set Section/Key=Value | settings list [Section]");
         if (args.size() == 1 && args.first() == QLatin1String("path")) {
             AppendLine(*context.pane, SettingsFilePath());
+        } else if (args.size() == 2 && args.first() == QLatin1String("set")) {
+            if (!set(args.at(1), context, error)) return nullptr;
+        } else if ((args.size() == 1 || args.size() == 2) && args.first() == QLatin1String("list")) {
+            const QString section = args.value(1);
+            bool any = false;
+            for (const QString& name : GlobalOptionKeys()) {
+                const int slash = name.indexOf(QLatin1Char('/'));
+                if (!section.isEmpty() && name.left(slash).compare(section, Qt::CaseInsensitive) != 0) continue;
+                QString value;
+                GlobalOptionText(Options(), name.left(slash), name.mid(slash + 1), &value);
+                AppendLine(*context.pane, name + QLatin1Char('=') + value);
+                any = true;
+            }
+            if (!any) {
+                *error = QStringLiteral("%1 is not a section of the settings file").arg(section);
+                return nullptr;
+            }
         } else if (args.size() == 2 && args.first() == QLatin1String("get")) {
             const int slash = args.at(1).indexOf(QLatin1Char('/'));
             if (slash <= 0 || slash == args.at(1).size() - 1) {
@@ -39,6 +60,52 @@ public:
     }
 
 private:
+    // Checks the value as the options dialog does, then writes the one key
+    // (atomically, the rest of the file kept as it was).
+    static bool set(const QString& assignment, CliContext& context, QString* error)
+    {
+        const int slash = assignment.indexOf(QLatin1Char('/'));
+        const int eq = assignment.indexOf(QLatin1Char('='));
+        if (slash <= 0 || eq < slash + 2) {
+            *error = QStringLiteral("settings set takes Section/Key=Value, not \"%1\"").arg(assignment);
+            return false;
+        }
+        QString name;
+        if (!CanonicalOptionKey(assignment.left(slash), assignment.mid(slash + 1, eq - slash - 1), &name)) {
+            *error = QStringLiteral("%1 is not an option of the settings file (see: settings list)").arg(assignment.left(eq));
+            return false;
+        }
+        const QString section = name.left(name.indexOf(QLatin1Char('/')));
+        const QString key = name.mid(section.size() + 1);
+        GlobalOptions check = Options();
+        if (!SetGlobalOptionText(check, section, key, assignment.mid(eq + 1), error)) return false;
+        QString value;
+        GlobalOptionText(check, section, key, &value);
+        const QString limit = CheckOptionLimit(section, key, value);
+        if (!limit.isEmpty()) {
+            *error = limit;
+            return false;
+        }
+        if (IniFile::overrideFor(section, key)) {
+            *error = QStringLiteral("%1 is overridden by --set and cannot be written").arg(name);
+            return false;
+        }
+        IniFile ini(SettingsFilePath());
+        if (!ini.loadError().isEmpty()) {
+            *error = ini.loadError();
+            return false;
+        }
+        ini.writeString(section, key, value);
+        // A file that holds a password stays readable by its owner only.
+        const bool ownerOnly = !check.HTTP.Password.isEmpty() || !check.HTTP.ProxyPswd.isEmpty()
+                               || (ini.existed() && !(QFile::permissions(ini.path()) & (QFile::ReadGroup | QFile::ReadOther)));
+        ini.setOwnerOnly(ownerOnly);
+        if (!ini.save(error)) return false;
+        Options() = check;
+        AppendLine(*context.pane, name + QLatin1Char('=') + value);
+        return true;
+    }
+
     // A catalogue option as loaded (defaults, kinds and limits applied), else a
     // tool field, else the file's text.
     static bool effectiveValue(const QString& section, const QString& key, QString* value)
@@ -62,4 +129,5 @@ private:
 
 } // namespace
 
-NETVANE_CLI_TOOL(SettingsTool, "settings", "path | get Section/Key", "show the settings file in use or one effective value")
+NETVANE_CLI_TOOL(SettingsTool, "settings", "path | get Section/Key | set Section/Key=Value | list [Section]",
+                 "show the settings file in use, one or all effective values, or set one")

@@ -671,12 +671,12 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QStringList, governed);
         int dialogs = 0;
-        RegisterShellHook(ShellHook::OptionsDialog, [&dialogs](TMainForm&) {
+        RegisterShellHook(ShellHook::ScanListDialog, [&dialogs](TMainForm&) {
             ++dialogs;
             return QString();
         });
         struct Unhook {
-            ~Unhook() { clearShellHook(ShellHook::OptionsDialog); }
+            ~Unhook() { clearShellHook(ShellHook::ScanListDialog); }
         } unhook;
         Options().Environ.ShowScanListAfterChecked = true;
         {

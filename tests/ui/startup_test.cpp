@@ -58,7 +58,9 @@ private Q_SLOTS:
         QCOMPARE(lines.value(lines.size() - 2), QString());
         // Every step line is "[" + time + step text, in order.
         const QStringList steps = {"] Started", "] Application init ..", "] Check date format..",
-                                   "] Create main form ..", "]   Load configuration files ..",
+                                   "] Create main form ..", "] Init options win ..",
+                                   "]   Load configuration files ..", "]   Setup interface ..",
+                                   "]   Setup options ..", "]   Load WhoIs settings ..",
                                    "] Initializing proc..", "]   Get Local Info ..", "]   Init sockets ..",
                                    "]   ICMP status ..", "]   Create objects .."};
         int at = 2;

@@ -49,8 +49,9 @@ inline QString freshSettings()
     static int n = 0;
     const QString folder = isolatedHome().path() + QStringLiteral("/data%1/").arg(++n);
     QDir().mkpath(folder);
-    // The shipped host descriptions, which start-up loads from the program folder.
+    // The shipped host descriptions and UDP checks, which start-up loads from the program folder.
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"), folder + QStringLiteral("HostName.lst"));
+    QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/udpcheck.lst"), folder + QStringLiteral("udpcheck.lst"));
     SetDataFolders(folder, folder);
     SetSettingsFilePath(folder + QStringLiteral("netvane.ini"));
     Options() = GlobalOptions();
@@ -79,6 +80,13 @@ public:
         records.append({QStringLiteral("confirm"), text});
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    // Answers from `choices` when it holds one, else as confirm().
+    Answer yesNoCancel(QWidget* parent, const QString& text) override
+    {
+        if (choices.isEmpty()) return Asker::yesNoCancel(parent, text);
+        records.append({QStringLiteral("confirm"), text});
+        return choices.takeFirst();
+    }
     int exec(QDialog& dialog) override
     {
         records.append({QStringLiteral("exec"), dialog.objectName()});
@@ -95,6 +103,7 @@ public:
 
     QList<AskRecord> records;
     QList<bool> answers;                   // answers of confirm(), Yes when empty
+    QList<Answer> choices;                 // answers of yesNoCancel()
     std::function<int(QDialog&)> onExec;   // what a modal dialog does
 };
 

@@ -50,6 +50,39 @@ if "$cli" --ini "$tmp" settings path >/dev/null 2>&1; then
     echo "FAIL: a folder as settings file did not fail"
     fail=1
 fi
+# settings set: one key written atomically, values checked as the options dialog does.
+w=$tmp/write.ini
+printf '; kept comment\r\n[Environ]\r\nFontName=Arial\r\n[Other]\r\nx=1\r\n' > "$w"
+check "Lookup/Port=5353" "$cli" --ini "$w" settings set lookup/port=5353
+check "5353" "$cli" --ini "$w" settings get Lookup/Port
+check "Environ/FontName=Mono" "$cli" --ini "$w" settings set Environ/FontName=Mono
+grep -q '^; kept comment' "$w" && grep -q '^x=1' "$w" || { echo "FAIL: set lost other lines"; fail=1; }
+[ "$(grep -c '^FontName=' "$w")" = 1 ] || { echo "FAIL: set did not replace FontName in place"; fail=1; }
+cp "$w" "$tmp/w.before"
+for bad in Lookup/Port=0 Lookup/Port=65536 Ping_Trace/TTL=abc Environ/AutoSave=2 Nothing/Here=1 Environ/NoSuchKey=1 Lookup/Port; do
+    if "$cli" --ini "$w" settings set "$bad" >/dev/null 2>"$tmp/err"; then
+        echo "FAIL: settings set $bad was accepted"
+        fail=1
+    elif ! [ -s "$tmp/err" ]; then
+        echo "FAIL: settings set $bad failed without a message"
+        fail=1
+    fi
+done
+"$cli" --ini "$w" settings set Lookup/Port=0 2>&1 | grep -q 'Lookup/Port must be between 1 and 65535' \
+    || { echo "FAIL: no range message"; fail=1; }
+"$cli" --ini "$w" settings set Nothing/Here=1 2>&1 | grep -q 'not an option' || { echo "FAIL: no unknown-key message"; fail=1; }
+cmp -s "$w" "$tmp/w.before" || { echo "FAIL: a refused set changed the file"; fail=1; }
+check "HTTP/Password=secret" "$cli" --ini "$w" settings set HTTP/Password=secret
+[ "$(stat -c %a "$w")" = 600 ] || { echo "FAIL: a file with a password is not owner-only"; fail=1; }
+check "HTTP/Timeout=7" "$cli" --ini "$w" settings set HTTP/Timeout=7
+[ "$(stat -c %a "$w")" = 600 ] || { echo "FAIL: owner-only mode lost"; fail=1; }
+# settings list [SECTION]
+"$cli" --ini "$w" settings list Lookup > "$tmp/list"
+grep -qx 'Lookup/Port=5353' "$tmp/list" || { echo "FAIL: list misses Lookup/Port"; fail=1; }
+grep -qv '^Lookup/' "$tmp/list" && { echo "FAIL: list Lookup shows other sections"; fail=1; }
+[ "$("$cli" --ini "$w" settings list | grep -c '^HTML Colors/Color')" = 15 ] || { echo "FAIL: full list misses colours"; fail=1; }
+"$cli" --ini "$w" settings list Nowhere >/dev/null 2>&1 && { echo "FAIL: list of an unknown section succeeded"; fail=1; }
+
 # Help and version need no display and no settings; an unknown tool is a usage error.
 env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --help >"$tmp/help" 2>&1 || { echo "FAIL: --help failed"; fail=1; }
 grep -q '^  pingscan ' "$tmp/help" || { echo "FAIL: --help lists no tools"; fail=1; }

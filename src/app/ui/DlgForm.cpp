@@ -1,5 +1,13 @@
 #include "app/ui/DlgForm.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QWhatsThis>
 #include <QWidget>
 
 namespace {
@@ -15,9 +23,15 @@ void THelpSystem::setTexts(const QHash<QString, QString>& texts)
     table() = texts;
 }
 
+void THelpSystem::addTexts(const QString& dialog, const QHash<QString, QString>& texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) table().insert(dialog + QLatin1Char('/') + it.key(), it.value());
+}
+
 QString THelpSystem::text(const QString& dialog, const QString& control)
 {
-    return table().value(dialog + QLatin1Char('/') + control);
+    const QString own = table().value(dialog + QLatin1Char('/') + control);
+    return own.isEmpty() ? table().value(QLatin1Char('/') + control) : own;
 }
 
 bool THelpSystem::isEmpty()
@@ -29,6 +43,14 @@ TDialogForm::TDialogForm(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    whatsThisMenu_ = new QMenu(this);
+    whatsThisMenu_->setObjectName(QStringLiteral("WhatsThis"));
+    QAction* item = whatsThisMenu_->addAction(QStringLiteral("What's This?"));
+    connect(item, &QAction::triggered, this, [this] {
+        // Shown at the control's top-left corner, 15 pixels down.
+        if (QWidget* w = whatsThisTarget_)
+            QWhatsThis::showText(w->mapToGlobal(QPoint(0, 15)), w->whatsThis(), w);
+    });
 }
 
 void TDialogForm::applyHelpTexts()
@@ -37,6 +59,17 @@ void TDialogForm::applyHelpTexts()
         if (child->objectName().isEmpty()) continue;
         const QString text = THelpSystem::text(objectName(), child->objectName());
         if (!text.isEmpty()) child->setWhatsThis(text);
+        if (child->whatsThis().isEmpty() || child->contextMenuPolicy() != Qt::DefaultContextMenu) continue;
+        // Editors keep their own menu.
+        auto* combo = qobject_cast<QComboBox*>(child);
+        if (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QPlainTextEdit*>(child)
+            || qobject_cast<QTextEdit*>(child) || (combo && combo->isEditable()))
+            continue;
+        child->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(child, &QWidget::customContextMenuRequested, this, [this, child](const QPoint& pos) {
+            whatsThisTarget_ = child;
+            whatsThisMenu_->popup(child->mapToGlobal(pos));
+        });
     }
 }
 

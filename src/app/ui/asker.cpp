@@ -30,6 +30,15 @@ public:
         return QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             == QMessageBox::Yes;
     }
+    Answer yesNoCancel(QWidget* parent, const QString& text) override
+    {
+        switch (QMessageBox::question(parent, title(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                      QMessageBox::Yes)) {
+        case QMessageBox::Yes: return Yes;
+        case QMessageBox::No: return No;
+        default: return Cancel;
+        }
+    }
     int exec(QDialog& dialog) override { return dialog.exec(); }
 };
 

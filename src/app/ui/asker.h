@@ -15,6 +15,9 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    enum Answer { No = 0, Yes = 1, Cancel = -1 };
+    // Yes/No/Cancel question. Askers without a Cancel button answer as confirm().
+    virtual Answer yesNoCancel(QWidget* parent, const QString& text) { return confirm(parent, text) ? Yes : No; }
     // Runs a dialog modally and returns its result code.
     virtual int exec(QDialog& dialog) = 0;
 };

@@ -84,12 +84,17 @@ bool OpenUrl(const QUrl& url)
 
 void ShowHelp(QWidget* parent, int pageIndex)
 {
+    ShowHelpAt(parent, HelpTopicAnchor(pageIndex));
+}
+
+void ShowHelpAt(QWidget* parent, const QString& anchor)
+{
     const QString start = HelpStartFile();
     if (!QFileInfo::exists(start)) {
         asker().error(parent, QStringLiteral("Help file \"") + start + QStringLiteral("\" not found"));
         return;
     }
-    const QUrl url = FileUrlValue(start + HelpTopicAnchor(pageIndex));
+    const QUrl url = FileUrlValue(start + anchor);
     const QString viewer = Options().Environ.HelpViewer.trimmed();
     if (!viewer.isEmpty()) {
         QString error;

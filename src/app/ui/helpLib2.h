@@ -25,6 +25,8 @@ QUrl FileUrlValue(const QString& pathWithAnchor);
 // Opens the help at the page's topic: in Environ/HelpViewer when set, else in
 // the default browser. Failures are reported through asker().
 void ShowHelp(QWidget* parent, int pageIndex);
+// The same at any anchor of the start file ("#zaz_opt.htm#Ports").
+void ShowHelpAt(QWidget* parent, const QString& anchor);
 // Opens a web page or mail link in the user's programs; false when none started.
 bool OpenUrl(const QUrl& url);
 

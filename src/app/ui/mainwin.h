@@ -84,6 +84,8 @@ public:
 
     // View.
     void ApplyPreferences();
+    // Keeps the window above others as StayFormTop says.
+    void stayOnTop();
     void ApplyPalette(const QColor& background, const QColor& text);
     void ApplyPaletteSetting();
     void ApplyOutputFont(const QString& name, int size);
@@ -155,7 +157,6 @@ private:
     void searchActive(bool fromFind);
     int searchIn(QWidget* target, const QString& text, bool fromStart);
     void updateTray();
-    void stayOnTop();
     void showPopupFor(QWidget* target, const QPoint& pos);
     void syncViewChecks();
 

@@ -36,6 +36,7 @@ enum class ShellHook {
     CloseSnmpTargets,// save "snmpfres.lst"; returns an error text or empty
     // Commands.
     OptionsDialog,   // Options menu and the pop-up's "&Options.." (on the active page)
+    ScanListDialog,  // a ticked "Use List": the options dialog on the active page's scan list
     SystemInfo,      // Tools > "System info..." and the pop-up's "System Info"
     SaveAsText,      // the pop-up's save items (Part of the report writers)
     SaveAsHtml,

@@ -4,6 +4,7 @@
 #include "app/inifile.h"
 #include "app/profiles.h"
 #include "app/settings.h"
+#include "monitors/TrapFilter.h"
 #include "app/ui/asker.h"
 #include "app/ui/debugWin.h"
 #include "app/ui/diagsWin.h"
@@ -50,6 +51,7 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
         SetSettingsFilePath(ResolveSettingsPath(ReadCurrentProfile(*registry), DataFolder()));
     }
     if (const QString bad = IniFile(SettingsFilePath()).loadError(); !bad.isEmpty()) asker().error(status, bad);
+    InstallTrapFilterHooks(); // the trap filter is loaded and saved with the settings
     for (const QString& error : LoadGlobalSettings()) asker().error(status, error);
 
     // 3. Date format.
@@ -68,7 +70,7 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
     // 6-9. Dialogs and lists of the tools that have them.
     hookStep(ShellHook::LoadUdpChecks, "] Load UDP Checks  ..", *window);
     hookStep(ShellHook::InitOptions, "] Init options win ..", *window);
-    hookStep(ShellHook::ScanLists, "]   Load configuration files ..", *window);
+    hookStep(ShellHook::ScanLists, "]   Load configuration files ..", *window); // when no options dialog reads them
     letMessagesRun();
     hookStep(ShellHook::InitSaveDialog, "] Init save dialog ..", *window);
     hookStep(ShellHook::InitPortDialog, "] Init port dialog ..", *window);

@@ -262,8 +262,8 @@ void ToolPage::bindUseList()
     disableWhileTicked(useList_, {box1_, box2_}, this);
     // clicked, not toggled: setting the box from the settings file opens nothing.
     connect(useList_, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (ticked && Options().Environ.ShowScanListAfterChecked && hasShellHook(ShellHook::OptionsDialog))
-            runShellHook(ShellHook::OptionsDialog, *window_);
+        if (ticked && Options().Environ.ShowScanListAfterChecked && hasShellHook(ShellHook::ScanListDialog))
+            runShellHook(ShellHook::ScanListDialog, *window_);
     });
 }
 

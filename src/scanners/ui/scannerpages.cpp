@@ -196,14 +196,6 @@ NETVANE_TOOL_PAGE(NameScanPageIndex, NameScanBinding);
 NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
 NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
 
-// Start-up: the nine scan lists, read from the settings file once; a sweep
-// started later takes them as they are (the options dialog edits them).
-NETVANE_SHELL_HOOK(ShellHook::ScanLists, [](TMainForm& window) -> QString {
-    QString error;
-    if (!LoadScanLists(SettingsFilePath(), &error)) asker().error(&window, error);
-    return QString();
-});
-
 // Start-up: the port list of the Port Scanner and the options dialog.
 NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](TMainForm&) -> QString {
     QString warning;

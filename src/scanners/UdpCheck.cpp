@@ -1,0 +1,227 @@
+#include "scanners/UdpCheck.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray kSignature = QByteArrayLiteral("QxNvaUDPs");
+constexpr quint16 kVersion = 5;
+// The scramble key of the counted strings in the records (57 letters and digits).
+const QByteArray kKey = QByteArrayLiteral("N7vQ2kLm9XpR4tWz8YcB3hJd6FgS1aVe5UoTi0PnKqHbMxCwZyEr2Ls7D");
+static_assert(sizeof("N7vQ2kLm9XpR4tWz8YcB3hJd6FgS1aVe5UoTi0PnKqHbMxCwZyEr2Ls7D") - 1 == 57);
+
+QByteArray scramble(QByteArray bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes.at(i) ^ kKey.at((i + 1) % kKey.size()));
+    return bytes;
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+void putString(QByteArray& out, const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    put32(out, quint32(bytes.size()));
+    out.append(scramble(bytes));
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : data_(data) {}
+    bool atEnd() const { return pos_ >= data_.size(); }
+    bool u8(quint8* v)
+    {
+        if (!need(1)) return false;
+        *v = quint8(data_.at(pos_++));
+        return true;
+    }
+    bool u16(quint16* v)
+    {
+        if (!need(2)) return false;
+        *v = quint16(quint8(data_.at(pos_)) | (quint8(data_.at(pos_ + 1)) << 8));
+        pos_ += 2;
+        return true;
+    }
+    bool u32(quint32* v)
+    {
+        if (!need(4)) return false;
+        *v = 0;
+        for (int i = 0; i < 4; ++i) *v |= quint32(quint8(data_.at(pos_ + i))) << (8 * i);
+        pos_ += 4;
+        return true;
+    }
+    bool bytes(int n, QByteArray* out)
+    {
+        if (!need(n)) return false;
+        *out = data_.mid(pos_, n);
+        pos_ += n;
+        return true;
+    }
+    // A counted string; `error` tells a too long string from a short read.
+    bool string(QByteArray* out, QString* error)
+    {
+        quint32 n = 0;
+        if (!u32(&n)) return fail(error);
+        if (n > 65535) {
+            *error = QStringLiteral("String is too long. File may be corrupt.");
+            return false;
+        }
+        if (!bytes(int(n), out)) return fail(error);
+        return true;
+    }
+    static bool fail(QString* error)
+    {
+        *error = QStringLiteral("Unexpected end of file.");
+        return false;
+    }
+
+private:
+    bool need(qsizetype n) const { return n >= 0 && pos_ + n <= data_.size(); }
+    const QByteArray& data_;
+    qsizetype pos_ = 0;
+};
+
+} // namespace
+
+int TUdpCheckList::EnabledCount() const
+{
+    return int(std::count_if(items_.cbegin(), items_.cend(), [](const TUdpCheck& c) { return c.Enabled; }));
+}
+
+int TUdpCheckList::IndexOfId(int id) const
+{
+    for (int i = 0; i < items_.size(); ++i)
+        if (items_.at(i).Id == id) return i;
+    return -1;
+}
+
+const TUdpCheck* TUdpCheckList::FindById(int id) const
+{
+    const int i = IndexOfId(id);
+    return i < 0 ? nullptr : &items_.at(i);
+}
+
+int TUdpCheckList::AddNew(TUdpCheck check)
+{
+    check.Id = ++maxId_;
+    items_.append(check);
+    return check.Id;
+}
+
+bool TUdpCheckList::AddLoaded(const TUdpCheck& check)
+{
+    if (IndexOfId(check.Id) >= 0) return false;
+    items_.append(check);
+    maxId_ = std::max(maxId_, check.Id);
+    return true;
+}
+
+void TUdpCheckList::Clear()
+{
+    items_.clear();
+    maxId_ = 0;
+}
+
+void TUdpCheckList::SortByPort()
+{
+    std::stable_sort(items_.begin(), items_.end(), [](const TUdpCheck& a, const TUdpCheck& b) { return a.Port < b.Port; });
+}
+
+bool TUdpCheckList::Load(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    Reader in(data);
+    QByteArray signature;
+    quint32 length = 0;
+    if (!in.u32(&length) || length != quint32(kSignature.size()) || !in.bytes(int(length), &signature)
+        || signature != kSignature) {
+        *error = QStringLiteral("File is corrupt, or is not a UDPCheckList file");
+        return false;
+    }
+    quint16 version = 0;
+    if (!in.u16(&version)) return Reader::fail(error);
+    if (version != kVersion) {
+        *error = QStringLiteral("Unsupported file version, please download the latest version of Netvane");
+        return false;
+    }
+    quint32 count = 0;
+    if (!in.u32(&count)) return Reader::fail(error);
+    Clear();
+    quint32 read = 0;
+    for (; read < count && !in.atEnd(); ++read) {
+        TUdpCheck c;
+        quint32 id = 0, port = 0, from = 0, till = 0;
+        quint8 enabled = 0, filter = 0, display = 0;
+        QByteArray name, description, packet, filterText, reserved;
+        if (!in.u32(&id) || !in.u32(&port) || !in.u8(&enabled)) return Reader::fail(error);
+        if (!in.string(&name, error) || !in.string(&description, error) || !in.string(&packet, error)
+            || !in.string(&filterText, error))
+            return false;
+        if (!in.u8(&filter) || !in.u8(&display) || !in.u32(&from) || !in.u32(&till) || !in.bytes(33, &reserved))
+            return Reader::fail(error);
+        c.Id = int(id);
+        c.Port = int(port);
+        c.Enabled = enabled != 0;
+        c.Name = QString::fromLatin1(scramble(name));
+        c.Description = QString::fromLatin1(scramble(description));
+        c.Packet = QString::fromLatin1(scramble(packet));
+        c.FilterText = QString::fromLatin1(scramble(filterText));
+        c.FilterMode = filter;
+        c.DisplayMode = display;
+        c.From = int(from);
+        c.Till = int(till);
+        AddLoaded(c);
+    }
+    if (read < count) {
+        *error = QStringLiteral("Cannot read list of UDP Checks. File may be corrupt");
+        return false;
+    }
+    return true;
+}
+
+bool TUdpCheckList::Save(const QString& path, QString* error) const
+{
+    QByteArray out;
+    put32(out, quint32(kSignature.size()));
+    out.append(kSignature);
+    out.append(char(kVersion & 0xFF));
+    out.append(char(kVersion >> 8));
+    put32(out, quint32(items_.size()));
+    for (const TUdpCheck& c : items_) {
+        put32(out, quint32(c.Id));
+        put32(out, quint32(c.Port));
+        out.append(char(c.Enabled ? 1 : 0));
+        putString(out, c.Name);
+        putString(out, c.Description);
+        putString(out, c.Packet);
+        putString(out, c.FilterText);
+        out.append(char(c.FilterMode));
+        out.append(char(c.DisplayMode));
+        put32(out, quint32(c.From));
+        put32(out, quint32(c.Till));
+        out.append(QByteArray(33, '\0'));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+TUdpCheckList& UdpChecks()
+{
+    static TUdpCheckList list;
+    return list;
+}
