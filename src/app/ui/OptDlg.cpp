@@ -97,7 +97,7 @@ using N = TOptionsDlg::Node;
 // clang-format off
 const Row kRows[] = {
     // Preferences
-    {N::OtherNode, "", C::Radio, "Environ", "Palette", " Color Pallette  ", "Windows|Black/Green|Blue/LightBlue|Blue/Yellow"},
+    {N::OtherNode, "", C::Radio, "Environ", "Palette", " Color Pallette  ", "System|Black/Green|Blue/LightBlue|Blue/Yellow"},
     {N::OtherNode, "", C::EditText, "Environ", "FontName", "Output windows font", "", "", 60},
     {N::OtherNode, "", C::Spin, "Environ", "FontSize", "Size"},
     {N::OtherNode, "", C::EditText, "Environ", "TelnetFontName", "Terminal window font", "", "", 60},
@@ -179,7 +179,7 @@ const Row kRows[] = {
     {N::PingNode, "", C::Check, "Ping_Trace", "StopTrace", "Stop tracing when a non-responding device is encountered"},
     {N::PingNode, "", C::Check, "Environ", "ShowHostsDescription", "Show host descriptions"},
     // NS Lookup
-    {N::LookupNode, "", C::Radio, "Lookup", "Mode", " Lookup mode  ", "Standard lookup using Windows API|Advanced Name Server Lookup"},
+    {N::LookupNode, "", C::Radio, "Lookup", "Mode", " Lookup mode  ", "Standard lookup using the system resolver|Advanced Name Server Lookup"},
     {N::LookupNode, " DNS Server  ", C::EditText, "Lookup", "Server", "Address", "", "Lookup_Mode=1"},
     {N::LookupNode, " DNS Server  ", C::Spin, "Lookup", "Port", "Port", "", "Lookup_Mode=1"},
     {N::LookupNode, " DNS Server  ", C::Radio, "Lookup", "Protocol", "Protocol", "UDP|TCP", "Lookup_Mode=1"},
