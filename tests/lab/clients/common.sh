@@ -1,16 +1,9 @@
 # Shared by the Finger and WhoIs lab tests (sourced). Runs in the client namespace.
 # shellcheck shell=bash
-set -uo pipefail
-cli=$NETVANE_BIN/netvane-cli
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 lab=$NETVANE_LAB
-tmp=$(mktemp -d)
 servers=()
 trap 'for p in "${servers[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
-fails=0
-check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fails=$((fails + 1)); fi; }
-run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
-# json FILE EXPR: one line per value of a python expression over the records `r`.
-json() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); [print(x) for x in eval(sys.argv[2])]' "$1" "$2"; }
 # line FILE N: line N of a file.
 line() { sed -n "$2p" "$1"; }
 
@@ -35,7 +28,4 @@ with_hosts() {
 # bytes_are FILE PRINTF-FORMAT: the file holds exactly these bytes.
 bytes_are() { cmp -s "$1" <(printf -- "$2"); }
 
-finish() {
-  echo "$fails failed"
-  [ "$fails" -eq 0 ]
-}
+finish() { checks_done; }

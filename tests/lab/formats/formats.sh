@@ -3,9 +3,6 @@
 # output shows (open ports, alive hosts, resolved names, hops), and Ctrl+C still
 # closes a valid JSON array. Runs in the client namespace; NETVANE_BIN is set.
 . "$(dirname "$0")/../checks.sh"
-run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
-# json FILE EXPR: prints one line per value of a python expression over the records `r`.
-json() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); [print(x) for x in eval(sys.argv[2])]' "$1" "$2"; }
 
 # Port scanner: the open ports of srv.
 run portscan 10.201.3.10 --ports 1-1024 >"$tmp/ports.txt"

@@ -2,7 +2,6 @@
 # Port scanner against the lab: open ports equal what srv listens on, banners,
 # closed-port lines, skip rules, Stop with 128 connections pending.
 . "$(dirname "$0")/../checks.sh"
-run() { "$cli" --ini "$tmp/netvane.ini" "$@"; }
 srv=10.201.3.10
 
 # What srv really listens on (TCP, IPv4 or any), from its own kernel.
