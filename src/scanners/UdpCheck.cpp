@@ -1,5 +1,7 @@
 #include "scanners/UdpCheck.h"
 
+#include "app/lerecords.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -19,73 +21,11 @@ QByteArray scramble(QByteArray bytes)
     return bytes;
 }
 
-void put32(QByteArray& out, quint32 v)
-{
-    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
-}
-
 void putString(QByteArray& out, const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
-    put32(out, quint32(bytes.size()));
-    out.append(scramble(bytes));
+    PutCounted(out, scramble(bytes));
 }
-
-class Reader {
-public:
-    explicit Reader(const QByteArray& data) : data_(data) {}
-    bool atEnd() const { return pos_ >= data_.size(); }
-    bool u8(quint8* v)
-    {
-        if (!need(1)) return false;
-        *v = quint8(data_.at(pos_++));
-        return true;
-    }
-    bool u16(quint16* v)
-    {
-        if (!need(2)) return false;
-        *v = quint16(quint8(data_.at(pos_)) | (quint8(data_.at(pos_ + 1)) << 8));
-        pos_ += 2;
-        return true;
-    }
-    bool u32(quint32* v)
-    {
-        if (!need(4)) return false;
-        *v = 0;
-        for (int i = 0; i < 4; ++i) *v |= quint32(quint8(data_.at(pos_ + i))) << (8 * i);
-        pos_ += 4;
-        return true;
-    }
-    bool bytes(int n, QByteArray* out)
-    {
-        if (!need(n)) return false;
-        *out = data_.mid(pos_, n);
-        pos_ += n;
-        return true;
-    }
-    // A counted string; `error` tells a too long string from a short read.
-    bool string(QByteArray* out, QString* error)
-    {
-        quint32 n = 0;
-        if (!u32(&n)) return fail(error);
-        if (n > 65535) {
-            *error = QStringLiteral("String is too long. File may be corrupt.");
-            return false;
-        }
-        if (!bytes(int(n), out)) return fail(error);
-        return true;
-    }
-    static bool fail(QString* error)
-    {
-        *error = QStringLiteral("Unexpected end of file.");
-        return false;
-    }
-
-private:
-    bool need(qsizetype n) const { return n >= 0 && pos_ + n <= data_.size(); }
-    const QByteArray& data_;
-    qsizetype pos_ = 0;
-};
 
 } // namespace
 
@@ -141,7 +81,7 @@ bool TUdpCheckList::Load(const QString& path, QString* error)
         return false;
     }
     const QByteArray data = file.readAll();
-    Reader in(data);
+    LeRecordReader in(data);
     QByteArray signature;
     quint32 length = 0;
     if (!in.u32(&length) || length != quint32(kSignature.size()) || !in.bytes(int(length), &signature)
@@ -150,13 +90,13 @@ bool TUdpCheckList::Load(const QString& path, QString* error)
         return false;
     }
     quint16 version = 0;
-    if (!in.u16(&version)) return Reader::fail(error);
+    if (!in.u16(&version)) return LeRecordReader::fail(error);
     if (version != kVersion) {
         *error = QStringLiteral("Unsupported file version, please download the latest version of Netvane");
         return false;
     }
     quint32 count = 0;
-    if (!in.u32(&count)) return Reader::fail(error);
+    if (!in.u32(&count)) return LeRecordReader::fail(error);
     Clear();
     quint32 read = 0;
     for (; read < count && !in.atEnd(); ++read) {
@@ -164,12 +104,12 @@ bool TUdpCheckList::Load(const QString& path, QString* error)
         quint32 id = 0, port = 0, from = 0, till = 0;
         quint8 enabled = 0, filter = 0, display = 0;
         QByteArray name, description, packet, filterText, reserved;
-        if (!in.u32(&id) || !in.u32(&port) || !in.u8(&enabled)) return Reader::fail(error);
+        if (!in.u32(&id) || !in.u32(&port) || !in.u8(&enabled)) return LeRecordReader::fail(error);
         if (!in.string(&name, error) || !in.string(&description, error) || !in.string(&packet, error)
             || !in.string(&filterText, error))
             return false;
         if (!in.u8(&filter) || !in.u8(&display) || !in.u32(&from) || !in.u32(&till) || !in.bytes(33, &reserved))
-            return Reader::fail(error);
+            return LeRecordReader::fail(error);
         c.Id = int(id);
         c.Port = int(port);
         c.Enabled = enabled != 0;
@@ -193,14 +133,13 @@ bool TUdpCheckList::Load(const QString& path, QString* error)
 bool TUdpCheckList::Save(const QString& path, QString* error) const
 {
     QByteArray out;
-    put32(out, quint32(kSignature.size()));
+    PutLe(out, quint32(kSignature.size()), 4);
     out.append(kSignature);
-    out.append(char(kVersion & 0xFF));
-    out.append(char(kVersion >> 8));
-    put32(out, quint32(items_.size()));
+    PutLe(out, kVersion, 2);
+    PutLe(out, quint32(items_.size()), 4);
     for (const TUdpCheck& c : items_) {
-        put32(out, quint32(c.Id));
-        put32(out, quint32(c.Port));
+        PutLe(out, quint32(c.Id), 4);
+        PutLe(out, quint32(c.Port), 4);
         out.append(char(c.Enabled ? 1 : 0));
         putString(out, c.Name);
         putString(out, c.Description);
@@ -208,8 +147,8 @@ bool TUdpCheckList::Save(const QString& path, QString* error) const
         putString(out, c.FilterText);
         out.append(char(c.FilterMode));
         out.append(char(c.DisplayMode));
-        put32(out, quint32(c.From));
-        put32(out, quint32(c.Till));
+        PutLe(out, quint32(c.From), 4);
+        PutLe(out, quint32(c.Till), 4);
         out.append(QByteArray(33, '\0'));
     }
     QSaveFile file(path);
