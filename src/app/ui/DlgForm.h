@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class THelpSystem {
 public:
     // Replaces the table; keys are "DialogObjectName/ControlObjectName".
@@ -17,6 +19,7 @@ public:
     static bool isEmpty();
 };
 
+class QLayout;
 class QMenu;
 
 class TDialogForm : public QDialog {
@@ -32,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Lays out the dialog: `form` above the buttons "OkBtn" and "CancelBtn". OK
+    // closes the dialog when `okCheck` (if given) returns true.
+    void setFormAndButtons(QLayout* form, std::function<bool()> okCheck = {});
     // Gives every named child its What's This text from the help table, and
     // the "WhatsThis" menu to those without a menu of their own.
     void applyHelpTexts();

@@ -40,15 +40,11 @@ TWhoIsServerDlg::TWhoIsServerDlg(QWidget* parent) : TDialogForm(parent)
     form->addRow(QStringLiteral("Max domain depth (domain level) supported"), PartsEdit);
     form->addRow(SupportIPChk);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TWhoIsServerDlg::OkBtnClick);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    // OkBtnClick closes the dialog itself when the fields are right.
+    setFormAndButtons(form, [this] {
+        OkBtnClick();
+        return false;
+    });
     preset();
 }
 

@@ -27,14 +27,7 @@ TPortDlg::TPortDlg(QWidget* parent)
     form->addRow(QStringLiteral("Port"), port_);
     form->addRow(QStringLiteral("Name"), name_);
     form->addRow(QStringLiteral("Description"), description_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(form);
-    column->addWidget(buttons);
+    setFormAndButtons(form);
 }
 
 void TPortDlg::setLine(const QString& line)

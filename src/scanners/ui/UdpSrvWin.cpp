@@ -61,16 +61,7 @@ TUdpSrvForm::TUdpSrvForm(QWidget* parent)
     display->addWidget(new QLabel(QStringLiteral("till")));
     display->addWidget(till_);
     form->addRow(QStringLiteral("Display"), display);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (OkBtnClick()) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(form);
-    column->addWidget(buttons);
+    setFormAndButtons(form, [this] { return OkBtnClick(); });
 
     // The design defaults describe a TFTP check.
     TUdpCheck tftp;

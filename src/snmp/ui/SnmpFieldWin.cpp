@@ -26,16 +26,7 @@ TSnmpFieldDlg::TSnmpFieldDlg(QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("OID"), oid_);
     form->addRow(QStringLiteral("Name"), name_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (OkBtnClick()) accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(form);
-    column->addWidget(buttons);
+    setFormAndButtons(form, [this] { return OkBtnClick(); });
     oid_->setFocus();
 }
 
