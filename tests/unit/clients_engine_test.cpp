@@ -6,6 +6,7 @@
 #include "net/names.h"
 
 #include "eventloop_support.h"
+#include "loopback_port.h"
 #include "qtprint.h"
 
 #include <QPointer>
@@ -488,21 +489,13 @@ TEST(FingerTool, HostCutLookupFailureAndRefusal)
 
 TEST(FingerTool, ConnectionRefused)
 {
-    // A bound port that does not listen.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort closed; // bound, not listening
     FingerRun run;
     FingerRequest request;
     request.text = QStringLiteral("ada@127.0.0.1");
-    request.port = QString::number(ntohs(a.sin_port));
+    request.port = closed.portText();
     ASSERT_TRUE(run.tool.start(request));
     ASSERT_TRUE(run.wait());
-    ::close(fd);
     EXPECT_EQ(*run.outcome, ToolOutcome::Failed);
     EXPECT_EQ(run.lines(), (QStringList{"connecting to 127.0.0.1", "Error: Connection refused"}));
     EXPECT_TRUE(run.records.isEmpty());

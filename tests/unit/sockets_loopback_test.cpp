@@ -4,6 +4,7 @@
 #include "platform/deadlines.h"
 
 #include "eventloop_support.h"
+#include "loopback_port.h"
 #include "qtprint.h"
 
 #include <QTcpServer>
@@ -20,27 +21,6 @@
 
 namespace {
 
-// A loopback TCP port with nothing listening (bound, so nobody else takes it).
-class ClosedPort {
-public:
-    ClosedPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~ClosedPort() { ::close(fd_); }
-    QString port() const { return QString::number(port_); }
-
-private:
-    int fd_ = -1;
-    quint16 port_ = 0;
-};
 
 // Records the events of a TCP client as a list of texts.
 struct Recorder {
@@ -84,12 +64,12 @@ protected:
 
 TEST_F(Loopback, ClosedPortGivesExactlyOneRefusal)
 {
-    ClosedPort closed;
+    LoopbackPort closed; // bound, not listening: connects are refused
     TAsyncTCPClient client;
     Recorder rec;
     rec.attach(client);
     client.Host = "127.0.0.1";
-    client.Port = closed.port();
+    client.Port = closed.portText();
     ASSERT_TRUE(client.Connect());
     ASSERT_TRUE(RunUntil([&] { return !rec.events.isEmpty(); }));
     RunFor(200);
@@ -191,7 +171,7 @@ TEST_F(Loopback, UnreadDataIsNotAnnouncedAgain)
 TEST_F(Loopback, ManyClientsReusingDescriptorsKeepTheirOwnEvents)
 {
     // As a port scanner does: 128 clients at once, each reused for the next port.
-    ClosedPort closed;
+    LoopbackPort closed; // bound, not listening: connects are refused
     std::vector<QStringList> seen(128);
     std::vector<int> rounds(128, 0);
     int openPeers = 0;
@@ -204,12 +184,12 @@ TEST_F(Loopback, ManyClientsReusingDescriptorsKeepTheirOwnEvents)
         auto c = std::make_unique<TAsyncTCPClient>();
         c->Host = "127.0.0.1";
         // Even clients alternate between a closed and an open port, odd ones stay closed.
-        c->Port = closed.port();
+        c->Port = closed.portText();
         c->OnError = [&, i](TCustomWSocket* s, int code, const QString&) {
             seen[i] << QString::number(code);
             if (++rounds[i] < 3) {
                 auto* t = static_cast<TAsyncTCPClient*>(s);
-                t->Port = i % 2 == 0 ? QString::number(open) : closed.port();
+                t->Port = i % 2 == 0 ? QString::number(open) : closed.portText();
                 t->Connect();
             }
         };
@@ -218,7 +198,7 @@ TEST_F(Loopback, ManyClientsReusingDescriptorsKeepTheirOwnEvents)
             auto* t = static_cast<TAsyncTCPClient*>(s);
             t->Close();
             if (++rounds[i] < 3) {
-                t->Port = closed.port();
+                t->Port = closed.portText();
                 t->Connect();
             }
         };
@@ -258,19 +238,12 @@ TEST_F(Loopback, BadPortTextIsTheCallersError)
 TEST_F(Loopback, SilentPeerTimesOut)
 {
     // A listener with a full accept queue drops further SYNs: the connect hangs.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(fd, 0), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort silent(0);
     std::vector<std::unique_ptr<TAsyncTCPClient>> fillers;
     for (int i = 0; i < 4; ++i) {
         auto c = std::make_unique<TAsyncTCPClient>();
         c->Host = "127.0.0.1";
-        c->Port = QString::number(ntohs(a.sin_port));
+        c->Port = silent.portText();
         c->Connect();
         fillers.push_back(std::move(c));
     }
@@ -282,21 +255,19 @@ TEST_F(Loopback, SilentPeerTimesOut)
     client.setDeadlineQueue(&deadlines);
     client.setConnectTimeout(700);
     client.Host = "127.0.0.1";
-    client.Port = QString::number(ntohs(a.sin_port));
+    client.Port = silent.portText();
     ASSERT_TRUE(client.Connect());
     EXPECT_EQ(deadlines.size(), 1);
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(RunUntil([&] { return !rec.events.isEmpty(); }, 5000));
     if (rec.events.first() == "connect") {
-        ::close(fd);
         GTEST_SKIP() << "this kernel accepted beyond the listen backlog; no silent peer on loopback";
     }
     EXPECT_EQ(rec.events, QStringList{"error 10060 Connection timed out"});
     EXPECT_GE(t.elapsed(), 600);
     EXPECT_EQ(client.State(), TCustomWSocket::StateClosed);
     EXPECT_EQ(deadlines.size(), 0);
-    ::close(fd);
 }
 
 TEST_F(Loopback, DeletingTheClientInsideItsEventsIsSafe)
