@@ -4,6 +4,7 @@
 // bounded: no count from the file reaches past its bytes.
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 class LeRecordReader {
@@ -76,4 +77,14 @@ inline void PutCounted(QByteArray& out, const QByteArray& bytes)
 {
     PutLe(out, quint32(bytes.size()), 4);
     out.append(bytes);
+}
+
+// Writes the whole file atomically (a temporary file renamed over it); false
+// with the system's error text, the old file kept.
+inline bool SaveRecordFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    *error = file.errorString();
+    return false;
 }

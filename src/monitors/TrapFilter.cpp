@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -107,12 +106,7 @@ bool SaveTrapFilter(const QString& path, const TTrapRec& record, QString* error)
     PutCounted(out, f.ReservedText1);
     PutCounted(out, f.ReservedText2);
     out.append(char(record.Reserved));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveRecordFile(path, out, error);
 }
 
 TTrapRec& LiveTrapFilter()

@@ -3,7 +3,6 @@
 #include "app/lerecords.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -151,12 +150,7 @@ bool TUdpCheckList::Save(const QString& path, QString* error) const
         PutLe(out, quint32(c.Till), 4);
         out.append(QByteArray(33, '\0'));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveRecordFile(path, out, error);
 }
 
 TUdpCheckList& UdpChecks()
