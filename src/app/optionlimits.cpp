@@ -41,6 +41,7 @@ constexpr OptionLimit kLimits[] = {
     {"HTTP", "Request", 0, 2, 1},
     {"HTTP", "ProxyPort", 1, 65535, 1},
     {"HTTP", "Timeout", 0, 3600, 1},
+    {"HTTP", "BodyLimit", 1, 1024, 1},
     {"IP_Monitor", "MonTime", 10, 86400000, 500},
     {"IP_Monitor", "TCPMonX", 0, 100, 1},
     {"IP_Monitor", "TCPMonY", 0, 100, 1},

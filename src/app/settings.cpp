@@ -161,6 +161,7 @@ const QList<Binding>& bindings()
         NV_INT("HTTP", HTTP, Timeout),
         NV_BOOL("HTTP", HTTP, CookiesOn),
         NV_BOOL("HTTP", HTTP, ShowTags),
+        NV_INT("HTTP", HTTP, BodyLimit),
 
         NV_BOOL("UDPTester", UDPTester, GetHostName),
         NV_BOOL("UDPTester", UDPTester, SkipUnresolved),

@@ -174,6 +174,7 @@ struct GlobalOptions {
         int Timeout = 0;
         bool CookiesOn = false;            // bool
         bool ShowTags = true;              // bool
+        int BodyLimit = 16;                // MiB of a reply body kept; the rest is not received
     } HTTP;
     struct {
         bool GetHostName = false;          // bool
