@@ -157,9 +157,25 @@ with open(sys.argv[1], "w") as f:
         f.write(f"<p>line {i:05d} of the large lab page</p>\n")
     f.write("</body></html>\n")
 PY
+# onemib.txt: exactly 1 MiB, 16384 lines of 64 bytes; latin1.html: ISO-8859-1 bytes.
+python3 - "$PUB/www/onemib.txt" <<'PY'
+import sys
+with open(sys.argv[1], "w") as f:
+    for i in range(16384):
+        f.write(f"{i:05d} {'of the one-MiB lab body, sixty-four bytes a line':.<57}\n")
+PY
+printf '<html><body><p>caf\xe9 cr\xe8me br\xfbl\xe9e</p></body></html>\n' >"$PUB/www/latin1.html"
+printf 'nvweb:%s\n' "$(openssl passwd -apr1 -salt nvlabweb Web-Pass-3)" >"$PUB/nginx/htpasswd"
+chmod 644 "$PUB/nginx/htpasswd" "$PUB/www/onemib.txt" "$PUB/www/latin1.html"
+# The HTTPS server's certificate: self-signed, made anew for every lab.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
+  -subj "/CN=web.nvlab.test" -addext "subjectAltName=DNS:web.nvlab.test,DNS:www.nvlab.test,IP:$V4.3.80" \
+  -keyout "$RUN/conf/web-selfsigned.key" -out "$RUN/conf/web-selfsigned.crt" 2>/dev/null
+render nginx-more.conf
 render nginx.conf
 start nginx web nginx -c "$RUN/conf/nginx.conf" -e "$RUN/log/nginx-error.log"
 want nginx web tcp 80
+want nginx web tcp 443
 sed -e 's|@NAME@|tinyproxy-open|' -e 's|@PORT@|3128|' -e 's|@AUTH@||' \
   "$LAB_DIR/conf/tinyproxy.conf" >"$RUN/conf/tinyproxy-open.conf"
 sed -e 's|@NAME@|tinyproxy-auth|' -e 's|@PORT@|3129|' -e 's|@AUTH@|BasicAuth nvproxy Proxy-Pass-7|' \

@@ -81,6 +81,8 @@ check "nginx: 404, 500, 301" "^404 500 301$" sh -c \
   'for p in missing error redirect; do curl -s -o /dev/null -w "%{http_code} " "http://$0/$p"; done | sed "s/ $//"' "$S.80"
 check "nginx: extra header" "X-Nvlab-Test: lab-header-42" curl -sI http://$S.80/header
 check "nginx: slow page" "answered after 3 seconds" curl -s -m 10 "http://[$V6:3::80]/slow"
+check "nginx: HTTPS, self-signed" "^200$" curl -sk -o /dev/null -w '%{http_code}' https://$S.80/
+check "nginx: 1 MiB body" "^1048576$" curl -s -o /dev/null -w '%{size_download}' http://$S.80/onemib.txt
 check "tinyproxy-open: proxied GET" "^200$" curl -s -o /dev/null -w '%{http_code}' -x "http://$S.80:3128" http://$S.80/
 check "tinyproxy-auth: no credentials" "^407$" curl -s -o /dev/null -w '%{http_code}' -x "http://$S.80:3129" http://$S.80/
 check "tinyproxy-auth: with credentials" "^200$" curl -s -o /dev/null -w '%{http_code}' \

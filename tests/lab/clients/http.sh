@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# netvane-cli http against the lab's nginx (HTTP 80, HTTPS 443 with a self-signed
+# certificate) and its two proxies on nvlab-web.
+. "$(dirname "$0")/common.sh"
+web=10.201.3.80
+if ! curl -sf -o /dev/null http://$web/onemib.txt; then
+  echo "the running lab has no /onemib.txt: it predates the HTTP pages of tests/lab/daemons.sh;"
+  echo "it is rebuilt by up.sh once its other users are gone (tests/lab/README.md)"
+  exit 1
+fi
+
+# http OUT ARGS...: a request with the test's settings file; the pane lines in OUT.
+http() { local out=$1; shift; run http "$@" >"$out"; }
+# The lines of a reply after the three opening lines, without the closing empty line and
+# the timing line (the last two).
+reply_body() { sed -n '4,$p' "$1" | head -n -2; }
+reply_line_ok() { grep -qxE 'Reply received \(reply time: [0-9]+ ms\)' <(line "$1" 2); }
+dashes_ok() { test "$(line "$1" 3)" = "$(line "$1" 2 | tr -c '\n' -)"; }
+notags=(--set HTTP/ShowTags=0)
+
+# GET with "Display HTTP header and HTML tags" off: the text of the page, no header block.
+http "$tmp/get.out" "${notags[@]}" http://$web/
+check "GET exit 0" test $? -eq 0
+check "GET: the request line ends in Ok" test "$(line "$tmp/get.out" 1)" = "Requesting http://$web/ .. Ok"
+check "GET: reply time line" reply_line_ok "$tmp/get.out"
+check "GET: dashes as long as the reply line" dashes_ok "$tmp/get.out"
+check "GET: the page as text, no header" diff -u <(printf '%s\n' 'Netvane lab web server' 'Netvane lab web server' \
+  'It works.' '') <(reply_body "$tmp/get.out")
+check "GET: timing line" grep -qE '^Times: DNS [0-9.]+ ms, connect [0-9.]+ ms, TLS -, first byte [0-9.]+ ms, total [0-9.]+ ms$' \
+  <(tail -n 2 "$tmp/get.out" | head -n 1)
+check "GET: closing empty line" test -z "$(tail -n 1 "$tmp/get.out")"
+
+# With the switch on (the default): the header block, an empty line, the raw body.
+http "$tmp/raw.out" http://$web/index.html
+check "GET raw: status line first" test "$(line "$tmp/raw.out" 4)" = "HTTP/1.1 200 OK"
+check "GET raw: server header" grep -qx 'Server: nginx/1.22.1' "$tmp/raw.out"
+check "GET raw: length header" grep -qx 'Content-Length: 141' "$tmp/raw.out"
+curl -s http://$web/index.html >"$tmp/index.html"
+check "GET raw: the body as served, after the header block" diff -u <(cat "$tmp/index.html"; echo; echo) \
+  <(reply_body "$tmp/raw.out" | sed '1,/^$/d')
+
+# HEAD shows the header block even with the switch off; a 404 shows it too.
+http "$tmp/head.out" "${notags[@]}" --method HEAD http://$web/header
+check "HEAD: header block" grep -qx 'X-Nvlab-Test: lab-header-42' "$tmp/head.out"
+check "HEAD: no body" test "$(grep -c 'page with an extra header' "$tmp/head.out")" -eq 0
+http "$tmp/404.out" "${notags[@]}" http://$web/missing
+check "404 exit 0 (a reply came)" test $? -eq 0
+check "404: header block" test "$(line "$tmp/404.out" 4)" = "HTTP/1.1 404 Not Found"
+http "$tmp/hdr200.out" "${notags[@]}" http://$web/header
+check "200 with the switch off: no header block" test "$(grep -c 'X-Nvlab-Test' "$tmp/hdr200.out")" -eq 0
+
+# POST: the data as a form body.
+http "$tmp/post.out" "${notags[@]}" --method POST --data 'a=1&b=two' http://$web/echo
+check "POST: what the server saw" diff -u <(printf '%s\n' 'method: POST' \
+  'content-type: application/x-www-form-urlencoded' 'body: a=1&b=two' '') <(reply_body "$tmp/post.out")
+http "$tmp/postset.out" "${notags[@]}" --set HTTP/Request=2 --set HTTP/PostData=from-settings http://$web/echo
+check "POST from the settings" grep -qx 'body: from-settings' "$tmp/postset.out"
+
+# Redirects: followed only with Redirect on; at most 10; to HTTP and HTTPS only.
+http "$tmp/noredir.out" "${notags[@]}" http://$web/redirect
+check "Redirect off: the 301 and its Location" bash -c "grep -qx 'HTTP/1.1 301 Moved Permanently' '$tmp/noredir.out' &&
+  grep -qx 'Location: http://$web/index.html' '$tmp/noredir.out'"
+http "$tmp/redir.out" "${notags[@]}" --set HTTP/Redirect=1 http://$web/redirect
+check "Redirect on: the page it leads to" grep -qx 'It works.' "$tmp/redir.out"
+check "Redirect on: no 301 shown" test "$(grep -c '301' "$tmp/redir.out")" -eq 0
+check "Redirect on: counted in the timing line" grep -q ', redirects 1$' "$tmp/redir.out"
+http "$tmp/loop.out" --set HTTP/Redirect=1 http://$web/loop
+check "a redirect loop: exit 1" test $? -eq 1
+check "a redirect loop ends after 10" grep -qx 'Error: Maximum (10) redirects followed' "$tmp/loop.out"
+http "$tmp/ftp.out" --set HTTP/Redirect=1 http://$web/redirect-ftp
+check "a redirect to ftp is refused" grep -qx 'Error: Protocol "ftp" not supported or disabled in libcurl' "$tmp/ftp.out"
+
+# Basic authorization; the credentials stay with the host they were given for.
+auth=(--set HTTP/Username=nvweb --set HTTP/Password=Web-Pass-3)
+http "$tmp/private0.out" "${notags[@]}" http://$web/private
+check "no credentials: 401" test "$(line "$tmp/private0.out" 4)" = "HTTP/1.1 401 Unauthorized"
+http "$tmp/private.out" "${notags[@]}" "${auth[@]}" http://$web/private
+check "credentials: the private page" grep -qx 'private page for nvweb' "$tmp/private.out"
+http "$tmp/same.out" "${notags[@]}" "${auth[@]}" --set HTTP/Redirect=1 http://$web/redirect-whoami
+check "redirect to the same host: credentials sent" grep -qx 'authorization: Basic bnZ3ZWI6V2ViLVBhc3MtMw==' "$tmp/same.out"
+http "$tmp/other.out" "${notags[@]}" "${auth[@]}" --set HTTP/Redirect=1 http://$web/redirect-other
+check "redirect to another host: it was followed" grep -qx 'host: web.nvlab.test' "$tmp/other.out"
+check "redirect to another host: no credentials" grep -qx 'authorization: ' "$tmp/other.out"
+http "$tmp/userurl.out" "${notags[@]}" "http://nvweb:Web-Pass-3@$web/private"
+check "credentials in the URL work" grep -qx 'private page for nvweb' "$tmp/userurl.out"
+check "the URL's password is masked" test "$(line "$tmp/userurl.out" 1)" = "Requesting http://nvweb:****@$web/private .. Ok"
+check "no password on any line" test "$(cat "$tmp"/*.out | grep -c 'Web-Pass-3')" -eq 0
+
+# Cookies set by a redirecting reply go to the next address only with CookiesOn.
+http "$tmp/cookie.out" "${notags[@]}" --set HTTP/Redirect=1 --set HTTP/CookiesOn=1 http://$web/set-cookie
+check "CookiesOn: the cookie is sent after the redirect" grep -qx 'cookie: nvlab=crumb-7' "$tmp/cookie.out"
+http "$tmp/nocookie.out" "${notags[@]}" --set HTTP/Redirect=1 http://$web/set-cookie
+check "CookiesOn off: no cookie" grep -qx 'cookie: ' "$tmp/nocookie.out"
+check "the agent setting is sent" grep -qx 'user-agent: Mozilla/4.0 (compatible; MSIE 6.0)' "$tmp/nocookie.out"
+
+# Proxies: the open one forwards; the password one answers 407 without its credentials.
+http "$tmp/proxy.out" --set HTTP/ProxyHost=$web --set HTTP/ProxyPort=3128 http://$web/header
+check "open proxy: the page through it" grep -qx 'Via: 1.1 tinyproxy-open (tinyproxy/1.11.1)' "$tmp/proxy.out"
+check "open proxy: the page's own header" grep -qx 'X-Nvlab-Test: lab-header-42' "$tmp/proxy.out"
+http "$tmp/p407.out" --set HTTP/ProxyHost=$web --set HTTP/ProxyPort=3129 http://$web/header
+check "password proxy without credentials: 407" test "$(line "$tmp/p407.out" 4)" = "HTTP/1.0 407 Proxy Authentication Required"
+http "$tmp/p200.out" --set HTTP/ProxyHost=$web --set HTTP/ProxyPort=3129 --set HTTP/ProxyUser=nvproxy \
+  --set HTTP/ProxyPswd=Proxy-Pass-7 http://$web/header
+check "password proxy with credentials: 200" test "$(line "$tmp/p200.out" 4)" = "HTTP/1.1 200 OK"
+check "password proxy with credentials: via the proxy" grep -qx 'Via: 1.1 tinyproxy-auth (tinyproxy/1.11.1)' "$tmp/p200.out"
+check "no proxy password on any line" test "$(cat "$tmp"/p*.out | grep -c 'Proxy-Pass-7')" -eq 0
+
+# The 1 MiB body arrives whole (raw), and its record says so.
+http "$tmp/mib.out" http://$web/onemib.txt
+curl -s http://$web/onemib.txt >"$tmp/onemib.txt"
+check "1 MiB: the served file is 1 MiB" test "$(stat -c %s "$tmp/onemib.txt")" -eq 1048576
+check "1 MiB: every byte in the pane" diff -q <(cat "$tmp/onemib.txt"; echo; echo) <(reply_body "$tmp/mib.out" | sed '1,/^$/d')
+run --format json http http://$web/onemib.txt >"$tmp/mib.json"
+check "1 MiB: record" test "$(json "$tmp/mib.json" '[(x["status"], x["bytes"], x["cut"]) for x in r]')" = "(200, 1048576, False)"
+run --format json --set HTTP/BodyLimit=1 http http://$web/onemib.txt >"$tmp/mib1.json"
+check "1 MiB under a 1 MiB cap: not cut" test "$(json "$tmp/mib1.json" '[(x["bytes"], x["cut"]) for x in r]')" = "(1048576, False)"
+
+# The body decoded by the charset of its Content-Type.
+http "$tmp/latin1.out" "${notags[@]}" http://$web/latin1.html
+check "ISO-8859-1 page as text" grep -qx 'café crème brûlée' "$tmp/latin1.out"
+
+# HTTPS: the lab's self-signed certificate is refused, with the reason.
+http "$tmp/tls.out" https://$web/
+check "HTTPS self-signed: exit 1" test $? -eq 1
+check "HTTPS self-signed: the reason" diff -u <(printf '%s\n' "Requesting https://$web/ .. " '' '' \
+  'Error: SSL certificate problem: self-signed certificate' '') "$tmp/tls.out"
+
+# Failures: time-out, refused, unknown host; each with its error line.
+http "$tmp/timeout.out" "${notags[@]}" --set HTTP/Timeout=1 http://$web/slow
+check "Timeout 1 s against a 3 s page" grep -qE '^Error: Operation timed out after 1[0-9]{3} milliseconds with 0 bytes received$' "$tmp/timeout.out"
+http "$tmp/refused.out" http://10.201.3.31/
+check "refused" grep -qE '^Error: Failed to connect to 10\.201\.3\.31 port 80 .*: Couldn.t connect to server$' "$tmp/refused.out"
+http "$tmp/nx.out" http://no-such-host.nvlab.test/
+check "unknown host" grep -qx 'Error: Could not resolve host: no-such-host.nvlab.test' "$tmp/nx.out"
+
+# Stop during a body that stalls for 30 s: the run ends at once with "Canceled by user"
+# and nothing of the reply; the worker is joined, so the program exits long before the
+# server would have finished (timeout 20 would kill a program still waiting).
+timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://$web/slow-body >"$tmp/stop.out" &
+pid=$!
+sleep 1
+kill -INT $pid
+wait $pid
+check "Stop: exit 130" test $? -eq 130
+check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body .. " 'Canceled by user' '') "$tmp/stop.out"
+
+# Usage errors.
+run http --method PUT http://$web/ >/dev/null 2>"$tmp/usage.err"
+check "bad method refused" test $? -ne 0
+check "bad method: why" grep -q 'HEAD, GET or POST' "$tmp/usage.err"
+
+finish
