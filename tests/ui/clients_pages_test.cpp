@@ -3,6 +3,9 @@
 
 #include "uitestenv.h"
 
+#include "app/settings.h"
+#include "app/ui/helpLib2.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
@@ -57,6 +60,38 @@ QStringList items(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
     return out;
 }
+
+// Answers each HTTP request with `reply`; with `stall` it sends only the first
+// part of the body and keeps the connection open.
+class HttpServer : public QObject {
+public:
+    explicit HttpServer(QByteArray reply) : reply_(std::move(reply))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    received += s->readAll();
+                    if (!received.contains("\r\n\r\n")) return;
+                    s->write(reply_);
+                    if (!stall) s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    closed = true;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    QByteArray received;
+    bool stall = false;
+    bool closed = false;
+
+private:
+    QByteArray reply_;
+    QTcpServer server_;
+};
 
 WhoisListRow row(const QString& domain, const QString& server, const QString& port, const QString& ips = "No")
 {
@@ -148,6 +183,68 @@ private Q_SLOTS:
         QTest::qWait(50); // the abandoned lookup's answer comes and is dropped
         QCOMPARE(paneLines(page), (QStringList{"Looking up 127.0.0.1 ...", "Canceled by user", ""}));
         QCOMPARE(page->box1()->itemText(0), QStringLiteral("ada@127.0.0.1"));
+    }
+
+    void httpPageShowsTheReplyAsText()
+    {
+        HttpServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 24\r\nConnection: close\r\n\r\n"
+                          "<p>first<br>second</p>\n\n");
+        Options().HTTP.ShowTags = false;
+        Options().HTTP.Agent = QStringLiteral("PageTest/1");
+        auto w = initialisedWindow();
+        ToolPage* page = w->toolPage(HttpPageIndex);
+        QVERIFY(page->available());
+        page->box1()->setEditText(QStringLiteral(" ") + server.url("/x") + QStringLiteral(" "));
+        page->start();
+        QVERIFY(page->stopButton()->isVisibleTo(page->widget()));
+        QVERIFY(waitIdle(page));
+        QVERIFY(server.received.startsWith("GET /x HTTP/1.1\r\n"));
+        QVERIFY(server.received.contains("\r\nUser-Agent: PageTest/1\r\n"));
+        const QStringList lines = paneLines(page);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines[0], QStringLiteral("Requesting ") + server.url("/x") + QStringLiteral(" .. Ok"));
+        QVERIFY(lines[1].startsWith(QStringLiteral("Reply received (reply time: ")));
+        QCOMPARE(lines[2], QString(lines[1].size(), QLatin1Char('-')));
+        QCOMPARE(lines.mid(3, 3), (QStringList{"first", "second", ""}));
+        QVERIFY(lines[6].startsWith(QStringLiteral("Times: DNS ")));
+        QCOMPARE(lines[7], QString());
+        // The URL setting takes the text, and the box keeps it in its history.
+        QCOMPARE(Options().HTTP.URL, server.url("/x"));
+        QCOMPARE(page->box1()->itemText(0), server.url("/x"));
+    }
+
+    void httpStopDuringAStalledBody()
+    {
+        HttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst part");
+        server.stall = true;
+        auto w = initialisedWindow();
+        ToolPage* page = w->toolPage(HttpPageIndex);
+        page->box1()->setEditText(server.url("/slow"));
+        page->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!server.received.isEmpty(), 10000);
+        page->stop();
+        QVERIFY(waitIdle(page));
+        QCOMPARE(paneLines(page), (QStringList{"Requesting " + server.url("/slow") + " .. ", "Canceled by user", ""}));
+        // The transfer was ended, not left running: the server sees the connection close.
+        QTRY_VERIFY_WITH_TIMEOUT(server.closed, 10000);
+        QCOMPARE(paneLines(page).size(), 3);
+    }
+
+    void httpLaunchBrowser()
+    {
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        auto w = initialisedWindow();
+        ToolPage* page = w->toolPage(HttpPageIndex);
+        page->box1()->setEditText(QStringLiteral("  web.example.lab/a "));
+        runShellHook(ShellHook::LaunchBrowser, *w);
+        page->box1()->setEditText(QStringLiteral("HTTPS://web.example.lab/"));
+        runShellHook(ShellHook::LaunchBrowser, *w);
+        setUrlOpener(nullptr);
+        QCOMPARE(opened, (QList<QUrl>{QUrl("http://web.example.lab/a"), QUrl("HTTPS://web.example.lab/")}));
     }
 
     void dialogChecksItsFields()

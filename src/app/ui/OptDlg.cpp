@@ -206,6 +206,7 @@ const Row kRows[] = {
      "|Mozilla/4.0 (compatible; MSIE 6.0)|Opera/9.80 (X11; Linux x86_64) Presto/2.12.388 Version/12.16"
      "|Lynx/2.9.0 libwww-FM/2.14|Wget/1.21.3|curl/7.88.1|aria2/1.36.0"},
     {N::HttpNode, "", C::Spin, "HTTP", "Timeout", "Timeout (sec)"},
+    {N::HttpNode, "", C::Spin, "HTTP", "BodyLimit", "Body limit (MiB)"},
     {N::HttpNode, "", C::Check, "HTTP", "ShowTags", "Display HTTP header and HTML tags"},
     {N::HttpNode, "", C::Check, "HTTP", "CookiesOn", "Allow per-session cookies"},
     // IP Monitor

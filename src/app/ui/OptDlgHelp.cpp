@@ -169,7 +169,8 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"HTTP_ProxyUser", "The user name for the proxy server."},
             {"HTTP_ProxyPswd", "The password for the proxy server. It is stored in the settings file, readable by you only."},
             {"HTTP_Agent", "The browser name sent to the server (User-Agent)."},
-            {"HTTP_Timeout", "How many seconds to wait for the server; 0 waits as long as the connection lasts."},
+            {"HTTP_Timeout", "How many seconds a whole request may take; 0 allows 300 seconds."},
+            {"HTTP_BodyLimit", "How many MiB of a reply body are received; the rest is not, and a line says so."},
             {"HTTP_ShowTags", "Shows the answer's headers and HTML tags instead of the text alone."},
             {"HTTP_CookiesOn", "Keeps cookies the server sets for the rest of the session."},
             // IP Monitor.

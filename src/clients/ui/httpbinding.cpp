@@ -1,0 +1,52 @@
+// The HTTP page: binds HttpTool to the URL box and the pane, with the request
+// settings of the options dialog's "HTTP" page, and the pane's "Launch browser".
+
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/helpLib2.h"
+#include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "clients/qxhttp.h"
+
+#include <QComboBox>
+#include <QUrl>
+
+namespace {
+
+class HttpBinding : public ToolBinding {
+public:
+    explicit HttpBinding(ToolPage* page) : ToolBinding(page)
+    {
+        tool_ = new HttpTool(*page->pane(), this);
+        bindTool(tool_);
+    }
+
+    // The sound follows every reply, an error reply too; not a stopped request.
+    bool playsSound(ToolOutcome outcome) const override { return outcome != ToolOutcome::Stopped; }
+
+    bool start() override
+    {
+        const QString url = page()->box1() ? page()->box1()->currentText().trimmed() : QString();
+        Options().HTTP.URL = url;
+        THTTPRec request = THTTPRec::fromOptions();
+        request.URL = url;
+        return tool_->start(request);
+    }
+
+private:
+    HttpTool* tool_;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(HttpPageIndex, HttpBinding);
+
+NETVANE_SHELL_HOOK(ShellHook::LaunchBrowser, [](TMainForm& window) {
+    auto* box = window.findChild<QComboBox*>(QStringLiteral("URLCombo"));
+    const QString url = HttpBrowserUrl(box ? box->currentText() : QString());
+    if (!OpenUrl(QUrl(url)))
+        asker().error(&window, QStringLiteral("Error: No program could open ") + url);
+    return QString();
+});
