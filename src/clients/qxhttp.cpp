@@ -232,6 +232,8 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // An aborted request does not wait for a name lookup that hangs: its thread ends on its own.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -144,6 +144,17 @@ wait $pid
 check "Stop: exit 130" test $? -eq 130
 check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body .. " 'Canceled by user' '') "$tmp/stop.out"
 
+# Stop while the name is looked up (a resolver that never answers): nothing after it.
+unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
+  timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://web.nvlab.test/ >"$tmp/stopdns.out" &
+pid=$!
+sleep 0.7
+kill -INT $pid
+wait $pid
+check "Stop during the lookup: exit 130" test $? -eq 130
+check "Stop during the lookup: lines" diff -u <(printf '%s\n' "Requesting http://web.nvlab.test/ .. " 'Canceled by user' '') \
+  "$tmp/stopdns.out"
+
 # Usage errors.
 run http --method PUT http://$web/ >/dev/null 2>"$tmp/usage.err"
 check "bad method refused" test $? -ne 0
