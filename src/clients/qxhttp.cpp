@@ -6,7 +6,6 @@
 
 #include <QMetaObject>
 #include <QStringList>
-#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -158,6 +157,11 @@ QString MaskUrlPassword(const QString& url)
     const int colon = url.indexOf(QLatin1Char(':'), begin);
     if (colon < 0 || colon > at) return url;
     return url.left(colon + 1) + QStringLiteral("****") + url.mid(at);
+}
+
+QString HttpCutLine(qint64 bytes)
+{
+    return QStringLiteral("Body cut after %1 bytes (setting HTTP/BodyLimit): the rest was not received.").arg(bytes);
 }
 
 QString HttpTimingLine(const HttpTimes& t)
@@ -447,9 +451,7 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
                                                        : reply.error));
     } else {
         if (reply.cut)
-            AppendLine(pane_, QStringLiteral("Body cut after %1 bytes (HTTP/BodyLimit %2 MiB): the rest was not received.")
-                                  .arg(reply.body.size())
-                                  .arg(rec_.BodyLimit / (1024 * 1024)));
+            AppendLine(pane_, HttpCutLine(reply.body.size()));
         if (!unknownCharset.isEmpty())
             AppendLine(pane_, QStringLiteral("Unknown charset \"%1\": the body is shown as UTF-8.").arg(unknownCharset));
         AppendLine(pane_, HttpTimingLine(reply.times));

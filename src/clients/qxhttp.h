@@ -65,6 +65,9 @@ struct HttpTimes {
 // (with ", redirects N" when some were followed).
 QString HttpTimingLine(const HttpTimes& t);
 
+// The line after a body cut at the limit.
+QString HttpCutLine(qint64 bytes);
+
 struct HttpReply {
     bool ok = false;        // a reply came (any status)
     QString header;         // the last reply's header lines, CR LF between them

@@ -311,3 +311,32 @@ TEST(HttpTool, PaneLinesOfAPageAsText)
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("Times: DNS "))) << lines[5].toStdString();
     EXPECT_EQ(tool.lastBody(), QByteArray("<html><body><p>Hello&nbsp;there</p></body></html>"));
 }
+
+TEST(HttpTool, ACutBodySaysSoAndTheRunFails)
+{
+    EnsureCoreApp();
+    OneShotServer server([&](int fd, const QByteArray&) {
+        SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\n\r\n" + QByteArray(5000, 'y'));
+    });
+    MemoryPane pane;
+    HttpTool tool(pane);
+    std::optional<ToolOutcome> outcome;
+    std::optional<ResultRecord> record;
+    QObject::connect(&tool, &Tool::finished, [&](ToolOutcome o) { outcome = o; });
+    QObject::connect(&tool, &Tool::record, [&](const ResultRecord& r) { record = r; });
+    THTTPRec rec;
+    rec.URL = server.url("/");
+    rec.ShowTags = false;
+    rec.BodyLimit = 1000;
+    ASSERT_TRUE(tool.start(rec));
+    ASSERT_TRUE(RunUntil([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, ToolOutcome::Failed);
+    const QStringList lines = pane.lines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[3], QString(1000, QLatin1Char('y')));
+    EXPECT_TRUE(lines.contains(HttpCutLine(1000))) << lines.join(QLatin1Char('|')).left(300).toStdString();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->value(QStringLiteral("bytes")).toLongLong(), 1000);
+    EXPECT_TRUE(record->value(QStringLiteral("cut")).toBool());
+    EXPECT_EQ(tool.lastBody().size(), 1000);
+}
