@@ -119,6 +119,10 @@ check "list: three records in order" test "$(json "$tmp/list.json" '[x["answers"
 run nslookup web.nvlab.test >"$tmp/std.out"
 check "standard: lines" diff -u <(printf '%s\n' 'look web.nvlab.test ... found' 'Name    : web.nvlab.test' \
   'Address : 10.201.3.80' '') "$tmp/std.out"
+run nslookup chain1 >"$tmp/stdchain.out"
+check "standard: the CNAME chain as aliases" diff -u <(printf '%s\n' 'look chain1 ... found' 'Name    : web.nvlab.test' \
+  'Aliases : chain1.nvlab.test' '          chain2.nvlab.test' '          chain3.nvlab.test' '          www.nvlab.test' \
+  'Address : 10.201.3.80' '') "$tmp/stdchain.out"
 run nslookup 10.201.3.139 >"$tmp/stdrev.out"
 check "standard: address to name" grep -qE '^Name    : smb\.nvlab\.test' "$tmp/stdrev.out"
 run nslookup missing.nvlab.test >"$tmp/stdnx.out"
