@@ -163,11 +163,16 @@ DnsQueryResult DnsQuery(const DnsQueryParams& p)
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = p.tcp ? SOCK_STREAM : SOCK_DGRAM;
-    hints.ai_flags = AI_NUMERICSERV;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV; // an address text needs no resolver
     addrinfo* list = nullptr;
     const QByteArray port = QByteArray::number(p.port);
-    if (host.isEmpty() || ::getaddrinfo(host.toUtf8().constData(), port.constData(), &hints, &list) != 0 || !list)
-        return fail(-2, QStringLiteral("Cannot resolve DNS server name to IP address"));
+    const QByteArray hostBytes = host.toUtf8();
+    int rc = host.isEmpty() ? EAI_NONAME : ::getaddrinfo(hostBytes.constData(), port.constData(), &hints, &list);
+    if (rc == EAI_NONAME && !host.isEmpty()) {
+        hints.ai_flags = AI_NUMERICSERV;
+        rc = ::getaddrinfo(hostBytes.constData(), port.constData(), &hints, &list);
+    }
+    if (rc != 0 || !list) return fail(-2, QStringLiteral("Cannot resolve DNS server name to IP address"));
     struct Free {
         addrinfo* l;
         ~Free() { ::freeaddrinfo(l); }
@@ -184,7 +189,6 @@ DnsQueryResult DnsQuery(const DnsQueryParams& p)
         // Truncated: the same question over TCP (a new ID, a fresh time-out).
         const auto id2 = std::uint16_t(QRandomGenerator::system()->generate() & 0xffff);
         auto again = codec::dns::buildQuery(id2, p.name.toUtf8().toStdString(), p.qtype, p.recursion);
-        hints.ai_socktype = SOCK_STREAM;
         DnsQueryResult t = viaTcp(list, *again.value, Clock::now() + timeout);
         t.truncatedOverUdp = true;
         return t;

@@ -14,7 +14,7 @@
 
 #include <span>
 
-#include <thread>
+#include <QThreadPool>
 
 NsLookupSettings NsLookupSettings::fromOptions()
 {
@@ -70,12 +70,30 @@ NsLookupTool::NsLookupTool(OutputPane& pane, QObject* parent)
 
 NsLookupTool::~NsLookupTool() = default;
 
+namespace {
+
+// Threads for the blocking queries, kept for the next query (a list of a
+// thousand names would otherwise start a thousand threads). Never destroyed, so
+// that the end of the program does not wait for a query that is still waiting
+// for its time-out.
+QThreadPool* WorkerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(64);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
 template <class T>
 void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&)> done)
 {
     const quint64 g = generation_;
     std::weak_ptr<int> alive = alive_;
-    std::thread([alive, g, work = std::move(work), done = std::move(done), this] {
+    WorkerPool()->start([alive, g, work = std::move(work), done = std::move(done), this] {
         T result = work();
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
@@ -84,7 +102,7 @@ void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&
             if (alive.expired() || g != generation_ || !running_) return;
             done(result);
         }, Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 QStringList NsLookupTool::recordFields() const
