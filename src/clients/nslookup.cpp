@@ -213,7 +213,7 @@ void NsLookupTool::standardLookup(const QString& target)
     const quint64 g = generation_;
     auto done = [this, g, target](bool ok, const THostEntry& e, int) {
         if (g != generation_ || !running_) return;
-        if (!ok || e.aliases.size() > 0 || ParseDottedIPv4(target) || !aliasChain) {
+        if (!ok || e.aliases.size() > 0 || TVarSin::fromLiteral(target) || !aliasChain) {
             standardDone(target, ok, e, e.aliases);
             return;
         }
@@ -222,10 +222,15 @@ void NsLookupTool::standardLookup(const QString& target)
         onWorker<QStringList>([chain, target] { return chain(target); },
                               [this, target, e](const QStringList& aliases) { standardDone(target, true, e, aliases); });
     };
-    if (ParseDottedIPv4(target))
+    if (ParseDottedIPv4(target)) {
         ResolveAddress(target, stopFlag_, this, done);
-    else
+    } else if (const auto v6 = TVarSin::fromLiteral(target); v6 && v6->isIPv6()) {
+        // An IPv6 address text is an address, not a name: its reverse lookup.
+        StartLookup(LookupQuery::reverseOf(*v6), stopFlag_, this,
+                    [done](const LookupResult& r) { done(r.ok(), r.entry, r.error); });
+    } else {
         ResolveName(target, stopFlag_, this, done);
+    }
 }
 
 void NsLookupTool::standardDone(const QString& target, bool ok, const THostEntry& e, const QStringList& aliases)

@@ -7,32 +7,42 @@
 v4=10.201.3.53
 v6=fdfa:7e57:1ab:3::53
 
-# answers SERVER PROTO TYPE NAME: our answer values, one a line (json record field "answers").
+# answers SERVER PROTO: our answer values of every case in one run (a --list file), one
+# "TYPE NAME: value" line per answer record, in the cases' order.
 answers() {
   local tcp=()
   [ "$2" = tcp ] && tcp=(--tcp)
-  run --format json nslookup --server "$1" "${tcp[@]}" --type "$3" "$4" >"$tmp/a.json" || return 1
-  json "$tmp/a.json" 'r[0]["answers"].split("; ") if r[0]["answers"] else []'
+  run --format json nslookup --server "$1" "${tcp[@]}" --list "$tmp/cases" >"$tmp/a.json" || return 1
+  python3 - "$tmp/a.json" "$tmp/cases" <<'PY'
+import json, sys
+records = json.load(open(sys.argv[1]))
+cases = [l.split() for l in open(sys.argv[2]) if l.strip()]
+for (name, qtype), r in zip(cases, records):
+    for a in (r["answers"].split("; ") if r["answers"] else []):
+        print(f"{qtype} {name}: {a}")
+PY
 }
-# oracle SERVER PROTO TYPE NAME: dig's answer section, one record a line.
+# oracle SERVER PROTO: dig's answer records of every case, in the same form.
 oracle() {
-  local tcp=+notcp
+  local tcp=+notcp name qtype
   [ "$2" = tcp ] && tcp=+tcp
-  dig +short +norec "$tcp" +time=2 +tries=1 @"$1" "$3" "$4"
+  while read -r name qtype; do
+    dig +short +norec "$tcp" +time=2 +tries=1 @"$1" "$qtype" "$name" | sed "s/^/$qtype $name: /"
+  done <"$tmp/cases"
 }
 
-cases=(
-  "A web.nvlab.test" "AAAA web.nvlab.test" "ANY nvlab.test" "CNAME www.nvlab.test" "HINFO srv.nvlab.test"
-  "MX nvlab.test" "NS nvlab.test" "PTR 80.3.201.10.in-addr.arpa" "SOA nvlab.test" "TXT nvlab.test"
-  "TXT txt.nvlab.test" "SPF nvlab.test" "A chain1.nvlab.test" "A time.nvlab.test" "AAAA host-4-7.nvlab.test"
-  "A x.wild.nvlab.test" "TXT big.nvlab.test" "MX srv.nvlab.test" "A missing.nvlab.test"
-)
+printf '%s\n' "web.nvlab.test A" "web.nvlab.test AAAA" "nvlab.test ANY" "www.nvlab.test CNAME" "srv.nvlab.test HINFO" \
+  "nvlab.test MX" "nvlab.test NS" "80.3.201.10.in-addr.arpa PTR" "nvlab.test SOA" "nvlab.test TXT" \
+  "txt.nvlab.test TXT" "nvlab.test SPF" "chain1.nvlab.test A" "time.nvlab.test A" "host-4-7.nvlab.test AAAA" \
+  "x.wild.nvlab.test A" "big.nvlab.test TXT" "srv.nvlab.test MX" "missing.nvlab.test A" >"$tmp/cases"
 for server in $v4 $v6; do
   for proto in udp tcp; do
-    for c in "${cases[@]}"; do
-      set -- $c
-      check "$1 $2 over $proto to $server equals dig" \
-        diff -u <(oracle $server $proto "$1" "$2" | sort) <(answers $server $proto "$1" "$2" | sort)
+    oracle $server $proto >"$tmp/dig.$proto"
+    answers $server $proto >"$tmp/ours.$proto"
+    check "every type over $proto to $server: the answers dig gets" diff -u "$tmp/dig.$proto" "$tmp/ours.$proto"
+    # Each case on its own: a line for every type, none missing.
+    for qtype in A ANY CNAME HINFO MX NS PTR SOA TXT AAAA; do
+      check "$qtype over $proto to $server answered" grep -q "^$qtype " "$tmp/ours.$proto"
     done
   done
 done
@@ -125,6 +135,9 @@ check "standard: the CNAME chain as aliases" diff -u <(printf '%s\n' 'look chain
   'Address : 10.201.3.80' '') "$tmp/stdchain.out"
 run nslookup 10.201.3.139 >"$tmp/stdrev.out"
 check "standard: address to name" grep -qE '^Name    : smb\.nvlab\.test' "$tmp/stdrev.out"
+run nslookup fdfa:7e57:1ab:3::80 >"$tmp/stdrev6.out"
+check "standard: an IPv6 address is looked up in reverse" diff -u <(printf '%s\n' 'look fdfa:7e57:1ab:3::80 ... found' \
+  'Name    : web.nvlab.test' 'Address : fdfa:7e57:1ab:3::80' '') "$tmp/stdrev6.out"
 run nslookup missing.nvlab.test >"$tmp/stdnx.out"
 check "standard: not resolved" diff -u <(printf '%s\n' 'look missing.nvlab.test ... not resolved' '') "$tmp/stdnx.out"
 finish
