@@ -119,6 +119,24 @@ check "silent server over TCP: one time-out" diff -u <(printf '%s\n' "$q ..." "$
 run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server 10.201.3.31 web.nvlab.test >"$tmp/reject.out"
 check "rejecting server: the refusal, per attempt" test "$(grep -c 'failed. Error: Connection refused$' "$tmp/reject.out")" -eq 2
 
+# The lame delegation: lame.nvlab.test is delegated to a host that drops every query (labs
+# brought up since the zone has it). The referral lists no records; its server times out.
+if dig +norec @$v4 A www.lame.nvlab.test | grep -qE '^lame\.nvlab\.test\.[[:space:]]+[0-9]+[[:space:]]+IN[[:space:]]+NS[[:space:]]'; then
+  run nslookup --server $v4 --mode medium www.lame.nvlab.test >"$tmp/lame.out"
+  check "lame: the referral is not authoritative" grep -qxF '  Authoritative Answer: No' "$tmp/lame.out"
+  check "lame: one authority record" grep -qxF '  Authority Count     : 1' "$tmp/lame.out"
+  check "lame: no records listed" test "$(tail -n 2 "$tmp/lame.out" | head -n 1)" = \
+    'Query results for www.lame.nvlab.test:  No answer RRs for www.lame.nvlab.test'
+  ns=$(dig +norec @$v4 A www.lame.nvlab.test | awk '/AUTHORITY SECTION/ { getline; print $5 }' | sed 's/\.$//')
+  run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server "$ns" www.lame.nvlab.test >"$tmp/lame2.out"
+  q="Query \"www.lame.nvlab.test\" (type A) to the $ns"
+  f="DNS Query to server $ns for www.lame.nvlab.test failed. Error: Timeout"
+  check "lame: its server's time-out and retry lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '') \
+    "$tmp/lame2.out"
+else
+  echo "skip lame delegation: the running lab's zone predates it (tests/lab/tools/zones.py)"
+fi
+
 # A list of targets in one run, a blank line between them.
 printf '%s\n' 'web.nvlab.test' 'srv.nvlab.test HINFO' '10.201.3.10 A' >"$tmp/list"
 run --format json nslookup --server $v4 --list "$tmp/list" >"$tmp/list.json"
