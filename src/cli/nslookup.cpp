@@ -101,7 +101,7 @@ public:
                 request.targets.append(t);
             }
         } else if (!name.isEmpty()) {
-            request.targets.append({name, 0});
+            request.targets.append({NormaliseLookupHost(name), 0}); // as the page's host box takes it
         } else {
             return usage(error, QStringLiteral("no name given"));
         }

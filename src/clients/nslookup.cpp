@@ -130,7 +130,7 @@ bool NsLookupTool::start(const NsLookupRequest& request)
             return refuse(why);
         }
     }
-    for (NsLookupTarget& t : targets_) t.text = NormaliseLookupHost(t.text);
+    for (NsLookupTarget& t : targets_) t.text = t.text.trimmed();
     targets_.removeIf([](const NsLookupTarget& t) { return t.text.isEmpty(); });
     if (targets_.isEmpty()) {
         const QString why = QStringLiteral("Host name or address not specified.");

@@ -37,7 +37,7 @@ struct NsLookupTarget {
 };
 
 struct NsLookupRequest {
-    QList<NsLookupTarget> targets; // explicit targets (box or list file)
+    QList<NsLookupTarget> targets; // explicit targets (the host box, normalised; or a list file), trimmed here
     bool useList = false;          // take the targets from the scan list instead
     int scanListMode = 0;          // 0 the global list, 1 the tool's own
     NsLookupSettings settings;
