@@ -19,6 +19,9 @@ public:
         bindTool(tool_);
     }
 
+    // The lookup's finish step plays the sound however the run ended.
+    bool playsSound(ToolOutcome) const override { return true; }
+
     // The box and its history get the host as it is looked up.
     QString normaliseInput(const QString& text) const override { return NormaliseLookupHost(text); }
 
