@@ -1,6 +1,6 @@
 # Finger and WhoIs through netvane-cli: fingerd on srv, the WhoIs registry and registrar,
 # the DNS directory, and recorders on loopback addresses of the client namespace.
 netvane_lab_test(NAME finger COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/finger.sh)
-netvane_lab_test(NAME whois COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/whois.sh)
 # nslookup against nsd on nvlab-dns, dig as the oracle.
 netvane_lab_test(NAME dns COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/dns.sh)
+netvane_lab_test(NAME whois COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/whois.sh)
