@@ -382,7 +382,7 @@ TEST(DnsQuery, TimeoutAndRefused)
     EXPECT_EQ(r.result, -4);
     EXPECT_EQ(r.error, QStringLiteral("Connection refused"));
     DnsQueryParams p = params(53, false);
-    p.server = QStringLiteral("no-such-host.invalid");
+    p.server = QStringLiteral("  "); // no server text: nothing is resolved, nothing sent
     EXPECT_EQ(DnsQuery(p).result, -2);
     EXPECT_EQ(DnsQuery(p).error, QStringLiteral("Cannot resolve DNS server name to IP address"));
 }
