@@ -88,6 +88,25 @@ QThreadPool* WorkerPool()
 
 } // namespace
 
+TAdvancedLookupThread::TAdvancedLookupThread(DnsQueryParams params, Query query,
+                                             std::function<void(const DnsQueryResult&)> done)
+    : params_(std::move(params)), query_(std::move(query)), done_(std::move(done))
+{
+}
+
+void TAdvancedLookupThread::run()
+{
+    DnsQueryResult r;
+    try {
+        r = query_(params_);
+    } catch (const std::exception& e) {
+        r = DnsQueryResult{-10, QString::fromLocal8Bit(e.what()), {}, false};
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [done = done_, r] { done(r); }, Qt::QueuedConnection);
+}
+
 template <class T>
 void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&)> done)
 {
@@ -311,17 +330,13 @@ void NsLookupTool::attempt()
         AppendLine(pane_, QString());
         AppendLine(pane_, queryLine() + QStringLiteral(" ... attempt #") + QString::number(attempt_));
     }
-    auto fn = query;
-    const DnsQueryParams params = params_;
-    onWorker<DnsQueryResult>(
-        [fn, params] {
-            try {
-                return fn(params);
-            } catch (const std::exception& e) {
-                return DnsQueryResult{-10, QString::fromLocal8Bit(e.what()), {}, false};
-            }
-        },
-        [this](const DnsQueryResult& r) { attemptDone(r); });
+    const quint64 g = generation_;
+    std::weak_ptr<int> alive = alive_;
+    WorkerPool()->start(new TAdvancedLookupThread(params_, query, [this, alive, g](const DnsQueryResult& r) {
+        // On the UI thread, where the tool is destroyed: checking here is safe.
+        if (alive.expired() || g != generation_ || !running_) return;
+        attemptDone(r);
+    }));
 }
 
 void NsLookupTool::attemptDone(const DnsQueryResult& r)

@@ -12,6 +12,7 @@
 #include "net/lookup.h"
 
 #include <QList>
+#include <QRunnable>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,20 @@ struct DnsQuestion {
     bool invalidAddress = false; // no letter, not an address: nothing is asked
 };
 DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype);
+
+// The worker of one advanced attempt: runs the blocking query on a pool thread
+// and hands its result to `done` on the UI thread. The pool deletes it.
+class TAdvancedLookupThread : public QRunnable {
+public:
+    using Query = std::function<DnsQueryResult(const DnsQueryParams&)>;
+    TAdvancedLookupThread(DnsQueryParams params, Query query, std::function<void(const DnsQueryResult&)> done);
+    void run() override;
+
+private:
+    DnsQueryParams params_;
+    Query query_;
+    std::function<void(const DnsQueryResult&)> done_;
+};
 
 class NsLookupTool : public TypedTool<NsLookupRequest> {
     Q_OBJECT
