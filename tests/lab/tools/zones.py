@@ -40,6 +40,7 @@ def forward():
     out = ["$ORIGIN nvlab.test.\n", soa()]
     out.append("@ IN MX 10 mail.nvlab.test.\n@ IN MX 20 mail2.nvlab.test.\n")
     out.append('@ IN TXT "v=spf1 ip4:10.201.3.10 -all"\n')
+    out.append('@ IN SPF "v=spf1 ip4:10.201.3.10 -all"\n')
     out.append(f"@ IN A {V4}.3.80\n@ IN AAAA {v6('3.80')}\n")
     for name, addr in HOSTS.items():
         out.append(f"{name} IN A {V4}.{addr}\n{name} IN AAAA {v6(addr)}\n")
@@ -53,6 +54,8 @@ def forward():
     out.append("loop1 IN CNAME loop2.nvlab.test.\nloop2 IN CNAME loop1.nvlab.test.\n")
     out.append("dangling IN CNAME missing.nvlab.test.\n")
     out.append(f"*.wild IN A {V4}.3.80\n")
+    # A lame delegation: its name server drops every query.
+    out.append("lame IN NS fw-drop.nvlab.test.\n")
     for tld, server in WHOIS_DIRECTORY.items():
         out.append(f"{tld}.whois-servers IN CNAME {server}.nvlab.test.\n")
     out.append('txt IN TXT "Netvane lab text record" "second string"\n')

@@ -1,0 +1,385 @@
+#include "clients/nslookup.h"
+
+#include "app/settings.h"
+#include "codec/dns.h"
+#include "net/AddrList.h"
+#include "net/hostdesc.h"
+#include "net/lookupcalls.h"
+#include "platform/cnamechain.h"
+#include "platform/resolver.h"
+#include "scanners/ScanLists.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <span>
+
+#include <QThreadPool>
+
+NsLookupSettings NsLookupSettings::fromOptions()
+{
+    const auto& o = Options().Lookup;
+    NsLookupSettings s;
+    s.mode = o.Mode;
+    s.server = o.Server;
+    s.port = o.Port;
+    s.protocol = o.Protocol;
+    s.retries = o.Retries;
+    s.timeout = o.Timeout;
+    s.recursion = o.Recursion;
+    s.query = o.Query;
+    s.replyMode = o.ReplyMode;
+    return s;
+}
+
+QString NormaliseLookupHost(const QString& text)
+{
+    QString host = text.trimmed().left(60);
+    for (const QLatin1String prefix : {QLatin1String("http://"), QLatin1String("https://"), QLatin1String("ftp://")})
+        if (host.startsWith(prefix, Qt::CaseInsensitive)) host.remove(0, prefix.size());
+    if (host.endsWith(QLatin1Char('/'))) host.chop(1);
+    return host;
+}
+
+DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype)
+{
+    DnsQuestion q{target, qtype, false};
+    // IPv6 address texts ("::1", "fe80::1") hold no letter or hex letters only: try them first.
+    if (target.contains(QLatin1Char(':'))) {
+        if (const auto v6 = platform::ParseIPv6Literal(target.toLatin1())) {
+            std::uint8_t a[16];
+            for (int i = 0; i < 16; ++i) a[i] = (*v6)[size_t(i)];
+            return {QString::fromStdString(codec::dns::reverseName6(a)), codec::dns::type::PTR, false};
+        }
+    }
+    for (const QChar c : target)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            return q;
+    const auto v4 = ParseDottedIPv4(target);
+    if (target.size() > 241 || !v4) return {target, qtype, true};
+    const std::uint8_t a[4] = {std::uint8_t(*v4 >> 24), std::uint8_t(*v4 >> 16), std::uint8_t(*v4 >> 8),
+                               std::uint8_t(*v4)};
+    return {QString::fromStdString(codec::dns::reverseName4(a)), codec::dns::type::PTR, false};
+}
+
+NsLookupTool::NsLookupTool(OutputPane& pane, QObject* parent)
+    : TypedTool(parent), pane_(pane), stopFlag_(new StopFlag(this)), alive_(std::make_shared<int>(0))
+{
+    aliasChain = platform::CanonicalNameChain;
+}
+
+NsLookupTool::~NsLookupTool() = default;
+
+namespace {
+
+// Threads for the blocking queries, kept for the next query (a list of a
+// thousand names would otherwise start a thousand threads). Never destroyed, so
+// that the end of the program does not wait for a query that is still waiting
+// for its time-out.
+QThreadPool* WorkerPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(64);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+TAdvancedLookupThread::TAdvancedLookupThread(DnsQueryParams params, Query query,
+                                             std::function<void(const DnsQueryResult&)> done)
+    : params_(std::move(params)), query_(std::move(query)), done_(std::move(done))
+{
+}
+
+void TAdvancedLookupThread::run()
+{
+    DnsQueryResult r;
+    try {
+        r = query_(params_);
+    } catch (const std::exception& e) {
+        r = DnsQueryResult{-10, QString::fromLocal8Bit(e.what()), {}, false};
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [done = done_, r] { done(r); }, Qt::QueuedConnection);
+}
+
+template <class T>
+void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&)> done)
+{
+    const quint64 g = generation_;
+    std::weak_ptr<int> alive = alive_;
+    WorkerPool()->start([alive, g, work = std::move(work), done = std::move(done), this] {
+        T result = work();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(app, [alive, g, result = std::move(result), done, this] {
+            // Runs on the UI thread, where the tool is destroyed: checking here is safe.
+            if (alive.expired() || g != generation_ || !running_) return;
+            done(result);
+        }, Qt::QueuedConnection);
+    });
+}
+
+QStringList NsLookupTool::recordFields() const
+{
+    return {QStringLiteral("target"), QStringLiteral("mode"), QStringLiteral("server"), QStringLiteral("query"),
+            QStringLiteral("type"), QStringLiteral("protocol"), QStringLiteral("rcode"), QStringLiteral("answers"),
+            QStringLiteral("error")};
+}
+
+bool NsLookupTool::start(const NsLookupRequest& request)
+{
+    if (running_) return refuse(QStringLiteral("A lookup is already running"));
+    request_ = request;
+    targets_ = request.targets;
+    if (request.useList) {
+        targets_.clear();
+        TAddrList list;
+        for (QString t = list.SetList(ScanList(request.scanListMode == 1 ? ScanListLookup : ScanListGlobal));
+             !t.isEmpty(); t = list.Next())
+            targets_.append({t, 0});
+        if (targets_.isEmpty()) {
+            const QString why =
+                QStringLiteral("Scan list is empty. Please, check out the \"Scan List\" page in the Options dialog.");
+            AppendLine(pane_, why);
+            return refuse(why);
+        }
+    }
+    for (NsLookupTarget& t : targets_) t.text = t.text.trimmed();
+    targets_.removeIf([](const NsLookupTarget& t) { return t.text.isEmpty(); });
+    if (targets_.isEmpty()) {
+        const QString why = QStringLiteral("Host name or address not specified.");
+        AppendLine(pane_, why);
+        return refuse(why);
+    }
+    ++generation_;
+    running_ = true;
+    stopFlag_->clear();
+    index_ = 0;
+    blankBefore_ = false;
+    Q_EMIT progress(targets_.size() > 1 ? 0.0 : -1.0);
+    QMetaObject::invokeMethod(this, [this, g = generation_] { if (g == generation_ && running_) nextTarget(); },
+                              Qt::QueuedConnection);
+    return true;
+}
+
+void NsLookupTool::stop()
+{
+    if (!running_) return;
+    ++generation_; // the worker's late answer and a pending lookup are dropped
+    stopFlag_->set();
+    AppendLine(pane_, QStringLiteral("Canceled by user"));
+    finish(ToolOutcome::Stopped);
+}
+
+void NsLookupTool::finish(ToolOutcome outcome)
+{
+    if (!running_) return;
+    running_ = false;
+    if (targets_.size() > 1) Q_EMIT progress(-1);
+    finishLater(outcome);
+}
+
+void NsLookupTool::nextTarget()
+{
+    if (index_ >= targets_.size()) {
+        finish(ToolOutcome::Completed);
+        return;
+    }
+    if (targets_.size() > 1) Q_EMIT progress(index_ * 100.0 / targets_.size());
+    if (blankBefore_) AppendLine(pane_, QString());
+    blankBefore_ = false;
+    const NsLookupTarget& t = targets_[index_];
+    if (request_.settings.mode == 1) {
+        std::uint16_t qtype = t.qtype;
+        if (qtype == 0) {
+            const int i = qBound(0, request_.settings.query, kDnsQueryTypeCount - 1);
+            qtype = kDnsQueryTypes[i].number;
+        }
+        advancedLookup(t.text, qtype);
+    } else {
+        standardLookup(t.text);
+    }
+}
+
+void NsLookupTool::targetDone()
+{
+    ++index_;
+    nextTarget();
+}
+
+// ---- standard mode ----
+
+namespace {
+
+QString described(const QString& name)
+{
+    if (!Options().Environ.ShowHostsDescription) return name;
+    const QString d = HostDescription(name);
+    if (d.isEmpty()) return name;
+    return name.leftJustified(25) + QStringLiteral("  (") + d + QLatin1Char(')');
+}
+
+} // namespace
+
+void NsLookupTool::standardLookup(const QString& target)
+{
+    AppendLine(pane_, QStringLiteral("look ") + target + QStringLiteral(" ..."));
+    const quint64 g = generation_;
+    auto done = [this, g, target](bool ok, const THostEntry& e, int) {
+        if (g != generation_ || !running_) return;
+        if (!ok || e.aliases.size() > 0 || TVarSin::fromLiteral(target) || !aliasChain) {
+            standardDone(target, ok, e, e.aliases);
+            return;
+        }
+        // The aliases: the resolver's canonical-name chain, on a worker.
+        auto chain = aliasChain;
+        onWorker<QStringList>([chain, target] { return chain(target); },
+                              [this, target, e](const QStringList& aliases) { standardDone(target, true, e, aliases); });
+    };
+    if (ParseDottedIPv4(target)) {
+        ResolveAddress(target, stopFlag_, this, done);
+    } else if (const auto v6 = TVarSin::fromLiteral(target); v6 && v6->isIPv6()) {
+        // An IPv6 address text is an address, not a name: its reverse lookup.
+        StartLookup(LookupQuery::reverseOf(*v6), stopFlag_, this,
+                    [done](const LookupResult& r) { done(r.ok(), r.entry, r.error); });
+    } else {
+        ResolveName(target, stopFlag_, this, done);
+    }
+}
+
+void NsLookupTool::standardDone(const QString& target, bool ok, const THostEntry& e, const QStringList& aliases)
+{
+    QStringList addresses;
+    if (ok) {
+        AppendToLastLine(pane_, QStringLiteral(" found"));
+        AppendLine(pane_, QStringLiteral("Name    : ") + described(e.name));
+        for (int i = 0; i < aliases.size(); ++i)
+            AppendLine(pane_, (i == 0 ? QStringLiteral("Aliases : ") : QString(10, QLatin1Char(' ')))
+                                  + described(aliases[i]));
+        for (int i = 0; i < e.addresses.size(); ++i) {
+            addresses << e.addresses[i].text();
+            AppendLine(pane_, (i == 0 ? QStringLiteral("Address : ") : QString(10, QLatin1Char(' '))) + addresses.last());
+        }
+    } else {
+        AppendToLastLine(pane_, QStringLiteral(" not resolved"));
+    }
+    ResultRecord rec;
+    rec.kind = QStringLiteral("lookup");
+    rec.add(QStringLiteral("target"), target)
+        .add(QStringLiteral("mode"), QStringLiteral("standard"))
+        .add(QStringLiteral("server"), QVariant())
+        .add(QStringLiteral("query"), ok ? e.name : QString())
+        .add(QStringLiteral("type"), QVariant())
+        .add(QStringLiteral("protocol"), QVariant())
+        .add(QStringLiteral("rcode"), QVariant())
+        .add(QStringLiteral("answers"), addresses.join(QStringLiteral("; ")))
+        .add(QStringLiteral("error"), ok ? QString() : QStringLiteral("not resolved"));
+    Q_EMIT record(rec);
+    blankBefore_ = true;
+    targetDone();
+}
+
+// ---- advanced mode ----
+
+QString NsLookupTool::queryLine() const
+{
+    return QStringLiteral("Query \"") + target_ + QStringLiteral("\" (type ") + DnsQueryTypeName(shownType_)
+         + QStringLiteral(") to the ") + request_.settings.server;
+}
+
+void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
+{
+    target_ = target;
+    shownType_ = qtype;
+    AppendLine(pane_, queryLine() + QStringLiteral(" ..."));
+    const DnsQuestion q = QuestionFor(target, qtype);
+    if (q.invalidAddress) {
+        AppendToLastLine(pane_, QStringLiteral(" Invalid address"));
+        targetDone();
+        return;
+    }
+    const NsLookupSettings& s = request_.settings;
+    params_ = DnsQueryParams{};
+    params_.name = q.name;
+    params_.server = s.server;
+    params_.port = s.port;
+    params_.tcp = s.protocol == 1;
+    params_.recursion = s.recursion;
+    params_.qtype = q.qtype;
+    params_.timeoutSeconds = s.timeout;
+    // A name the message cannot carry is reported once, not retried.
+    if (auto bad = codec::dns::encodeName(q.name.toUtf8().toStdString()); !bad) {
+        AppendLine(pane_, QStringLiteral("DNS Query to server %1 for %2 failed. Error: %3")
+                              .arg(s.server, q.name, QString::fromStdString(bad.error)));
+        targetDone();
+        return;
+    }
+    attempt_ = 0;
+    attempt();
+}
+
+void NsLookupTool::attempt()
+{
+    ++attempt_;
+    if (attempt_ > 1) {
+        AppendLine(pane_, QString());
+        AppendLine(pane_, queryLine() + QStringLiteral(" ... attempt #") + QString::number(attempt_));
+    }
+    const quint64 g = generation_;
+    std::weak_ptr<int> alive = alive_;
+    WorkerPool()->start(new TAdvancedLookupThread(params_, query, [this, alive, g](const DnsQueryResult& r) {
+        // On the UI thread, where the tool is destroyed: checking here is safe.
+        if (alive.expired() || g != generation_ || !running_) return;
+        attemptDone(r);
+    }));
+}
+
+void NsLookupTool::attemptDone(const DnsQueryResult& r)
+{
+    const NsLookupSettings& s = request_.settings;
+    if (r.result > 0) {
+        if (r.truncatedOverUdp)
+            AppendLine(pane_, QStringLiteral("The UDP reply was truncated (TC); the query was sent again over TCP."));
+        FormatDnsReply(pane_, r.reply, DnsReplyMode(qBound(0, s.replyMode, 2)));
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(r.reply.constData()), size_t(r.reply.size()));
+        const auto header = codec::dns::readHeader(bytes);
+        ResultRecord rec;
+        rec.kind = QStringLiteral("lookup");
+        rec.add(QStringLiteral("target"), target_)
+            .add(QStringLiteral("mode"), QStringLiteral("advanced"))
+            .add(QStringLiteral("server"), s.server)
+            .add(QStringLiteral("query"), params_.name)
+            .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
+            .add(QStringLiteral("protocol"), (params_.tcp || r.truncatedOverUdp) ? QStringLiteral("tcp") : QStringLiteral("udp"))
+            .add(QStringLiteral("rcode"), header ? QVariant(int(header.value->rcode)) : QVariant())
+            .add(QStringLiteral("answers"), DnsAnswerValues(r.reply).join(QStringLiteral("; ")))
+            .add(QStringLiteral("error"), QString());
+        Q_EMIT record(rec);
+        blankBefore_ = true;
+        targetDone();
+        return;
+    }
+    AppendLine(pane_, QStringLiteral("DNS Query to server %1 for %2 failed. Error: %3").arg(s.server, params_.name, r.error));
+    if (attempt_ < qMax(1, s.retries)) {
+        attempt();
+        return;
+    }
+    ResultRecord rec;
+    rec.kind = QStringLiteral("lookup");
+    rec.add(QStringLiteral("target"), target_)
+        .add(QStringLiteral("mode"), QStringLiteral("advanced"))
+        .add(QStringLiteral("server"), s.server)
+        .add(QStringLiteral("query"), params_.name)
+        .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
+        .add(QStringLiteral("protocol"), params_.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"))
+        .add(QStringLiteral("rcode"), QVariant())
+        .add(QStringLiteral("answers"), QString())
+        .add(QStringLiteral("error"), r.error);
+    Q_EMIT record(rec);
+    targetDone();
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The NS Lookup tool: looks up one host, or every target of a list, either
+// through the system resolver (standard mode) or with the program's own DNS
+// client (advanced mode): one query of a chosen type to a chosen name server
+// over UDP or TCP on a worker thread, with retries, the reply listed in one of
+// three levels of detail.
+
+#include "app/outputpane.h"
+#include "app/tool.h"
+#include "clients/dnsquery.h"
+#include "clients/dnsreply.h"
+#include "net/lookup.h"
+
+#include <QList>
+#include <QRunnable>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The "Lookup" settings.
+struct NsLookupSettings {
+    int mode = 0;           // 0 standard (system resolver), 1 advanced
+    QString server;
+    int port = 53;
+    int protocol = 0;       // 0 UDP, 1 TCP
+    int retries = 2;        // attempts
+    int timeout = 5;        // seconds per attempt
+    bool recursion = true;
+    int query = 0;          // index into kDnsQueryTypes
+    int replyMode = 2;      // DnsReplyMode
+    static NsLookupSettings fromOptions();
+};
+
+struct NsLookupTarget {
+    QString text;
+    std::uint16_t qtype = 0; // 0: the type of the settings
+};
+
+struct NsLookupRequest {
+    QList<NsLookupTarget> targets; // explicit targets (the host box, normalised; or a list file), trimmed here
+    bool useList = false;          // take the targets from the scan list instead
+    int scanListMode = 0;          // 0 the global list, 1 the tool's own
+    NsLookupSettings settings;
+};
+
+// The host text as the tool takes it: trimmed, cut to 60 characters, without a
+// leading "http://", "https://" or "ftp://" and one trailing "/".
+QString NormaliseLookupHost(const QString& text);
+
+// What an advanced query asks for a target: address texts (IPv4 dotted, any
+// IPv6 form) become a PTR query of their reverse name.
+struct DnsQuestion {
+    QString name;
+    std::uint16_t qtype = 0;
+    bool invalidAddress = false; // no letter, not an address: nothing is asked
+};
+DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype);
+
+// The worker of one advanced attempt: runs the blocking query on a pool thread
+// and hands its result to `done` on the UI thread. The pool deletes it.
+class TAdvancedLookupThread : public QRunnable {
+public:
+    using Query = std::function<DnsQueryResult(const DnsQueryParams&)>;
+    TAdvancedLookupThread(DnsQueryParams params, Query query, std::function<void(const DnsQueryResult&)> done);
+    void run() override;
+
+private:
+    DnsQueryParams params_;
+    Query query_;
+    std::function<void(const DnsQueryResult&)> done_;
+};
+
+class NsLookupTool : public TypedTool<NsLookupRequest> {
+    Q_OBJECT
+public:
+    explicit NsLookupTool(OutputPane& pane, QObject* parent = nullptr);
+    ~NsLookupTool() override;
+
+    bool start(const NsLookupRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override;
+
+    // The blocking query (replaced in tests).
+    std::function<DnsQueryResult(const DnsQueryParams&)> query = DnsQuery;
+    // The aliases of a name found in standard mode (blocking; replaced in tests).
+    std::function<QStringList(const QString&)> aliasChain;
+
+private:
+    void nextTarget();
+    void standardLookup(const QString& target);
+    void advancedLookup(const QString& target, std::uint16_t qtype);
+    void attempt();
+    void attemptDone(const DnsQueryResult& result);
+    void standardDone(const QString& target, bool ok, const THostEntry& entry, const QStringList& aliases);
+    // Runs `work` on a thread of its own; `done` gets its result on the UI thread,
+    // unless the run was stopped or the tool destroyed meanwhile.
+    template <class T>
+    void onWorker(std::function<T()> work, std::function<void(const T&)> done);
+    QString queryLine() const;
+    void targetDone();
+    void finish(ToolOutcome outcome);
+
+    OutputPane& pane_;
+    StopFlag* stopFlag_;
+    std::shared_ptr<int> alive_; // workers hold it weakly
+    NsLookupRequest request_;
+    QList<NsLookupTarget> targets_;
+    int index_ = 0;
+    bool running_ = false;
+    bool blankBefore_ = false;
+    quint64 generation_ = 0;
+    // The advanced lookup of the current target.
+    QString target_;
+    std::uint16_t shownType_ = 0;
+    DnsQueryParams params_;
+    int attempt_ = 0;
+};
