@@ -66,7 +66,7 @@ struct NetBIOSSettings {
     bool detail = true;        // "NetBIOSDetail"
     bool clearOldInfo = false;
     int sends = 2;             // node status requests per query
-    int intervalMs = 500;      // between them; the last one's wait ends the query
+    int intervalMs = 400;      // between them; the last one's wait ends the query (800 ms in all)
     int inFlight = 256;        // targets whose queries run at once (a /24 in one wave)
     static NetBIOSSettings fromOptions();
 };
