@@ -1,5 +1,8 @@
 #include "platform/smbshares.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +16,16 @@ namespace platform {
 #ifdef NETVANE_HAVE_SMBCLIENT
 
 namespace {
+
+// The library keeps global state (its configuration, talloc stack frames) that
+// several threads must not touch at once, even with a context each: every call
+// into it holds this lock. Lookups, echoes and node status of the workers still
+// run side by side.
+QMutex& LibraryLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 void Copy(char* to, int len, const QByteArray& from)
 {
@@ -37,6 +50,7 @@ bool SmbAvailable() { return true; }
 SmbContext::SmbContext(const QString& user, const QString& password, int timeoutMs)
     : creds_{user.toUtf8(), password.toUtf8()}
 {
+    QMutexLocker hold(&LibraryLock());
     SMBCCTX* c = smbc_new_context();
     if (!c) return;
     smbc_setDebug(c, 0);
@@ -55,6 +69,7 @@ SmbContext::SmbContext(const QString& user, const QString& password, int timeout
 
 SmbContext::~SmbContext()
 {
+    QMutexLocker hold(&LibraryLock());
     if (ctx_) smbc_free_context(static_cast<SMBCCTX*>(ctx_), 1);
 }
 
@@ -68,6 +83,7 @@ SmbListing SmbContext::listShares(const QString& host)
         return out;
     }
     const QByteArray url = "smb://" + host.toUtf8() + "/";
+    QMutexLocker hold(&LibraryLock());
     errno = 0;
     SMBCFILE* dir = smbc_getFunctionOpendir(c)(c, url.constData());
     if (!dir) {

@@ -203,14 +203,19 @@ bool TNBThread::stopped() const { return shared_->stop || isInterruptionRequeste
 
 void TNBThread::run()
 {
+    const NBScanSettings& s = shared_->settings;
+    // One SMB context for every host of this worker.
+    platform::SmbContext smb(s.user, s.password, s.smbTimeoutMs);
+    smb_ = &smb;
     bool first = true;
     while (!stopped()) {
         if (!first) Q_EMIT targetFinished();
         first = false;
         const QString target = shared_->next();
-        if (target.isEmpty()) return;
+        if (target.isEmpty()) break;
         scanHost(target);
     }
+    smb_ = nullptr;
 }
 
 void TNBThread::scanHost(const QString& target)
@@ -282,8 +287,7 @@ void TNBThread::scanHost(const QString& target)
 
     if (!s.scanRes) return;
     status(QStringLiteral("Scanning resources ..."));
-    platform::SmbContext smb(s.user, s.password, s.smbTimeoutMs);
-    const platform::SmbListing listing = smb.listShares(address);
+    const platform::SmbListing listing = smb_->listShares(address);
     if (listing.error != 0) {
         QString text = listing.errorText;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("  "));

@@ -19,6 +19,9 @@
 #include <optional>
 
 class OutputPane;
+namespace platform {
+class SmbContext;
+}
 namespace codec::nbns {
 struct NodeStatus;
 }
@@ -112,6 +115,7 @@ private:
     void status(const QString& text) { Q_EMIT cellSet(row_, 1, text); }
 
     std::shared_ptr<Shared> shared_;
+    platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
     quint64 row_ = 0;
 };
 

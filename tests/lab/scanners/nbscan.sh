@@ -58,6 +58,14 @@ check "three host rows" test "$(json "$tmp/range.json" '[x["host"] for x in r if
 check "silent hosts: no reply" test "$(json "$tmp/range.json" '[x["status"] for x in r if x["host"] in ("10.201.3.138", "10.201.3.140")]' | sort -u)" = "Pinging ... no reply"
 check "range: shares of the server" diff -u "$tmp/expected" <(shares "$tmp/range.json")
 
+# Sixteen workers listing at once (the server twenty times): every listing whole.
+for i in $(seq 20); do echo "$smb"; done >"$tmp/twenty"
+run --format json nbscan --list "$tmp/twenty" >"$tmp/twenty.json"
+check "twenty listings: exit 0" test $? -eq 0
+check "twenty listings: every host row Ok" \
+  test "$(json "$tmp/twenty.json" '[x["status"] for x in r if x["host"]]' | grep -c '^Ok (OS: NT MEMBER SERVER)$')" -eq 20
+check "twenty listings: every share" test "$(json "$tmp/twenty.json" '[x for x in r if x["resource"]]' | wc -l)" -eq "$((20 * $(wc -l <"$tmp/expected")))"
+
 # A name: looked up first.
 run --format json nbscan smb.nvlab.test >"$tmp/name.json"
 check "name: host caption" test "$(json "$tmp/name.json" '[x["host"] for x in r if "smb" in x["host"]]')" = "smb.nvlab.test (10.201.3.139)"
