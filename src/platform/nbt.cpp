@@ -86,8 +86,9 @@ QList<NbInterface> NbInterfaces()
             a->ifa_netmask ? ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr) : 0xffffffffu;
         if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr)
             i.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr);
-        else
-            i.broadcast = i.address | ~mask;
+        // An address added without "brd" has none (the system reports 0 or the
+        // address itself): the subnet's own broadcast address then.
+        if (i.broadcast == 0 || i.broadcast == i.address) i.broadcast = i.address | ~mask;
         byIndex[index] = i;
     }
     ::freeifaddrs(list);

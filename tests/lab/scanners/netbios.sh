@@ -43,6 +43,14 @@ PY
   check "$host: table without Detail" grep -qx 'Names             Num  Status : ' "$tmp/brief.out"
 done
 
+# A NetBIOS name from a host on the same LAN (srv): a broadcast name query finds it
+# (no DNS name "nvlab-smb" exists); from the client, behind routers, nothing does.
+ip netns exec "${NVLAB_PREFIX:-nvlab-}srv" "$cli" --ini "$tmp/netvane.ini" netbios nvlab-smb >"$tmp/bname.out"
+check "name by broadcast: found" grep -qx 'GetStatus (Machine : nvlab-smb  Interface : 0) .. Result : Ok' "$tmp/bname.out"
+check "name by broadcast: its table" grep -qE '^  NVLAB-SMB +20 ' "$tmp/bname.out"
+run netbios nvlab-smb >"$tmp/noname.out"
+check "name behind routers: no callname" grep -qx 'GetStatus (Machine : nvlab-smb  Interface : 0) .. Init error: no callname' "$tmp/noname.out"
+
 # Nobody at the address: the node status times out (code 5).
 run --format json netbios 10.201.3.99 >"$tmp/nobody.json"
 check "nobody: code 5" test "$(json "$tmp/nobody.json" '[x["code"] for x in r]')" = "5"
