@@ -91,6 +91,8 @@ const QList<Binding>& bindings()
         NV_TEXT("NBScanner", NBScanner, FoundSound),
         NV_BOOL("NBScanner", NBScanner, NBScanDetectOS),
         NV_BOOL("NBScanner", NBScanner, NBScanScanRes),
+        NV_TEXT("NBScanner", NBScanner, SmbUser),
+        NV_TEXT("NBScanner", NBScanner, SmbPassword),
 
         NV_INT("Ping_Trace", PingTrace, TTL),
         NV_INT("Ping_Trace", PingTrace, Timeout),

@@ -90,6 +90,8 @@ struct GlobalOptions {
         QString FoundSound;
         bool NBScanDetectOS = true;        // bool
         bool NBScanScanRes = true;         // bool
+        QString SmbUser;                   // share listing as this user; empty: anonymous
+        QString SmbPassword;               // its password (masked on screen)
     } NBScanner;
     struct {                               // section "Ping_Trace"
         int TTL = 255;

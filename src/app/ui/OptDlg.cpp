@@ -139,6 +139,8 @@ const Row kRows[] = {
     {N::NBScanNode, "  Scanner options  ", C::Check, "NBScanner", "NBScanScanRes", "Scan resources"},
     {N::NBScanNode, "", C::Check, "NBScanner", "SoundIfFound", "Play sound when resource is found"},
     {N::NBScanNode, "", C::Text, "NBScanner", "FoundSound", "Sound file", "", "NBScanner_SoundIfFound"},
+    {N::NBScanNode, " Share listing  ", C::Text, "NBScanner", "SmbUser", "User (empty: anonymous)", "", "", 60},
+    {N::NBScanNode, " Share listing  ", C::Password, "NBScanner", "SmbPassword", "Password", "", "", 60},
     // SNMP Scanner (the community and field lists are built in code)
     {N::SnmpScanNode, " Prior to scanning  ", C::Check, "SnmpScan", "PingBeforeScan", "Ping before SNMP request"},
     {N::SnmpScanNode, " Prior to scanning  ", C::Check, "SnmpScan", "SkipNonReplied", "Skip address that is not responding", "", "SnmpScan_PingBeforeScan"},

@@ -73,6 +73,8 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"NBScanner_NBScanScanRes", "Lists each host's shared resources."},
             {"NBScanner_SoundIfFound", "Plays a sound when a shared resource is found."},
             {"NBScanner_FoundSound", "The sound file played when a shared resource is found."},
+            {"NBScanner_SmbUser", "Lists the shares as this user; empty lists them as a guest."},
+            {"NBScanner_SmbPassword", "The password of that user."},
             // SNMP Scanner.
             {"SnmpScan_PingBeforeScan", "Pings each address before sending SNMP requests to it."},
             {"SnmpScan_SkipNonReplied", "Skips an address that does not answer the ping."},

@@ -1,0 +1,256 @@
+#include "platform/nbt.h"
+
+#include "codec/nbns.h"
+#include "platform/deadlines.h"
+#include "platform/readiness.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <netpacket/packet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+std::uint64_t Counter(const QString& iface, const char* name)
+{
+    QFile f(QStringLiteral("/sys/class/net/%1/statistics/%2").arg(iface, QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().trimmed().toULongLong();
+}
+
+int Mtu(const QString& iface)
+{
+    QFile f(QStringLiteral("/sys/class/net/%1/mtu").arg(iface));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return f.readAll().trimmed().toInt();
+}
+
+int OpenUdp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -errno;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    return fd;
+}
+
+sockaddr_in Peer(std::uint32_t address)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(codec::nbns::kPort);
+    to.sin_addr.s_addr = htonl(address);
+    return to;
+}
+
+} // namespace
+
+QList<NbInterface> NbInterfaces()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return {};
+    std::map<int, NbInterface> byIndex;
+    std::map<QString, std::array<std::uint8_t, 6>> macs;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr) continue;
+        if (a->ifa_addr->sa_family == AF_PACKET) {
+            const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+            std::array<std::uint8_t, 6> mac{};
+            if (ll->sll_halen == 6) std::copy(ll->sll_addr, ll->sll_addr + 6, mac.begin());
+            macs[QString::fromLocal8Bit(a->ifa_name)] = mac;
+            continue;
+        }
+        if (a->ifa_addr->sa_family != AF_INET) continue;
+        if (!(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
+        const int index = int(::if_nametoindex(a->ifa_name));
+        if (byIndex.count(index)) continue; // the first address of an interface stands for it
+        NbInterface i;
+        i.name = QString::fromLocal8Bit(a->ifa_name);
+        i.index = index;
+        i.address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+        const std::uint32_t mask =
+            a->ifa_netmask ? ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr) : 0xffffffffu;
+        if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr)
+            i.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr);
+        // An address added without "brd" has none (the system reports 0 or the
+        // address itself): the subnet's own broadcast address then.
+        if (i.broadcast == 0 || i.broadcast == i.address) i.broadcast = i.address | ~mask;
+        byIndex[index] = i;
+    }
+    ::freeifaddrs(list);
+    QList<NbInterface> out;
+    for (auto& [index, i] : byIndex) {
+        if (auto it = macs.find(i.name); it != macs.end()) i.mac = it->second;
+        i.mtu = Mtu(i.name);
+        i.txPackets = Counter(i.name, "tx_packets");
+        i.rxPackets = Counter(i.name, "rx_packets");
+        i.rxCrcErrors = Counter(i.name, "rx_crc_errors");
+        i.rxErrors = Counter(i.name, "rx_errors");
+        i.collisions = Counter(i.name, "collisions");
+        i.txErrors = Counter(i.name, "tx_errors");
+        i.txAborted = Counter(i.name, "tx_aborted_errors");
+        i.rxMissed = Counter(i.name, "rx_missed_errors");
+        out.append(i);
+    }
+    return out;
+}
+
+NbtClient::NbtClient(QObject* parent)
+    : QObject(parent),
+      loop_(ReadinessLoop::forCurrentThread()),
+      deadlines_(DeadlineQueue::forCurrentThread()),
+      nextId_(std::uint16_t(QRandomGenerator::global()->generate()))
+{
+    fd_ = OpenUdp();
+    if (fd_ < 0) {
+        error_ = -fd_;
+        fd_ = -1;
+        return;
+    }
+    int err = 0;
+    watch_ = loop_->add(fd_, ReadinessLoop::Readable, [this](unsigned) { onReadable(); }, &err);
+    if (!watch_) {
+        error_ = err;
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+NbtClient::~NbtClient()
+{
+    for (auto& [id, p] : byId_) deadlines_->cancel(p.deadline);
+    if (fd_ >= 0) {
+        loop_->removeBeforeClose(watch_);
+        ::close(fd_);
+    }
+}
+
+std::uint16_t NbtClient::freeId()
+{
+    while (byId_.count(nextId_)) ++nextId_;
+    return nextId_++;
+}
+
+quint64 NbtClient::query(std::uint32_t address, bool broadcast, Build build, Done done, Timing timing)
+{
+    const std::uint16_t id = freeId();
+    const quint64 handle = nextHandle_++;
+    Pending p{handle, address, broadcast, build(id), std::max(1, timing.sends), std::max(1, timing.intervalMs), 0,
+              std::move(done)};
+    byHandle_[handle] = id;
+    auto& stored = byId_.emplace(id, std::move(p)).first->second;
+    send(stored);
+    arm(id);
+    return handle;
+}
+
+void NbtClient::cancel(quint64 handle)
+{
+    const auto h = byHandle_.find(handle);
+    if (h == byHandle_.end()) return;
+    const auto it = byId_.find(h->second);
+    deadlines_->cancel(it->second.deadline);
+    byId_.erase(it);
+    byHandle_.erase(h);
+}
+
+void NbtClient::send(Pending& p)
+{
+    --p.sendsLeft;
+    if (fd_ < 0) return;
+    const sockaddr_in to = Peer(p.address);
+    // A refused send (no route, no buffer) counts as a lost packet: the wait decides.
+    ::sendto(fd_, p.packet.data(), p.packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+// Resend while sends are left; after the last one's wait the query ends without a reply.
+void NbtClient::arm(std::uint16_t id)
+{
+    auto& p = byId_.at(id);
+    const quint64 handle = p.handle;
+    p.deadline = deadlines_->add(p.intervalMs, [this, id, handle] {
+        const auto it = byId_.find(id);
+        if (it == byId_.end() || it->second.handle != handle) return;
+        if (it->second.sendsLeft > 0) {
+            send(it->second);
+            arm(id);
+            return;
+        }
+        Done done = std::move(it->second.done);
+        byHandle_.erase(handle);
+        byId_.erase(it);
+        done(std::nullopt);
+    });
+}
+
+void NbtClient::onReadable()
+{
+    std::uint8_t buf[2048];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return; // EAGAIN, or an ICMP error queued on the socket: the wait decides
+        }
+        std::uint16_t id = 0;
+        if (!codec::nbns::PeekId({buf, size_t(n)}, &id)) continue;
+        const auto it = byId_.find(id);
+        if (it == byId_.end()) continue;
+        if (!it->second.broadcast && ntohl(from.sin_addr.s_addr) != it->second.address) continue;
+        if (n < 3 || !(buf[2] & 0x80)) continue; // our own broadcast, or another request
+        deadlines_->cancel(it->second.deadline);
+        Done done = std::move(it->second.done);
+        byHandle_.erase(it->second.handle);
+        byId_.erase(it);
+        done(codec::Bytes(buf, buf + n));
+    }
+}
+
+NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs)
+{
+    const int fd = OpenUdp();
+    if (fd < 0) return std::nullopt;
+    const std::uint16_t id = std::uint16_t(QRandomGenerator::global()->generate());
+    const codec::Bytes packet = codec::nbns::BuildNodeStatusRequest(id);
+    const sockaddr_in to = Peer(address);
+    NbReply reply;
+    for (int s = 0; s < std::max(1, sends) && !reply; ++s) {
+        ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (!reply) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, int(left)) <= 0) continue;
+            std::uint8_t buf[2048];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            std::uint16_t got = 0;
+            if (n > 2 && from.sin_addr.s_addr == to.sin_addr.s_addr && codec::nbns::PeekId({buf, size_t(n)}, &got)
+                && got == id && (buf[2] & 0x80))
+                reply = codec::Bytes(buf, buf + n);
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+} // namespace platform

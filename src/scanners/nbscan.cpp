@@ -1,0 +1,441 @@
+#include "scanners/nbscan.h"
+
+#include "app/outputpane.h"
+#include "app/settings.h"
+#include "codec/nbns.h"
+#include "net/icmp.h"
+#include "net/lookup.h"
+#include "platform/nbt.h"
+#include "platform/smbshares.h"
+#include "platform/sound.h"
+
+#include <QMutexLocker>
+#include <QSet>
+#include <QTime>
+
+#include <arpa/inet.h>
+
+namespace {
+
+QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+
+const char* const kProvider = "SMB/CIFS (libsmbclient)";
+
+} // namespace
+
+struct TNBThread::Shared {
+    QMutex lock;                // the walk
+    TAddrList targets;
+    QString pending;            // the first target, handed out first
+    std::atomic<bool> stop{false};
+    std::atomic<quint64> nextRow{1};
+    NBScanSettings settings;
+
+    QString next()
+    {
+        QMutexLocker hold(&lock);
+        if (stop) return QString();
+        if (!pending.isEmpty()) {
+            QString t = pending;
+            pending.clear();
+            return t;
+        }
+        return targets.Next();
+    }
+};
+
+NBScanSettings NBScanSettings::fromOptions()
+{
+    NBScanSettings s;
+    const auto& o = Options();
+    s.ping = o.NBScanner.NBScanPing;
+    s.skipIfNoReply = o.NBScanner.SkipIfNoReply;
+    s.getName = o.NBScanner.NBScanGetName;
+    s.skipIfNotResolve = o.NBScanner.SkipIfNotResolve;
+    s.detectOS = o.NBScanner.NBScanDetectOS;
+    s.scanRes = o.NBScanner.NBScanScanRes;
+    s.soundIfFound = o.NBScanner.SoundIfFound;
+    s.foundSound = o.NBScanner.FoundSound;
+    s.user = o.NBScanner.SmbUser;
+    s.password = o.NBScanner.SmbPassword;
+    s.clearOldInfo = o.Environ.ClearOldInfo;
+    s.pingPackets = o.PingTrace.Packets;
+    s.pingTimeout = o.PingTrace.Timeout;
+    s.pingSize = o.PingTrace.PacketSize;
+    s.pingTtl = o.PingTrace.TTL;
+    return s;
+}
+
+QStringList NBScanColumns()
+{
+    return {QStringLiteral("Host"),     QStringLiteral("Status"),  QStringLiteral("Resource"),
+            QStringLiteral("Type"),     QStringLiteral("Provider"), QStringLiteral("Comment"),
+            QStringLiteral("Local Name"), QStringLiteral("dwUsage")};
+}
+
+QStringList NBScanRecordFields()
+{
+    return {QStringLiteral("host"),     QStringLiteral("status"),  QStringLiteral("resource"),
+            QStringLiteral("type"),     QStringLiteral("provider"), QStringLiteral("comment"),
+            QStringLiteral("localName"), QStringLiteral("usage")};
+}
+
+QString NBResourceTypeText(int type)
+{
+    switch (type) {
+    case 1: return QStringLiteral("Disk");
+    case 2: return QStringLiteral("Printer");
+    case 3: return QStringLiteral("IPC");
+    default: return QStringLiteral("[") + QString::number(type) + QStringLiteral("] unknown");
+    }
+}
+
+QString NBOsText(const codec::nbns::NodeStatus& status)
+{
+    bool pdc = false, bdc = false, server = false, workstation = false;
+    for (const auto& n : status.names) {
+        switch (n.suffix()) {
+        case 0x1b: pdc = pdc || !n.group(); break;
+        case 0x1c: bdc = bdc || n.group(); break;
+        case 0x20: server = server || !n.group(); break;
+        case 0x00: workstation = workstation || !n.group(); break;
+        default: break;
+        }
+    }
+    if (pdc) return QStringLiteral("NT PDC");
+    if (bdc) return QStringLiteral("NT BDC");
+    if (server) return QStringLiteral("NT MEMBER SERVER");
+    if (workstation) return QStringLiteral("NT WORKSTATION");
+    return QString();
+}
+
+QList<int> NBCompactRows(const QList<QString>& statuses)
+{
+    QList<int> out;
+    for (int i = 0; i + 1 < statuses.size(); ++i) {
+        const QString s = statuses.at(i).trimmed();
+        if (!s.isEmpty() && !s.startsWith(QLatin1String("Ok")) && s.size() > 3 && !s.endsWith(QLatin1String("...")))
+            out.append(i);
+    }
+    return out;
+}
+
+// ---- model ----
+
+QVariant TNBScanModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size() || index.column() >= 8) return {};
+    if (role != Qt::DisplayRole) return {};
+    return rows_.at(index.row()).cells[index.column()];
+}
+
+QVariant TNBScanModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return NBScanColumns().value(section);
+}
+
+bool TNBScanModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rows_.size()) return false;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+int TNBScanModel::rowOf(quint64 id) const
+{
+    // Rows being filled are near the end.
+    for (int i = int(rows_.size()) - 1; i >= 0; --i)
+        if (rows_.at(i).id == id) return i;
+    return -1;
+}
+
+void TNBScanModel::addRow(quint64 id, const QString& caption)
+{
+    const int at = int(rows_.size());
+    beginInsertRows({}, at, at);
+    Row r{id, {}};
+    r.cells[0] = caption;
+    rows_.append(r);
+    endInsertRows();
+}
+
+bool TNBScanModel::insertAfter(quint64 after, quint64 id)
+{
+    const int row = rowOf(after);
+    if (row < 0) return false;
+    beginInsertRows({}, row + 1, row + 1);
+    rows_.insert(row + 1, Row{id, {}});
+    endInsertRows();
+    return true;
+}
+
+void TNBScanModel::setCell(quint64 id, int column, const QString& text)
+{
+    const int row = rowOf(id);
+    if (row < 0 || column < 0 || column >= 8) return;
+    rows_[row].cells[column] = text;
+    Q_EMIT dataChanged(index(row, column), index(row, column));
+}
+
+quint64 TNBScanModel::rowId(int row) const { return row >= 0 && row < rows_.size() ? rows_.at(row).id : 0; }
+
+QString TNBScanModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= 8) return {};
+    return rows_.at(row).cells[column];
+}
+
+void TNBScanModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+// ---- worker ----
+
+TNBThread::TNBThread(std::shared_ptr<Shared> shared, QObject* parent) : QThread(parent), shared_(std::move(shared)) {}
+
+bool TNBThread::stopped() const { return shared_->stop || isInterruptionRequested(); }
+
+void TNBThread::run()
+{
+    const NBScanSettings& s = shared_->settings;
+    // One SMB context for every host of this worker.
+    platform::SmbContext smb(s.user, s.password, s.smbTimeoutMs);
+    smb_ = &smb;
+    bool first = true;
+    while (!stopped()) {
+        if (!first) Q_EMIT targetFinished();
+        first = false;
+        const QString target = shared_->next();
+        if (target.isEmpty()) break;
+        scanHost(target);
+    }
+    smb_ = nullptr;
+}
+
+void TNBThread::scanHost(const QString& target)
+{
+    const NBScanSettings& s = shared_->settings;
+    row_ = shared_->nextRow++;
+    Q_EMIT rowAdded(row_);
+    Q_EMIT cellSet(row_, 0, target);
+    auto terminated = [this] {
+        if (!stopped()) return false;
+        status(QStringLiteral("Terminated"));
+        return true;
+    };
+
+    QString address = target.trimmed();
+    QString name;
+    if (!ParseDottedIPv4(address)) {
+        status(QStringLiteral("Lookup in DNS ..."));
+        const LookupResult r = RunLookup(LookupQuery::forward(address));
+        if (!r.ok() || r.entry.addresses.isEmpty()) {
+            status(QStringLiteral("Lookup in DNS ... not resolved"));
+            return;
+        }
+        name = address;
+        address = r.entry.addresses.first().text();
+        Q_EMIT cellSet(row_, 0, target + QStringLiteral(" (") + address + QLatin1Char(')'));
+    }
+    const std::uint32_t addr = *ParseDottedIPv4(address);
+    if (terminated()) return;
+
+    if (s.ping) {
+        status(QStringLiteral("Pinging ..."));
+        bool replied = false;
+        for (int i = 0; i < std::max(1, s.pingPackets) && !replied && !stopped(); ++i)
+            replied = EchoOnce(htonl(addr), s.pingTtl, s.pingSize, 0, s.pingTimeout) == 0;
+        if (terminated()) return;
+        if (!replied) {
+            status(QStringLiteral("Pinging ... no reply"));
+            if (s.skipIfNoReply) return;
+        }
+    }
+
+    if (s.getName && name.isEmpty()) {
+        status(QStringLiteral("Get host name ..."));
+        const LookupResult r = RunLookup(LookupQuery::reverseOf(TVarSin::fromIPv4(htonl(addr))));
+        if (terminated()) return;
+        if (r.ok() && !r.entry.name.isEmpty()) {
+            Q_EMIT cellSet(row_, 0, address + QStringLiteral(" (") + r.entry.name + QLatin1Char(')'));
+        } else {
+            status(QStringLiteral("Get host name ... not resolved"));
+            if (s.skipIfNotResolve) return;
+        }
+    }
+
+    QString osKept;
+    if (s.detectOS) {
+        status(QStringLiteral("Detecting OS ..."));
+        QString os;
+        if (const auto reply = platform::NodeStatusBlocking(addr, 2, 500)) {
+            if (const auto st = codec::nbns::DecodeNodeStatus(*reply)) os = NBOsText(*st.value);
+        }
+        if (terminated()) return;
+        if (s.scanRes) {
+            osKept = QStringLiteral(" (OS: ") + (os.isEmpty() ? QStringLiteral("Unknown") : os) + QLatin1Char(')');
+        } else {
+            status(os.isEmpty() ? QStringLiteral("OS: Unknown") : QStringLiteral("Ok (OS: ") + os + QLatin1Char(')'));
+        }
+    }
+
+    if (!s.scanRes) return;
+    status(QStringLiteral("Scanning resources ..."));
+    const platform::SmbListing listing = smb_->listShares(address);
+    if (listing.error != 0) {
+        QString text = listing.errorText;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+        status(QStringLiteral("Error: ") + text);
+        return;
+    }
+    quint64 current = row_;
+    bool firstEntry = true;
+    for (const platform::SmbShare& share : listing.shares) {
+        if (stopped()) break;
+        if (firstEntry) {
+            status(QStringLiteral("Ok") + osKept);
+            firstEntry = false;
+        } else {
+            const quint64 id = shared_->nextRow++;
+            Q_EMIT rowInserted(current, id);
+            current = id;
+        }
+        Q_EMIT cellSet(current, 2, QStringLiteral("\\\\") + address + QLatin1Char('\\') + share.name);
+        Q_EMIT cellSet(current, 3, NBResourceTypeText(share.type));
+        Q_EMIT cellSet(current, 4, QLatin1String(kProvider));
+        Q_EMIT cellSet(current, 5, share.comment);
+        Q_EMIT cellSet(current, 6, QString());
+        Q_EMIT cellSet(current, 7, QStringLiteral("1")); // connectable
+    }
+    if (firstEntry) {
+        status(QStringLiteral("list of resources is empty"));
+    } else if (s.soundIfFound) {
+        Q_EMIT playSound(s.foundSound);
+    }
+}
+
+// ---- the tool ----
+
+TNBScanTool::TNBScanTool(OutputPane& pane, QObject* parent)
+    : TypedTool(parent), pane_(pane), model_(new TNBScanModel(this))
+{
+}
+
+TNBScanTool::~TNBScanTool()
+{
+    if (shared_) shared_->stop = true;
+    for (TNBThread* w : workers_) {
+        w->requestInterruption();
+        w->wait();
+        delete w;
+    }
+}
+
+bool TNBScanTool::start(const NBScanRequest& request)
+{
+    if (running_) return refuse(QStringLiteral("The NB Scanner is already running"));
+    settings_ = request.settings;
+    // Workers of an earlier, stopped run end on their own; they no longer write here.
+    for (TNBThread* w : workers_) {
+        disconnect(w, nullptr, this, nullptr);
+        disconnect(w, nullptr, model_, nullptr);
+    }
+    if (settings_.clearOldInfo) model_->clear();
+    shared_ = std::make_shared<TNBThread::Shared>();
+    shared_->settings = settings_;
+    shared_->pending = BeginTargets(shared_->targets, request.targets);
+    if (shared_->pending.isEmpty()) {
+        AppendLine(pane_, QStringLiteral("Address range not specified."));
+        return refuse(QStringLiteral("Address range not specified."));
+    }
+    total_ = shared_->targets.Count();
+    finished_ = 0;
+    ownRows_.clear();
+    running_ = true;
+    Q_EMIT progress(total_ > 1 ? 0 : -1);
+    const quint64 startRow = shared_->nextRow++;
+    model_->addRow(startRow, QStringLiteral("Started (at ") + Now() + QLatin1Char(')'));
+    ownRows_.append(startRow);
+    if (settings_.scanRes && !platform::SmbAvailable()) {
+        const quint64 id = shared_->nextRow++;
+        model_->addRow(id, QStringLiteral("Warning: Cannot load libsmbclient"));
+        ownRows_.append(id);
+    }
+    running_workers_ = 0;
+    for (int i = 0; i < std::max(1, settings_.workers); ++i) {
+        auto* w = new TNBThread(shared_);
+        connect(w, &TNBThread::rowAdded, this, [this](quint64 id) {
+            model_->addRow(id);
+            ownRows_.append(id);
+        });
+        connect(w, &TNBThread::rowInserted, this, [this](quint64 after, quint64 id) {
+            if (model_->insertAfter(after, id)) ownRows_.append(id);
+        });
+        connect(w, &TNBThread::cellSet, model_, &TNBScanModel::setCell);
+        connect(w, &TNBThread::targetFinished, this, [this] {
+            ++finished_;
+            if (running_ && total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
+        });
+        connect(w, &TNBThread::playSound, this, [](const QString& file) { platform::playSoundFile(file); });
+        connect(w, &QThread::finished, this, &TNBScanTool::workerDone);
+        workers_.append(w);
+        ++running_workers_;
+        w->start();
+    }
+    return true;
+}
+
+void TNBScanTool::workerDone()
+{
+    // Finished workers of earlier runs are freed as they end.
+    for (int i = int(workers_.size()) - 1; i >= 0; --i) {
+        if (workers_[i]->isFinished() && sender() == workers_[i]) {
+            workers_[i]->deleteLater();
+            workers_.removeAt(i);
+        }
+    }
+    if (!running_) return;
+    if (--running_workers_ == 0) end(false);
+}
+
+void TNBScanTool::stop()
+{
+    if (!running_) return;
+    shared_->stop = true;
+    end(true);
+}
+
+void TNBScanTool::end(bool stopped)
+{
+    running_ = false;
+    const quint64 last = shared_->nextRow++;
+    model_->addRow(last, (stopped ? QStringLiteral("Canceled by user (at ") : QStringLiteral("Done (at ")) + Now()
+                             + QLatin1Char(')'));
+    ownRows_.append(last);
+    Q_EMIT progress(-1);
+    const quint64 empty = shared_->nextRow++;
+    model_->addRow(empty);
+    const QSet<quint64> own(ownRows_.begin(), ownRows_.end());
+    const QStringList names = NBScanRecordFields();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 8; ++c) cells.append(model_->cell(r, c));
+        if (cells.join(QString()).isEmpty()) continue; // the closing empty row: the frame's empty line
+        if (settings_.rowsToPane) {
+            while (cells.last().isEmpty()) cells.removeLast();
+            AppendLine(pane_, cells.join(QLatin1Char('\t')));
+        }
+        if (!own.contains(model_->rowId(r))) continue;
+        ResultRecord rec;
+        rec.kind = QStringLiteral("share");
+        for (int c = 0; c < 8; ++c) rec.add(names.at(c), model_->cell(r, c));
+        Q_EMIT record(rec);
+    }
+    finishLater(stopped ? ToolOutcome::Stopped : ToolOutcome::Completed);
+}

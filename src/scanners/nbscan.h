@@ -1,0 +1,148 @@
+#pragma once
+// The shared-resource scanner: 16 workers take targets from one walk, ping and
+// look them up as the settings say, read the server kind from a node status and
+// list the host's shares through libsmbclient. Every row change reaches the list
+// model on the UI thread by a queued signal; workers never wait for that thread.
+
+#include "app/tool.h"
+#include "net/AddrList.h"
+#include "scanners/ScanLists.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class OutputPane;
+namespace platform {
+class SmbContext;
+}
+namespace codec::nbns {
+struct NodeStatus;
+}
+
+struct NBScanSettings {
+    bool ping = true;              // "NBScanPing"
+    bool skipIfNoReply = true;
+    bool getName = false;          // "NBScanGetName"
+    bool skipIfNotResolve = true;
+    bool detectOS = true;
+    bool scanRes = true;
+    bool soundIfFound = false;
+    QString foundSound;
+    QString user, password;        // "SmbUser"/"SmbPassword": empty user lists anonymously
+    bool clearOldInfo = false;
+    int pingPackets = 4, pingTimeout = 5, pingSize = 32, pingTtl = 255;
+    int workers = 16;
+    int smbTimeoutMs = 5000;
+    bool rowsToPane = false;       // the command line: the rows as tab-separated lines at the end
+    static NBScanSettings fromOptions();
+};
+
+struct NBScanRequest {
+    TargetSource targets;
+    NBScanSettings settings;
+};
+
+// The list's columns (captions in order) and the record fields of a row.
+QStringList NBScanColumns();
+QStringList NBScanRecordFields();
+// "Disk" (1), "Printer" (2), "IPC" (3), else "[" + type + "] unknown".
+QString NBResourceTypeText(int type);
+// The server kind a node status shows, most specific first: a domain master
+// browser (<1B>) "NT PDC", a domain controller group (<1C>) "NT BDC", a server
+// service (<20>) "NT MEMBER SERVER", a workstation (<00>) "NT WORKSTATION"; "" for none.
+QString NBOsText(const codec::nbns::NodeStatus& status);
+// "Keep only found resources": the indexes of the rows to delete (the last row never).
+QList<int> NBCompactRows(const QList<QString>& statuses);
+
+// The rows of the list: eight text cells each, found by a row id that stays
+// valid while rows are inserted or deleted around it.
+class TNBScanModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+
+    void addRow(quint64 id, const QString& caption = QString());
+    // After the row `after`; nothing when that row is gone.
+    bool insertAfter(quint64 after, quint64 id);
+    void setCell(quint64 id, int column, const QString& text);
+    QString cell(int row, int column) const;
+    quint64 rowId(int row) const;
+    void clear();
+    int rowOf(quint64 id) const;
+
+private:
+    struct Row {
+        quint64 id;
+        QString cells[8];
+    };
+    QList<Row> rows_;
+};
+
+class TNBScanTool;
+
+// One worker: its own SMB context, blocking lookups, echoes and listings.
+class TNBThread : public QThread {
+    Q_OBJECT
+public:
+    struct Shared;
+    TNBThread(std::shared_ptr<Shared> shared, QObject* parent = nullptr);
+
+Q_SIGNALS:
+    void rowAdded(quint64 id);
+    void rowInserted(quint64 after, quint64 id);
+    void cellSet(quint64 id, int column, const QString& text);
+    void targetFinished();
+    void playSound(const QString& file);
+
+protected:
+    void run() override;
+
+private:
+    void scanHost(const QString& target);
+    bool stopped() const;
+    void status(const QString& text) { Q_EMIT cellSet(row_, 1, text); }
+
+    std::shared_ptr<Shared> shared_;
+    platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
+    quint64 row_ = 0;
+};
+
+class TNBScanTool : public TypedTool<NBScanRequest> {
+    Q_OBJECT
+public:
+    explicit TNBScanTool(OutputPane& pane, QObject* parent = nullptr);
+    ~TNBScanTool() override;
+
+    bool start(const NBScanRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return NBScanRecordFields(); }
+    TNBScanModel* model() const { return model_; }
+
+private:
+    void workerDone();
+    void end(bool stopped);
+
+    OutputPane& pane_;
+    TNBScanModel* model_;
+    NBScanSettings settings_;
+    std::shared_ptr<TNBThread::Shared> shared_;
+    QList<TNBThread*> workers_;
+    QList<quint64> ownRows_;   // rows of this run (records at the end)
+    int running_workers_ = 0;
+    bool running_ = false;
+    int total_ = 0;
+    int finished_ = 0;
+};
