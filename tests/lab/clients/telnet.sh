@@ -24,6 +24,16 @@ printf '%s\r\n' "$user" "$pass" 'stty size' 'exit' |
   run --set Telnet/Cols=100 --set Telnet/Rows=40 telnet $srv 23 >"$tmp/size.out" 2>/dev/null
 check "settings Cols/Rows: the shell sees 40 100" bash -c "tr -d '\r' <'$tmp/size.out' | grep -qx '40 100'"
 
+# --- On a terminal (a pty from script(1)): raw keys, Enter as CR LF, Ctrl+] then "quit".
+(sleep 3; printf '%s\r' "$user"; sleep 2; printf '%s\r' "$pass"; sleep 3; printf 'echo pty-$((6*7))\r'; sleep 2
+ printf '\035'; sleep 1; printf 'quit\n'; sleep 2) |
+  timeout 60 script -qfc "$cli --ini $tmp/netvane.ini telnet $srv" /dev/null >"$tmp/pty.out" 2>&1
+check "terminal: exit 0 after quit" test $? -eq 0
+tr -d '\r' <"$tmp/pty.out" >"$tmp/pty.txt"
+check "terminal: the command ran" grep -qx 'pty-42' "$tmp/pty.txt"
+check "terminal: the prompt after Ctrl+]" grep -q '^netvane-cli telnet> quit' "$tmp/pty.txt"
+check "terminal: closed by the user" grep -qx 'Session closed by user' "$tmp/pty.txt"
+
 # --- The recording peer: each step of the negotiation and the client's exact answer.
 python3 "$lab/tools/telnet_peer.py" 127.0.23.1 23 "$tmp/peer" >"$tmp/peer.log" 2>&1 &
 servers+=($!)
