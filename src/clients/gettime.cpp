@@ -42,7 +42,7 @@ TimeTarget SplitTimeHost(const QString& text)
 
 QString DayTimeText(qint64 msecs)
 {
-    const qint64 secs = qAbs(msecs) / 1000;
+    const qint64 secs = (qAbs(msecs) + 500) / 1000; // a measured span: to the nearest second
     const qint64 days = secs / 86400;
     const qint64 rest = secs % 86400;
     const QString clock = QStringLiteral("%1:%2:%3")

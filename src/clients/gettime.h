@@ -35,7 +35,7 @@ struct TimeTarget {
 TimeTarget SplitTimeHost(const QString& text);
 
 // A span as the pane shows it: "hh:mm:ss", preceded by "N day " or "N days "
-// from one day on. Whole seconds; the sign is the caller's.
+// from one day on. Rounded to whole seconds; the sign is the caller's.
 QString DayTimeText(qint64 msecs);
 
 // Set Time's answer.

@@ -34,7 +34,7 @@ std::int64_t realNowNs() { return platform::SystemClock().nowNs(); }
 TEST(SntpMath, TimestampDifferencesAcrossTheEraBoundary)
 {
     // 2036-02-07 06:28:16 UTC is second 0 of era 1.
-    const std::int64_t wrap = (std::int64_t(1) << 32) - codec::kSecondsFrom1900To1970;
+    const std::int64_t wrap = ((std::int64_t(1) << 32) - codec::kSecondsFrom1900To1970) * kSec;
     struct Case { std::int64_t a, b; };
     const Case cases[] = {
         {wrap + 5 * kSec, wrap - 5 * kSec},           // across the wrap
@@ -123,8 +123,9 @@ TEST(GetTimeText, HostSplitAndSpans)
     }
     struct Span { qint64 ms; const char* text; };
     const Span spans[] = {
-        {90000, "00:01:30"},         {36 * 3600000LL, "1 day 12:00:00"}, {999, "00:00:00"},
-        {86399999, "23:59:59"},      {86400000, "1 day 00:00:00"},       {2 * 86400000LL + 61000, "2 days 00:01:01"},
+        {90000, "00:01:30"},         {36 * 3600000LL - 3, "1 day 12:00:00"}, {499, "00:00:00"},
+        {999, "00:00:01"},           {86399499, "23:59:59"},             {86399999, "1 day 00:00:00"},
+        {2 * 86400000LL + 61000, "2 days 00:01:01"},
     };
     for (const Span& s : spans) EXPECT_EQ(DayTimeText(s.ms), QLatin1String(s.text)) << s.ms;
 }
