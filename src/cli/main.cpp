@@ -186,6 +186,12 @@ int main(int argc, char** argv)
             continue;
         }
         if (opt == QLatin1String("--set") && !hasInline) {
+            // After the tool name, a --set without Section/Key=Value is the tool's own (gettime --set).
+            if (afterTool && (args.isEmpty() || args.first().indexOf(QLatin1Char('/')) <= 0
+                              || !args.first().contains(QLatin1Char('=')))) {
+                toolArgs.append(arg);
+                continue;
+            }
             if (args.isEmpty()) return usageError(QStringLiteral("--set needs Section/Key=Value"));
             const QString spec = args.takeFirst();
             const int slash = spec.indexOf(QLatin1Char('/'));

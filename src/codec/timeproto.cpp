@@ -30,6 +30,49 @@ Bytes BuildSntpRequest()
     return w.take();
 }
 
+NtpTimestamp NtpFromUnixNs(std::int64_t unixNs)
+{
+    // Floor division, so instants before 1970 keep a fraction in [0, 1).
+    std::int64_t secs = unixNs / 1000000000;
+    std::int64_t ns = unixNs % 1000000000;
+    if (ns < 0) {
+        ns += 1000000000;
+        --secs;
+    }
+    const auto ntpSecs = std::uint32_t(std::uint64_t(secs + kSecondsFrom1900To1970)); // the era is dropped
+    const auto frac = std::uint32_t((std::uint64_t(ns) << 32) / 1000000000u);
+    return (NtpTimestamp(ntpSecs) << 32) | frac;
+}
+
+std::int64_t NtpDiffNs(NtpTimestamp a, NtpTimestamp b)
+{
+    const auto d = std::int64_t(a - b); // modulo 2^64: the nearest difference in either direction
+    return std::int64_t((__int128(d) * 1000000000) >> 32);
+}
+
+Bytes BuildSntpRequest(NtpTimestamp transmit)
+{
+    Bytes b = BuildSntpRequest();
+    for (int i = 0; i < 8; ++i) b[40 + std::size_t(i)] = std::uint8_t(transmit >> (56 - 8 * i));
+    return b;
+}
+
+std::string CheckSntpServerReply(const SntpReply& reply, NtpTimestamp sent)
+{
+    if (reply.mode != 4) return "Not an SNTP server reply (mode " + std::to_string(reply.mode) + ")";
+    if (reply.stratum > 15) return "SNTP server is unsynchronised (stratum " + std::to_string(reply.stratum) + ")";
+    if (reply.originate != sent) return "SNTP reply does not answer our request (originate time differs)";
+    return {};
+}
+
+SntpMeasure SntpClockOffset(NtpTimestamp t0, NtpTimestamp t1, NtpTimestamp t2, NtpTimestamp t3)
+{
+    SntpMeasure m;
+    m.offsetNs = NtpDiffNs(t1, t0) / 2 + NtpDiffNs(t2, t3) / 2;
+    m.delayNs = NtpDiffNs(t3, t0) - NtpDiffNs(t2, t1);
+    return m;
+}
+
 Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data)
 {
     using D = Decoded<SntpReply>;
@@ -43,8 +86,14 @@ Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data)
         || !r.skip(4) /* root dispersion */)
         return D::fail("SNTP reply too short");
     const auto refId = r.take(4); // reference id: the Kiss-o'-Death code at stratum 0
-    if (!refId || !r.skip(8) /* reference */ || !r.skip(8) /* originate */ || !r.skip(8) /* receive */)
-        return D::fail("SNTP reply too short");
+    if (!refId || !r.skip(8) /* reference */) return D::fail("SNTP reply too short");
+    const auto orgHi = r.u32be();
+    const auto orgLo = r.u32be();
+    const auto rxHi = r.u32be();
+    const auto rxLo = r.u32be();
+    if (!orgHi || !orgLo || !rxHi || !rxLo) return D::fail("SNTP reply too short");
+    s.originate = (NtpTimestamp(*orgHi) << 32) | *orgLo;
+    s.receive = (NtpTimestamp(*rxHi) << 32) | *rxLo;
     const auto txs = r.u32be();
     const auto txf = r.u32be();
     if (!txs || !txf) return D::fail("SNTP reply too short");
@@ -54,6 +103,7 @@ Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data)
     s.stratum = *stratum;
     s.transmitSeconds = *txs;
     s.transmitFraction = *txf;
+    s.transmit = (NtpTimestamp(*txs) << 32) | *txf;
     if (s.mode != 4 && s.mode != 5)
         return D::fail("Not an SNTP server reply (mode " + std::to_string(s.mode) + ")");
     if (s.stratum == 0) {

@@ -1,6 +1,14 @@
 #include "net/QxSock.h"
 
 #include "codec/timeproto.h"
+#include "platform/clock.h"
+#include "platform/dgram.h"
+#include "platform/sockerr.h"
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <cerrno>
 
 #include <QPointer>
 
@@ -68,27 +76,102 @@ bool TNTPClient::Query()
     accumulator_.clear();
     replyError_.clear();
     time_ = QDateTime();
-    if (State() == StateClosed) return Open(); // the request goes out in opened()
+    if (State() == StateClosed) {
+        sent_.clear();
+        unconnected_ = false;
+        return Open(); // the request goes out in opened()
+    }
     if (IsOpen()) sendRequest();
     return true;
 }
 
-void TNTPClient::opened() { sendRequest(); }
+void TNTPClient::opened()
+{
+    // The socket was connected to the server; it is dissolved so that a reply
+    // from anyone else is seen (and refused with its reason) rather than
+    // silently dropped. ICMP errors still arrive through the error queue.
+    if (const auto peer = platform::PeerAddress(Socket())) {
+        peer_ = *peer;
+        unconnected_ = platform::UnconnectDatagram(Socket()) == 0;
+    }
+    sendRequest();
+}
 
 void TNTPClient::sendRequest()
 {
-    const codec::Bytes req = codec::BuildSntpRequest();
-    SendBuf(req.data(), int(req.size()));
+    quint64 t0 = codec::NtpFromUnixNs(platform::systemClock().nowNs());
+    while (sent_.contains(t0)) ++t0; // each request its own stamp
+    sent_.append(t0);
+    const codec::Bytes req = codec::BuildSntpRequest(t0);
+    if (!unconnected_) {
+        SendBuf(req.data(), int(req.size()));
+        return;
+    }
+    const ssize_t r = platform::SendDatagramTo(Socket(), req.data(), req.size(), peer_);
+    if (r < 0 && r != -EAGAIN) SocketError(platform::SocketErrorFromErrno(int(-r)));
+}
+
+void TNTPClient::readable()
+{
+    if (unconnected_ && Socket() >= 0) {
+        if (const int err = platform::TakeQueuedError(Socket())) {
+            // A datagram socket learns of an ICMP port unreachable here: "reset by peer".
+            SocketError(err == ECONNREFUSED ? 10054 : platform::SocketErrorFromErrno(err));
+            return;
+        }
+    }
+    TAsyncUDPClient::readable();
+}
+
+void TNTPClient::ignore(const QString& reason)
+{
+    if (OnIgnored) OnIgnored(this, reason);
 }
 
 void TNTPClient::dataArrived()
 {
-    accumulator_.append(ReceiveText());
+    const std::optional<sockaddr_in> from = unconnected_ ? platform::PeekSender(Socket()) : std::optional(peer_);
+    const QByteArray datagram = ReceiveText();
+    const qint64 arrived = platform::systemClock().nowNs();
+    if (unconnected_ && from
+        && (from->sin_addr.s_addr != peer_.sin_addr.s_addr || from->sin_port != peer_.sin_port)) {
+        ignore(QStringLiteral("Reply from %1:%2 ignored: not the server asked (%3:%4)")
+                   .arg(QString::fromLatin1(inet_ntoa(from->sin_addr)))
+                   .arg(ntohs(from->sin_port))
+                   .arg(QString::fromLatin1(inet_ntoa(peer_.sin_addr)))
+                   .arg(ntohs(peer_.sin_port)));
+        return;
+    }
+    accumulator_.append(datagram);
     if (accumulator_.size() < qsizetype(codec::kSntpPacketSize)) return;
+    // A reply that does not echo one of our requests is stale or forged: not ours to judge.
+    const quint64 originate = qFromBigEndian<quint64>(accumulator_.constData() + 24);
+    if (!sent_.contains(originate)) {
+        accumulator_.clear();
+        ignore(QStringLiteral("Reply ignored: it does not answer our request (originate time differs)"));
+        return;
+    }
     const auto reply = codec::DecodeSntpReply(bytesOf(accumulator_));
-    if (reply) time_ = utcFromUnix(reply.value->unixSeconds);
-    else replyError_ = QString::fromStdString(reply.error);
     accumulator_.clear();
+    if (!reply) {
+        replyError_ = QString::fromStdString(reply.error);
+    } else if (const std::string why = codec::CheckSntpServerReply(*reply.value, originate); !why.empty()) {
+        replyError_ = QString::fromStdString(why);
+    } else {
+        const codec::SntpMeasure m =
+            codec::SntpClockOffset(originate, reply.value->receive, reply.value->transmit, codec::NtpFromUnixNs(arrived));
+        offsetNs_ = m.offsetNs;
+        delayNs_ = m.delayNs;
+        arrivedNs_ = arrived;
+        stratum_ = reply.value->stratum;
+        const qint64 fracMs = qint64((quint64(reply.value->transmitFraction) * 1000) >> 32);
+        time_ = QDateTime::fromMSecsSinceEpoch(reply.value->unixSeconds * 1000 + fracMs, Qt::UTC);
+    }
+    finishReply();
+}
+
+void TNTPClient::finishReply()
+{
     QPointer<TCustomWSocket> self(this);
     Close();
     if (self && OnClose) OnClose(this, Socket());

@@ -49,9 +49,10 @@ inline QString freshSettings()
     static int n = 0;
     const QString folder = isolatedHome().path() + QStringLiteral("/data%1/").arg(++n);
     QDir().mkpath(folder);
-    // The shipped host descriptions and UDP checks, which start-up loads from the program folder.
+    // The shipped host descriptions, UDP checks and time servers, which start-up loads from the program folder.
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"), folder + QStringLiteral("HostName.lst"));
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/udpcheck.lst"), folder + QStringLiteral("udpcheck.lst"));
+    QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/TimeServ.lst"), folder + QStringLiteral("TimeServ.lst"));
     SetDataFolders(folder, folder);
     SetSettingsFilePath(folder + QStringLiteral("netvane.ini"));
     Options() = GlobalOptions();

@@ -362,6 +362,7 @@ TEST_F(Loopback, SntpReplyInTwoDatagrams)
             quint16 fromPort = 0;
             request.resize(int(server.pendingDatagramSize()));
             server.readDatagram(request.data(), request.size(), &from, &fromPort);
+            memcpy(reply.data() + 24, request.constData() + 40, 8); // originate = the request's transmit
             server.writeDatagram(reply.left(24), from, fromPort);
             QTimer::singleShot(50, &server, [&, from, fromPort] { server.writeDatagram(reply.mid(24), from, fromPort); });
         }
@@ -378,6 +379,7 @@ TEST_F(Loopback, SntpReplyInTwoDatagrams)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(request.size(), 48);
     EXPECT_EQ(quint8(request[0]), 0x1B);
+    EXPECT_NE(request.mid(40, 8), QByteArray(8, '\0')); // our clock, for the server to echo
     EXPECT_EQ(ntp.Time(), QDateTime::fromSecsSinceEpoch(secs - 2208988800LL, Qt::UTC));
     EXPECT_EQ(ntp.State(), TCustomWSocket::StateClosed);
 }

@@ -49,6 +49,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 const char* const ProductSite = "https://www.netvane.example/";
@@ -865,6 +867,9 @@ void TMainForm::runSetTimeCommand()
     if (!ok || tries < 0 || tries > 255) {
         AppendLine(*pane, QStringLiteral("Invalid parameter: TryCount=") + args_.at(1)
                               + QStringLiteral(" (must be in the range 0..255)"));
+        // An unattended start may have nobody at the screen: the lines go to standard output too.
+        std::fputs(qPrintable(pane->lines().join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
         return;
     }
     autoSync_.active = true;

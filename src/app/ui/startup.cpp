@@ -100,6 +100,13 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
     return window;
 }
 
+namespace {
+int exitCode = 0;
+} // namespace
+
+void SetNetvaneExitCode(int code) { exitCode = code; }
+int NetvaneExitCode() { return exitCode; }
+
 int RunNetvane(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -111,5 +118,6 @@ int RunNetvane(int argc, char** argv)
     args.removeFirst();
     TMainForm* window = StartNetvane(args);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    return app.exec();
+    const int code = app.exec();
+    return code != 0 ? code : exitCode;
 }

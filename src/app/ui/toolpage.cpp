@@ -435,9 +435,10 @@ void ToolPage::start()
     if (running_ || !binding_) return;
     if (repeat_) repeat_->stop();
     const GlobalOptions& options = Options();
-    if (options.Environ.ClearOldInfo && pane_) pane_->clear();
+    const bool automatic = binding_->automatic();
+    if (options.Environ.ClearOldInfo && pane_ && !automatic) pane_->clear();
     // A latching page's state is saved at close instead.
-    if (def().saveGroup != NoSaveGroup && def().strip != StripKind::Latching)
+    if (def().saveGroup != NoSaveGroup && def().strip != StripKind::Latching && !automatic)
         window_->saveToolFieldsGroup(def().saveGroup);
     for (QComboBox* box : {box1_, box2_}) {
         if (!box || !box->isEditable()) continue;

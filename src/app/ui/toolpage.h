@@ -98,6 +98,9 @@ public:
     // The text of an input box as the tool takes it, before it goes into the
     // box and its history (default: unchanged).
     virtual QString normaliseInput(const QString& text) const { return text; }
+    // The next run is started by the program, not the user (an unattended
+    // mode): Start leaves the pane and the saved fields as they are.
+    virtual bool automatic() const { return false; }
     // After a completed run: milliseconds until the page starts again, or -1.
     virtual int repeatDelay() const { return -1; }
     // Whether a run that ended so plays the page's completion sound (when its

@@ -1,0 +1,114 @@
+#pragma once
+// The Get Time tool: reads the time of a time server by SNTP (UDP, port 123 or
+// the one given) or by the time protocol of RFC 868 (TCP port 37), writes how
+// far the local clock is off, and can set the local clock from the reading.
+//
+// Each attempt is checked by a timer: the first ends after 1.2 s and is sent
+// again once, the second after 2.4 s more ends the run with "Timeout". The
+// offset is taken the NTP way, ((t1 - t0) + (t2 - t3)) / 2, so a slow path
+// does not skew it; the round-trip delay is shown beside it.
+
+#include "app/outputpane.h"
+#include "app/tool.h"
+#include "clients/answerclient.h"
+#include "net/QxSock.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+struct GetTimeRequest {
+    QString text;          // "host[:port]" as typed
+    bool setClock = false; // set the local clock from a reading (command line, unattended mode)
+    int tickMs = 2000;     // how often a pending attempt is checked; 0: the owner calls checkAttempt()
+    int attemptMs = 1200;  // attempt n ends when more than n times this has passed
+};
+
+// Host and port of a "host[:port]" text: a ":" after the first character
+// splits it, and the port is at most five characters. Port "37" is the time
+// protocol over TCP; any other port, or none ("123"), is SNTP.
+struct TimeTarget {
+    QString host;
+    QString port; // as given; "123" when none was
+    bool tcp = false;
+};
+TimeTarget SplitTimeHost(const QString& text);
+
+// A span as the pane shows it: "hh:mm:ss", preceded by "N day " or "N days "
+// from one day on. Rounded to whole seconds; the sign is the caller's.
+QString DayTimeText(qint64 msecs);
+
+// Set Time's answer.
+struct SetClockResult {
+    bool ok = false;
+    QString error;   // the system's text when the clock could not be set
+    QString warning; // a running time daemon that may undo the change; else empty
+    qint64 newTimeNs = 0;
+};
+
+class GetTimeTool : public TypedTool<GetTimeRequest> {
+    Q_OBJECT
+public:
+    // Name to address (LookupIP unless replaced, for tests).
+    AnswerLookup lookupIP = DefaultAnswerLookup();
+
+    explicit GetTimeTool(OutputPane& pane, QObject* parent = nullptr);
+    ~GetTimeTool() override;
+
+    bool start(const GetTimeRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override;
+
+    // The last reading: whether there is one, and the clock offset (remote
+    // minus local; 0 when it was under one second, and after a successful Set Time).
+    bool hasReading() const { return hasReading_; }
+    qint64 offsetNs() const { return offsetNs_; }
+
+    // Set Time: the local clock becomes now + offset. The offset is 0
+    // afterwards; a refused change keeps it.
+    SetClockResult setClock();
+
+    // Set Time with its lines in the pane: "Local clock set to ..." and the
+    // daemon warning, or "Error: Cannot set the clock: " + the system's text.
+    bool applyClock();
+
+    // One check of the pending attempt (the timer's tick): the first attempt is
+    // sent again, the second ends the run with "Timeout".
+    void checkAttempt();
+
+    // "Warning: ... may undo the change" when a time daemon runs; else empty.
+    static QString TimeDaemonWarning();
+
+private:
+    void resolved(quint64 generation, const QString& ip);
+    void onConnect();
+    void onClose();
+    void onError(const QString& msg);
+    void onIgnored(const QString& reason);
+    void reading(const QString& remoteText, qint64 localNs, qint64 offsetNs, qint64 delayNs, int stratum);
+    void closeClients();
+    void emitRecord(const QString& error, qint64 remoteNs = 0, qint64 localNs = 0, qint64 delayNs = -1,
+                    int stratum = -1);
+    void end(ToolOutcome outcome);
+
+    OutputPane& pane_;
+    TTimeSock* timeSock_;
+    TNTPClient* ntp_;
+    StopFlag* stopFlag_;
+    QTimer* timer_;
+    GetTimeRequest request_;
+    TimeTarget target_;
+    QString typed_;
+    QString address_;
+    QElapsedTimer attemptClock_;
+    int attempt_ = 0;
+    qint64 connectedNs_ = 0;
+    bool running_ = false;
+    bool stopped_ = false;
+    bool closing_ = false;
+    bool hasReading_ = false;
+    bool queried_ = false;
+    qint64 offsetNs_ = 0;
+    quint64 generation_ = 0;
+};
