@@ -516,14 +516,15 @@ bool InstallRun::step()
         if (!isFolder(destination_ + folder)) ForceFolder(destination_ + folder);
         noteFolders(folder);
     }
-    if (!manifest_.files.contains(name)) manifest_.files.append(name);
     if (mode_ == Mode::Update && kind == QLatin1Char('0') && lexists(destination_ + name)) {
         append(QStringLiteral("Skip"));
+        if (!manifest_.files.contains(name)) manifest_.files.append(name);
         advance();
         return true;
     }
     if (CopyReplacing(setupFolder_ + name, destination_ + name)) {
         append(QStringLiteral("Ok"));
+        if (!manifest_.files.contains(name)) manifest_.files.append(name);
     } else {
         append(QStringLiteral("Error"));
         success_ = false;
@@ -565,7 +566,7 @@ QString DesktopEntryText(const QString& name, const QString& comment, const QStr
                     .arg(desktopEscape(name), desktopEscape(comment), desktopEscape(args.join(QLatin1Char(' '))));
     if (!workingFolder.isEmpty()) t += QStringLiteral("Path=") + desktopEscape(workingFolder) + QLatin1Char('\n');
     if (!icon.isEmpty()) t += QStringLiteral("Icon=") + desktopEscape(icon) + QLatin1Char('\n');
-    t += QStringLiteral("Terminal=false\nCategories=Network;System;Monitor;\n");
+    t += QStringLiteral("Terminal=false\nCategories=Network;Monitor;\n");
     return t;
 }
 

@@ -233,6 +233,11 @@ void SetupTest::setupIniProblems()
                                    "copying file DOC/../../../escaped .. Error: refused name",
                                    "copying file /etc/hostname .. Error: refused name",
                                    "Create sub-dir \"" + dest + "../dir\" .. Error: refused name"}));
+    // Only what was copied is recorded for the uninstaller.
+    setup::Manifest m;
+    QVERIFY(setup::ReadManifest(dest, &m));
+    QCOMPARE(m.files, (QStringList{"good", "UnInstal"}));
+    QVERIFY(m.folders.isEmpty());
     // A failed run writes no LastRunPath.
     QCOMPARE(setup::ReadLastRunPath(), QString());
 
