@@ -8,12 +8,12 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <sys/capability.h>
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/capability.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,8 +169,7 @@ bool cleanDataFolder(const QString& folder)
 {
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return true;
-    const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     bool all = true;
     for (const QString& name : names) {
         const bool listed = kProgramFiles.contains(name, Qt::CaseInsensitive);
@@ -189,11 +188,16 @@ QString desktopEscape(const QString& value)
 {
     QString out;
     for (const QChar c : value) {
-        if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
-        else out += c;
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
     }
     return out;
 }
@@ -207,10 +211,13 @@ QString execArgument(const QString& arg)
         if (reserved.contains(c)) quote = true;
     QString out;
     for (const QChar c : arg) {
-        if (c == QLatin1Char('%')) out += QStringLiteral("%%");
-        else if (quote && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
+        if (c == QLatin1Char('%'))
+            out += QStringLiteral("%%");
+        else if (quote
+                 && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             out += QLatin1Char('\\') + QString(c);
-        else out += c;
+        else
+            out += c;
     }
     return quote ? QLatin1Char('"') + out + QLatin1Char('"') : out;
 }
@@ -286,21 +293,22 @@ QString NormalizeDestination(const QString& text, const Environment& env, const 
 
 QString ProposedFolder(const QString& lastRunPath, const Environment& env)
 {
-    if (!lastRunPath.isEmpty() && lastRunPath.contains(QLatin1Char('/')))
-        return WithSlash(folderPart(lastRunPath));
+    if (!lastRunPath.isEmpty() && lastRunPath.contains(QLatin1Char('/'))) return WithSlash(folderPart(lastRunPath));
     if (!env.programFilesFolder.isEmpty()) return env.programFilesFolder + QStringLiteral("Netvane/");
     return env.home + QStringLiteral("Netvane/");
 }
 
 QString ReadLastRunPath()
 {
-    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"), QStringLiteral("Netvane"));
+    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"),
+                       QStringLiteral("Netvane"));
     return registry.value(QStringLiteral("LastRunPath")).toString();
 }
 
 bool WriteLastRunPath(const QString& executablePath)
 {
-    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"), QStringLiteral("Netvane"));
+    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"),
+                       QStringLiteral("Netvane"));
     registry.setValue(QStringLiteral("LastRunPath"), executablePath);
     registry.sync();
     return registry.status() == QSettings::NoError;
@@ -343,7 +351,8 @@ SetupIni ReadSetupIni(const QString& path)
         if (line.isEmpty()) continue;
         ini.lines.append({line.at(0), line.mid(2, 255)});
     }
-    if (file.error() != QFileDevice::NoError) ini.error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+    if (file.error() != QFileDevice::NoError)
+        ini.error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
     return ini;
 }
 
@@ -411,8 +420,7 @@ bool ReadManifest(const QString& folder, Manifest* manifest, QString* error)
         case 'L':
             if (value.startsWith(QLatin1Char('/'))) manifest->entries.append(QDir::cleanPath(value));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -433,8 +441,7 @@ bool WriteManifest(const QString& folder, const Manifest& manifest, QString* err
 InstallRun::InstallRun(Mode mode, QString setupFolder, QString destination, QString selfPath)
     : mode_(mode), setupFolder_(WithSlash(setupFolder)), destination_(WithSlash(destination.trimmed())),
       selfPath_(std::move(selfPath))
-{
-}
+{}
 
 void InstallRun::line(const QString& text)
 {
@@ -584,8 +591,8 @@ QStringList CreateEntries(const QString& destination, const Environment& env, co
         }
         written.append(path);
     };
-    const QString main = DesktopEntryText(QStringLiteral("Netvane"), QStringLiteral("Netvane application"),
-                                          {program}, dest, icon);
+    const QString main = DesktopEntryText(QStringLiteral("Netvane"), QStringLiteral("Netvane application"), {program},
+                                          dest, icon);
     if (choice.desktop) put(env.desktopFolder + kDesktopEntry, main, 0755); // launchers on the desktop are executable
     if (choice.group) {
         const QString group = env.programsFolder + kGroupName + QLatin1Char('/');
@@ -628,7 +635,8 @@ UninstallRun::UninstallRun(QString setupFolder, Environment env)
     // Entries are removed only where the setup program puts them.
     QStringList known;
     for (const QString& folder : {env_.userProgramsFolder, env_.sharedProgramsFolder})
-        for (const QString& e : kGroupEntries) known.append(QDir::cleanPath(folder + kGroupName + QLatin1Char('/') + e));
+        for (const QString& e : kGroupEntries)
+            known.append(QDir::cleanPath(folder + kGroupName + QLatin1Char('/') + e));
     for (const QString& folder : {env_.userDesktopFolder, env_.desktopFolder})
         known.append(QDir::cleanPath(folder + kDesktopEntry));
     manifest_.entries.erase(std::remove_if(manifest_.entries.begin(), manifest_.entries.end(),
@@ -661,8 +669,9 @@ QString UninstallRun::programGroup()
     const QString user = env_.userProgramsFolder + kGroupName;
     QString result = removeEntries(manifest_.entries, user, &found);
     if (found) ::rmdir(native(user).constData());
-    result = !found ? QStringLiteral("not found") : result == QStringLiteral("Ok") ? result
-                                                                                  : QStringLiteral("Error. Cannot delete program group");
+    result = !found                           ? QStringLiteral("not found")
+             : result == QStringLiteral("Ok") ? result
+                                              : QStringLiteral("Error. Cannot delete program group");
     const QString shared = env_.sharedProgramsFolder + kGroupName;
     const QString r2 = removeEntries(manifest_.entries, shared, &found);
     if (found) {
@@ -676,8 +685,9 @@ QString UninstallRun::desktopIcon()
 {
     bool found = false;
     QString result = removeEntries(manifest_.entries, env_.userDesktopFolder, &found);
-    result = !found ? QStringLiteral("not found") : result == QStringLiteral("Ok") ? result
-                                                                                  : QStringLiteral("Error. Cannot delete icon");
+    result = !found                           ? QStringLiteral("not found")
+             : result == QStringLiteral("Ok") ? result
+                                              : QStringLiteral("Error. Cannot delete icon");
     if (env_.desktopFolder != env_.userDesktopFolder) {
         const QString r2 = removeEntries(manifest_.entries, env_.desktopFolder, &found);
         if (found) result = r2 == QStringLiteral("Ok") ? r2 : QStringLiteral("Error. Need admin rights");

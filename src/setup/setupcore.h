@@ -22,16 +22,16 @@ bool KeepWindowOpen(const QStringList& args);
 // places and the shared menu; anyone else a per-user install under the home folder.
 struct Environment {
     bool admin = false;
-    QString home;                // trailing '/'
-    QString programFilesFolder;  // "/opt/" for root, "~/.local/opt/" otherwise
-    QString desktopFolder;       // where the desktop entry goes
-    QString programsFolder;      // menu entries folder used for the program group
-    QString userDesktopFolder;   // the user's own desktop
-    QString userProgramsFolder;  // ~/.local/share/applications/
+    QString home;                 // trailing '/'
+    QString programFilesFolder;   // "/opt/" for root, "~/.local/opt/" otherwise
+    QString desktopFolder;        // where the desktop entry goes
+    QString programsFolder;       // menu entries folder used for the program group
+    QString userDesktopFolder;    // the user's own desktop
+    QString userProgramsFolder;   // ~/.local/share/applications/
     QString sharedProgramsFolder; // /usr/local/share/applications/
-    QString dataFolder;          // the main program's per-user folder ~/.local/share/Netvane/
-    QStringList systemPrefixes;  // install prefixes where the program keeps data per user
-    QString invokingUser;        // the non-root user behind sudo or pkexec, else empty
+    QString dataFolder;           // the main program's per-user folder ~/.local/share/Netvane/
+    QStringList systemPrefixes;   // install prefixes where the program keeps data per user
+    QString invokingUser;         // the non-root user behind sudo or pkexec, else empty
 };
 Environment CurrentEnvironment();
 
@@ -58,7 +58,7 @@ struct IniLine {
 struct SetupIni {
     int fileLines = 0; // the first line's number
     QList<IniLine> lines;
-    QString error;     // non-empty when the file cannot be used
+    QString error; // non-empty when the file cannot be used
 };
 SetupIni ReadSetupIni(const QString& path);
 
@@ -70,7 +70,7 @@ bool CopyReplacing(const QString& source, const QString& destination, QString* e
 QStringList ReducedLog(const QStringList& log);
 
 // The uninstall record beside the uninstaller.
-extern const QString kManifestName;  // "UnInstal.manifest"
+extern const QString kManifestName;    // "UnInstal.manifest"
 extern const QString kUninstallerName; // "UnInstal"
 extern const QString kProgramName;     // "netvane"
 struct Manifest {

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -59,7 +59,8 @@ QStringList tree(const QString& root)
     QStringList out;
     std::function<void(const QString&)> walk = [&](const QString& rel) {
         const QDir dir(root + QLatin1Char('/') + rel);
-        for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& fi :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString r = rel.isEmpty() ? fi.fileName() : rel + QLatin1Char('/') + fi.fileName();
             out.append(r);
             if (fi.isDir() && !fi.isSymLink()) walk(r);
@@ -105,8 +106,7 @@ setup::Environment userEnvironment(const QString& shared)
 struct Distribution {
     QString folder;
     QString self;
-    explicit Distribution(const QString& root)
-        : folder(setup::WithSlash(root)), self(folder + QStringLiteral("setup"))
+    explicit Distribution(const QString& root) : folder(setup::WithSlash(root)), self(folder + QStringLiteral("setup"))
     {
         put(folder + QStringLiteral("setup.ini"), "5 file lines\n"
                                                   "D DOC/English\n"
@@ -183,15 +183,21 @@ void SetupTest::destinationBox_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     const QString h = setup::WithSlash(home().path());
-    QTest::newRow("/opt gets the product folder") << "  /opt" << "/opt/Netvane/";
-    QTest::newRow("/usr/local/") << "/usr/local/" << "/usr/local/Netvane/";
+    QTest::newRow("/opt gets the product folder") << "  /opt"
+                                                  << "/opt/Netvane/";
+    QTest::newRow("/usr/local/") << "/usr/local/"
+                                 << "/usr/local/Netvane/";
     QTest::newRow("program-files folder") << h + ".local/opt" << h + ".local/opt/Netvane/";
     QTest::newRow("home shorthand") << "~/.local/opt/" << h + ".local/opt/Netvane/";
-    QTest::newRow("other folder only gets a slash") << "/srv/tools" << "/srv/tools/";
-    QTest::newRow("letter case stays") << "/OPT" << "/OPT/";
+    QTest::newRow("other folder only gets a slash") << "/srv/tools"
+                                                    << "/srv/tools/";
+    QTest::newRow("letter case stays") << "/OPT"
+                                       << "/OPT/";
     QTest::newRow("too short") << "/a" << h + ".local/opt/Netvane/";
-    QTest::newRow("relative") << "sub/dir" << "/work-current/sub/dir/";
-    QTest::newRow("dots cleaned") << "/srv/a/../b/." << "/srv/b/";
+    QTest::newRow("relative") << "sub/dir"
+                              << "/work-current/sub/dir/";
+    QTest::newRow("dots cleaned") << "/srv/a/../b/."
+                                  << "/srv/b/";
 }
 
 void SetupTest::destinationBox()
@@ -221,8 +227,7 @@ void SetupTest::setupIniProblems()
                                             "D ../dir\n");
     setup::InstallRun run(setup::Mode::Install, dist, dest, dist + QStringLiteral("setup"));
     QVERIFY(run.begin());
-    while (run.step()) {
-    }
+    while (run.step()) {}
     QVERIFY(!run.finish());
     QCOMPARE(readAll(dest + QStringLiteral("good")), QByteArray("good"));
     QVERIFY(!QFileInfo::exists(tmp.path() + QStringLiteral("/inst/escaped")));
@@ -303,14 +308,16 @@ void SetupTest::installUpdateUninstall()
     QCOMPARE(form.ProgressBar1->value(), 5);
     QCOMPARE(form.ProgressBar1->maximum(), 5);
 
-    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"), QStringLiteral("Netvane"));
+    QSettings registry(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvell"),
+                       QStringLiteral("Netvane"));
     QVERIFY(registry.fileName().startsWith(home().path()));
     registry.sync();
     QCOMPARE(registry.value(QStringLiteral("LastRunPath")).toString(), dest + QStringLiteral("netvane"));
 
     const QString desktop = env.userDesktopFolder + QStringLiteral("Netvane.desktop");
     const QString group = env.userProgramsFolder + QStringLiteral("Netvane/");
-    const QStringList entries = {desktop, group + "Netvane.desktop", group + "Help.desktop", group + "UnInstall.desktop"};
+    const QStringList entries = {desktop, group + "Netvane.desktop", group + "Help.desktop",
+                                 group + "UnInstall.desktop"};
     for (const QString& e : entries) QVERIFY2(QFileInfo::exists(e), qPrintable(e));
     const QString mainEntry = QString::fromUtf8(readAll(desktop));
     QVERIFY2(mainEntry.contains(QStringLiteral("\nExec=\"%1netvane\"\n").arg(dest)), qPrintable(mainEntry));
@@ -318,7 +325,8 @@ void SetupTest::installUpdateUninstall()
     QVERIFY(mainEntry.contains(QStringLiteral("\nIcon=%1netvane.svg\n").arg(dest)));
     QVERIFY(QString::fromUtf8(readAll(group + "Help.desktop"))
                 .contains(QStringLiteral("\nExec=xdg-open \"%1DOC/English/mframe.htm\"\n").arg(dest)));
-    QVERIFY(QString::fromUtf8(readAll(group + "UnInstall.desktop")).contains(QStringLiteral("\nExec=\"%1UnInstal\"\n").arg(dest)));
+    QVERIFY(QString::fromUtf8(readAll(group + "UnInstall.desktop"))
+                .contains(QStringLiteral("\nExec=\"%1UnInstal\"\n").arg(dest)));
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!validator.isEmpty()) {
         QProcess p;
@@ -407,8 +415,7 @@ void SetupTest::completeUninstallLeavesNothing()
     const QString dest = env.systemPrefixes.first() + QStringLiteral("Netvane/");
     setup::InstallRun run(setup::Mode::Install, dist.folder, dest, dist.self);
     QVERIFY(run.begin());
-    while (run.step()) {
-    }
+    while (run.step()) {}
     QVERIFY(run.finish());
     QVERIFY(setup::RecordEntries(dest, setup::CreateEntries(dest, env, {true, true})));
     put(env.dataFolder + QStringLiteral("NETVANE.INI"), "settings");

@@ -98,8 +98,8 @@ TForm1::TForm1(QString setupFolder, QString selfPath, setup::Environment env, bo
     ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
 
     auto* top = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(description),
-                       static_cast<QWidget*>(heading), static_cast<QWidget*>(tools), static_cast<QWidget*>(terms)})
+    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(description), static_cast<QWidget*>(heading),
+                       static_cast<QWidget*>(tools), static_cast<QWidget*>(terms)})
         top->addWidget(w);
     top->addWidget(Memo1, 1);
     top->addWidget(ProgressBar1);
@@ -131,7 +131,8 @@ TForm1::TForm1(QString setupFolder, QString selfPath, setup::Environment env, bo
     connect(UpGradeBtn, &QPushButton::clicked, this, [this] { InstallFiles(setup::Mode::Update); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(BrowseBtn, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Destination Path"), DirectoryEdit1->text());
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Destination Path"),
+                                                              DirectoryEdit1->text());
         if (!dir.isEmpty()) DirectoryEdit1->setText(setup::WithSlash(dir));
     });
 }
@@ -161,9 +162,9 @@ void TForm1::DirectoryEdit1Exit()
 
 void TForm1::setControlsEnabled(bool on)
 {
-    for (QWidget* w : {static_cast<QWidget*>(DirectoryEdit1), static_cast<QWidget*>(BrowseBtn),
-                       static_cast<QWidget*>(InstallBtn), static_cast<QWidget*>(UpGradeBtn),
-                       static_cast<QWidget*>(ExitBtn)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(DirectoryEdit1), static_cast<QWidget*>(BrowseBtn), static_cast<QWidget*>(InstallBtn),
+          static_cast<QWidget*>(UpGradeBtn), static_cast<QWidget*>(ExitBtn)})
         w->setEnabled(on);
 }
 
@@ -214,8 +215,9 @@ void TForm1::endRun()
         if (!keepOpen_) close();
         return;
     }
-    QMessageBox::warning(this, QStringLiteral("Netvane Setup"),
-                         QStringLiteral("Warning: an error occured during setup. Please, see the log window for details."));
+    QMessageBox::warning(
+        this, QStringLiteral("Netvane Setup"),
+        QStringLiteral("Warning: an error occured during setup. Please, see the log window for details."));
     Memo1->setFocus();
     Memo1->setPlainText(setup::ReducedLog(run_->log()).join(QLatin1Char('\n')));
     Q_EMIT finished(false);

@@ -32,9 +32,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
 
     auto* boxes = new QVBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(CheckBox2),
-                       static_cast<QWidget*>(CheckBox3), static_cast<QWidget*>(label1_),
-                       static_cast<QWidget*>(label2_), static_cast<QWidget*>(CapsBox),
-                       static_cast<QWidget*>(capsNote_)})
+                       static_cast<QWidget*>(CheckBox3), static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
+                       static_cast<QWidget*>(CapsBox), static_cast<QWidget*>(capsNote_)})
         boxes->addWidget(w);
     boxes->addStretch();
     boxes->addWidget(buttons);
@@ -49,8 +48,9 @@ void TForm3::Execute(setup::Mode mode, const QString& destination, const setup::
     CheckBox2->setChecked(install);
     // As root the program is started as the user behind sudo or pkexec, never as root for them.
     CheckBox3->setChecked(!env.admin);
-    label1_->setText(env.invokingUser.isEmpty() ? QStringLiteral("Setup will start it as root, while")
-                                                : QStringLiteral("Setup will start it as %1, while").arg(env.invokingUser));
+    label1_->setText(env.invokingUser.isEmpty()
+                         ? QStringLiteral("Setup will start it as root, while")
+                         : QStringLiteral("Setup will start it as %1, while").arg(env.invokingUser));
     label1_->setVisible(env.admin);
     label2_->setVisible(env.admin);
     CapsBox->setChecked(false);
@@ -87,5 +87,6 @@ void TForm3::Execute(setup::Mode mode, const QString& destination, const setup::
         p.setWorkingDirectory(dest);
         if (!p.startDetached()) problems.append(QStringLiteral("Error : ") + p.errorString());
     }
-    if (!problems.isEmpty()) QMessageBox::critical(parentWidget(), QStringLiteral("Netvane Setup"), problems.join(QLatin1Char('\n')));
+    if (!problems.isEmpty())
+        QMessageBox::critical(parentWidget(), QStringLiteral("Netvane Setup"), problems.join(QLatin1Char('\n')));
 }
