@@ -1,0 +1,42 @@
+# Install layout and the Debian package.
+#
+# <prefix>/lib/netvane/   the program folder: netvane, netvane-cli, data files, DOC/
+# <prefix>/bin/           links to the two programs (the program folder is where they run from)
+# <prefix>/share/         desktop entry, icon, AppStream metainfo
+set(NETVANE_APP_ID org.orvell.Netvane)
+set(NETVANE_PROGRAM_DIR lib/netvane)
+
+install(TARGETS netvane netvane-cli RUNTIME DESTINATION ${NETVANE_PROGRAM_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${NETVANE_PROGRAM_DIR}
+        PATTERN CMakeLists.txt EXCLUDE PATTERN setup.ini EXCLUDE)
+
+set(links ${PROJECT_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${links})
+foreach(program netvane netvane-cli)
+  file(CREATE_LINK ../${NETVANE_PROGRAM_DIR}/${program} ${links}/${program} SYMBOLIC)
+  install(FILES ${links}/${program} DESTINATION bin)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${NETVANE_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/netvane.svg DESTINATION share/icons/hicolor/scalable/apps
+        RENAME ${NETVANE_APP_ID}.svg)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/${NETVANE_APP_ID}.metainfo.xml
+               ${PROJECT_BINARY_DIR}/${NETVANE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${NETVANE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# cpack -G DEB in the build folder
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME netvane)
+set(CPACK_PACKAGE_VENDOR Orvell)
+set(CPACK_PACKAGE_CONTACT "Netvane maintainers <netvane@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "network-diagnostics workbench")
+set(CPACK_PACKAGE_DESCRIPTION "Scanners, single-target clients and monitors in one window, and netvane-cli.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
