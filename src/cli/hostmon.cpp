@@ -1,6 +1,7 @@
 // netvane-cli hostmon: the Host Monitor without a window, on a host list file or
 // on hosts given here, for a bounded number of cycles or seconds.
 
+#include "app/outputpane.h"
 #include "cli/clitool.h"
 #include "monitors/hostmon.h"
 
@@ -46,6 +47,9 @@ public:
             return usage(error, QStringLiteral("give --cycles N or --for SEC"));
         request.settings = HostMonSettings::fromOptions();
         request.logSettings = HostMonLogSettings::fromOptions();
+        // Records only (--format csv|json): the pane is memory nobody reads, and a
+        // monitor that runs for hours must not grow it.
+        request.paneLines = !dynamic_cast<MemoryPane*>(context.pane);
         return StartTool(tool_, *context.pane, request, error);
     }
     bool closingLine() const override { return false; }

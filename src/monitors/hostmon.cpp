@@ -335,6 +335,7 @@ bool THostMonTool::start(const HostMonRequest& request)
     }
     results_.clear();
     cycles_ = request.cycles;
+    paneLines_ = request.paneLines;
     monitor_->settings = request.settings;
     monitor_->log.settings = request.logSettings;
     monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
@@ -352,10 +353,12 @@ void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int re
 {
     THMTestRec* rec = list_.ById(id);
     if (!running_ || !rec) return;
-    QString line = HMDateTimeText(time) + QStringLiteral("  ") + rec->Host + QStringLiteral("  ")
-                   + HMStatusText(status);
-    if (reply >= 0) line += QStringLiteral("  ") + QString::number(reply) + QStringLiteral(" ms");
-    AppendLine(pane_, line);
+    if (paneLines_) {
+        QString line = HMDateTimeText(time) + QStringLiteral("  ") + rec->Host + QStringLiteral("  ")
+                       + HMStatusText(status);
+        if (reply >= 0) line += QStringLiteral("  ") + QString::number(reply) + QStringLiteral(" ms");
+        AppendLine(pane_, line);
+    }
     ResultRecord r;
     r.kind = QStringLiteral("hostmon");
     r.add(QStringLiteral("host"), rec->Host)

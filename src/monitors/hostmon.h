@@ -126,6 +126,7 @@ struct HostMonRequest {
     int retries = 3;
     int cycles = 0;          // > 0: end once every host has this many results
     int forSeconds = 0;      // > 0: end after this many seconds
+    bool paneLines = true;   // a line per result on the pane (off when only records are read)
     HostMonSettings settings;
     HostMonLogSettings logSettings;
 };
@@ -155,5 +156,6 @@ private:
     QTimer* deadline_;
     QHash<qint32, int> results_;
     int cycles_ = 0;
+    bool paneLines_ = true;
     bool running_ = false;
 };
