@@ -56,6 +56,7 @@ constexpr OptionLimit kLimits[] = {
     {"HostMonitor", "LogNameMethod", 0, 3, 1},
     {"HostMonitor", "LogSaveMode", 0, 1, 1},
     {"HostMonitor", "LogFormat", 0, 1, 1},
+    {"HostMonitor", "TestsPerTick", 1, 1000, 8},
     {"TrapWatcher", "Port", 1, 65535, 1},
     {"TrapWatcher", "MaxItems", 5, 65535, 50},
     {"TrapWatcher", "Display", 0, 2, 1},

@@ -138,6 +138,7 @@ const QList<Binding>& bindings()
         NV_INT("HostMonitor", HostMonitor, LogFormat),
         NV_INT("HostMonitor", HostMonitor, SortedBy),
         NV_BOOL("HostMonitor", HostMonitor, Ascending),
+        NV_INT("HostMonitor", HostMonitor, TestsPerTick),
 
         NV_INT("Lookup", Lookup, Mode),
         NV_TEXT("Lookup", Lookup, Server),

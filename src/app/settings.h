@@ -143,6 +143,7 @@ struct GlobalOptions {
         int LogFormat = 0;
         int SortedBy = 0;
         bool Ascending = true;             // bool
+        int TestsPerTick = 8;              // tests the scheduler starts per one-second tick
     } HostMonitor;
     struct {                               // section "HTML Colors", keys "Color0".."Color14"
         // Decimal colour values: blue in the high byte, red in the low byte.

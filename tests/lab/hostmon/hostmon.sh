@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Host Monitor against the lab: a host of this test's own (a namespace behind r2
+# holding one address) has its link switched off and on again. Exactly one dead
+# and one alive transition follow, each action runs once with the macros as whole
+# arguments, and a comment full of shell syntax starts nothing. Then an HTML log
+# with a daily name is checked.
+. "$(dirname "$0")/../checks.sh"
+lab=$NETVANE_LAB
+ini=$tmp/netvane.ini
+addr=10.201.4.240      # silent in the lab (.61-.254 of nvlab-many); r2 routes it to the test host
+ns=nvhm-$$
+la=hmr$$ lb=hmh$$
+la=${la:0:14} lb=${lb:0:14}
+cleanup() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  ip netns del "$ns" 2>/dev/null
+  "$lab/in-ns.sh" r2 ip route del "$addr/32" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+ip netns add "$ns" || exit 1
+"$lab/in-ns.sh" r2 ip link add "$la" type veth peer name "$lb" netns "$ns" || exit 1
+"$lab/in-ns.sh" r2 ip link set "$la" up || exit 1
+"$lab/in-ns.sh" r2 ip route add "$addr/32" dev "$la" || exit 1
+ip netns exec "$ns" ip link set lo up
+ip netns exec "$ns" ip addr add "$addr/32" dev "$lb"
+ip netns exec "$ns" ip link set "$lb" up
+ip netns exec "$ns" ip route add default via 10.201.3.1 dev "$lb" onlink
+for _ in $(seq 20); do ping -c 1 -W 1 "$addr" >/dev/null 2>&1 && break; done
+check "the test host answers" ping -c 1 -W 1 "$addr" || { checks_done; exit 1; }
+
+comment="x; touch $tmp/pwned1 \$(touch $tmp/pwned2) \`touch $tmp/pwned3\` | touch $tmp/pwned4 & \"q\""
+rec="$lab/hostmon/record-args.sh $tmp/calls"
+printf '%18s %8s %8s %8s %s >RUN<1%s >RUN<1%s\r\n' "$addr" 2 1 1 "$comment" \
+  "$rec dead %HOSTNAME% %HOSTCOMMENT%" "$rec alive \"%HostName% is up\" %DATETIME%" >"$tmp/hmonitor.lst"
+
+"$cli" --ini "$ini" --set HostMonitor/LogNameMethod=0 --set "HostMonitor/LogFile=$tmp/hm.log" \
+  --set HostMonitor/LogFormat=0 --set HostMonitor/LogSaveMode=1 \
+  hostmon --list "$tmp/hmonitor.lst" --for 90 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
+pid=$!
+statuses() { python3 -c 'import csv,sys; print(" ".join(r["status"] for r in csv.DictReader(open(sys.argv[1]))))' "$tmp/out.csv"; }
+wait_for() { # wait_for SECONDS PATTERN: the collapsed status sequence matches
+  local i
+  for i in $(seq $(($1 * 5))); do
+    statuses | tr ' ' '\n' | uniq | tr '\n' ' ' | grep -Eq "^$2 ?$" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+check "first result alive" wait_for 15 "alive"
+ip netns exec "$ns" ip link set "$lb" down
+check "dead after the link went down" wait_for 20 "alive dead"
+sleep 3   # further dead results: no further transition
+ip netns exec "$ns" ip link set "$lb" up
+ip netns exec "$ns" ip route replace default via 10.201.3.1 dev "$lb" onlink   # gone with the link
+check "alive after the link came up" wait_for 20 "alive dead alive"
+sleep 3
+kill -INT "$pid"
+wait "$pid"
+check "stopped by Ctrl+C (exit 130)" test $? -eq 130
+check "several results" test "$(statuses | wc -w)" -ge 5
+
+sleep 1   # the detached actions have had their time
+check "two actions ran" test "$(wc -l <"$tmp/calls")" -eq 2
+check "dead action once, macros as whole arguments" test "$(grep -c '^3|dead|' "$tmp/calls")" -eq 1
+check "dead action arguments" grep -qxF "3|dead|$addr|$comment" "$tmp/calls"
+check "alive action once" grep -qE "^3\|alive\|$addr is up\|[^|]+$" "$tmp/calls"
+for n in 1 2 3 4; do check "the comment ran nothing ($n)" test ! -e "$tmp/pwned$n"; done
+check "log: start, three changes, stop" test "$(grep -c $'\tSys\tMonitor st' "$tmp/hm.log")" -eq 2 -a \
+  "$(grep -c "Host: $addr" "$tmp/hm.log")" -eq 3
+check "log order" diff <(grep -o 'status: [A-Za-z ]*' "$tmp/hm.log" | sed 's/ *$//') \
+  <(printf 'status: Host is alive\nstatus: No answer\nstatus: Host is alive\n')
+
+# --- HTML log, every result, daily file name --------------------------------------------
+"$cli" --ini "$ini" --set HostMonitor/LogNameMethod=2 --set "HostMonitor/LogFile2=$tmp/%ddmmyyyy%.htm" \
+  --set HostMonitor/LogFormat=1 --set HostMonitor/LogSaveMode=0 \
+  hostmon 10.201.4.1 10.201.7.9 --interval 1 --timeout 1 --retries 1 --cycles 2 --format json >"$tmp/html.json"
+check "html run exit 0" test $? -eq 0
+html=$tmp/$(date +%d%m%Y).htm
+check "daily html log exists" test -f "$html"
+check "html log well-formed" xmllint --html --noout "$html"
+check "html log one closing table at the end" test "$(grep -c '</table>' "$html")" -eq 1 -a "$(tail -n 1 "$html" | tr -d '\r')" = "</table>"
+check "html log: 2 messages, one row per result" test "$(grep -o '<!--QxSM-->' "$html" | wc -l)" -eq 8 -a \
+  "$(grep -c '<!--QxIM-->Ping (Timeout - 1 sec)' "$html")" -eq "$(json "$tmp/html.json" 'r' | wc -l)"
+check "json alive and dead" test "$(json "$tmp/html.json" '[x["host"]+" "+x["status"] for x in r]' | sort -u | tr '\n' ' ')" = \
+  "10.201.4.1 alive 10.201.7.9 dead "
+checks_done
