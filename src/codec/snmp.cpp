@@ -224,6 +224,19 @@ Decoded<Message> decode(std::span<const std::uint8_t> data)
     return D::ok(std::move(m));
 }
 
+std::optional<std::int32_t> peekRequestId(std::span<const std::uint8_t> data)
+{
+    ByteReader in(data);
+    auto outer = readTlv(in, tag::Sequence);
+    if (!outer) return std::nullopt;
+    ByteReader& body = outer.value->content;
+    if (!readInt32(body) || !readTlv(body, tag::OctetString)) return std::nullopt;
+    auto pdu = readTlv(body);
+    if (!pdu || pdu.value->tag < tag::GetRequest || pdu.value->tag > tag::Report || pdu.value->tag == tag::TrapV1)
+        return std::nullopt;
+    return readInt32(pdu.value->content);
+}
+
 int compareOids(std::string_view a, std::string_view b)
 {
     if (!a.empty() && a.front() == '.') a.remove_prefix(1);

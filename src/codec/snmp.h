@@ -51,6 +51,10 @@ Decoded<Bytes> encode(const Message& message);
 // fields; a PDU other than A0..A8 is refused.
 Decoded<Message> decode(std::span<const std::uint8_t> data);
 
+// The request ID of a message, read without decoding its bindings; nothing
+// for a message whose header does not decode (or a v1 trap, which has none).
+std::optional<std::int32_t> peekRequestId(std::span<const std::uint8_t> data);
+
 // The text of a value's content under its tag: INTEGER, BOOLEAN, ENUMERATED →
 // signed decimal; Counter32, Gauge32, TimeTicks, Counter64 → unsigned decimal;
 // OCTET STRING, Opaque and unknown tags → the bytes; NULL and the exceptions →

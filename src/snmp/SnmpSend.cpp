@@ -76,12 +76,9 @@ bool resolve(QString host, int port, platform::SocketAddress* out)
     return false;
 }
 
-// The PDU's request ID, read without decoding the values.
 std::optional<qint32> peekRequestId(const QByteArray& data)
 {
-    const auto d = codec::snmp::decode({reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
-    if (!d) return std::nullopt;
-    return d.value->requestId;
+    return codec::snmp::peekRequestId({reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
 }
 
 const char* const kPhysAddressColumns[] = {

@@ -253,3 +253,17 @@ TEST(SnmpCodec, EncodeRefusesBadNames)
     m.varbinds[0] = {"1.3.6.1.2.1.1.9.0", tag::Integer, "abc"};  // non-numeric counts as 0
     EXPECT_EQ(decode(*encode(m).value).value->varbinds[0].value, "0");
 }
+
+TEST(SnmpCodec, PeekRequestIdReadsOnlyTheHeader)
+{
+    EXPECT_EQ(peekRequestId(kV2cGet), 0x1234);
+    EXPECT_EQ(peekRequestId(kV1Next), 128);
+    Bytes broken = kV2cGet;
+    broken[38] = 0x80;  // a broken binding does not hide the ID
+    broken[37] |= 0x80;
+    EXPECT_FALSE(decode(broken));
+    EXPECT_EQ(peekRequestId(broken), 0x1234);
+    Bytes cut = kV2cGet;
+    cut.resize(18);  // inside the request-id
+    EXPECT_EQ(peekRequestId(cut), std::nullopt);
+}
