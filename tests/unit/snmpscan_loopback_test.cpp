@@ -105,8 +105,7 @@ TEST(SnmpScanLoopback, StopEndsEveryHost)
     TSnmpTargetList targets(16);
     TSnmpScanner scanner(nullptr, &targets);
     SnmpScanRequest request;
-    request.targets.start = QStringLiteral("127.0.0.1");
-    request.targets.end = QStringLiteral("127.0.0.40");
+    for (int i = 0; i < 40; ++i) request.targets.listLines.append(QStringLiteral("127.0.0.1"));
     request.settings.port = silent.port();
     request.settings.pingBeforeScan = false;
     request.settings.communities = {"public"};
