@@ -26,6 +26,7 @@ private Q_SLOTS:
         mib.emplace("1.3.6.1.2.1.1.1.0", codec::snmp::VarBind{"1.3.6.1.2.1.1.1.0", codec::ber::tag::OctetString, "Page agent"});
         mib.emplace("1.3.6.1.2.1.1.5.0", codec::snmp::VarBind{"1.3.6.1.2.1.1.5.0", codec::ber::tag::OctetString, "pagehost"});
         FakeSnmpAgent agent(FakeSnmpAgent::table(mib, "public"));
+        QVERIFY(agent.bound());
         Options().SnmpScan.Port = agent.port();
         Options().SnmpScan.PingBeforeScan = false;
         Options().SnmpScan.Timeout = 1000;

@@ -1,11 +1,10 @@
 #pragma once
 // A small SNMP agent on a loopback UDP port, run on its own thread: each
 // request is decoded and handed to `answer`, whose datagrams go back to the
-// sender (none: the agent stays silent). Requests are counted.
+// sender (none: the agent stays silent). Requests are counted. Used by the
+// GoogleTest and the QtTest binaries alike, so it depends on neither.
 
 #include "codec/snmp.h"
-
-#include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -37,7 +36,7 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + std::uint32_t(host));
         a.sin_port = htons(std::uint16_t(port));
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -49,6 +48,7 @@ public:
         thread_.join();
         ::close(fd_);
     }
+    bool bound() const { return bound_; }
     int port() const { return port_; }
     int requests() const { return requests_; }
     std::vector<codec::snmp::Message> received() const
@@ -133,6 +133,7 @@ private:
     Answer answer_;
     int fd_ = -1;
     int port_ = 0;
+    bool bound_ = false;
     std::thread thread_;
     std::atomic_bool quit_{false};
     std::atomic_int requests_{0};

@@ -40,6 +40,7 @@ TEST(SnmpScanLoopback, RowsOfAnsweringSilentAndClosedHosts)
     put("1.3.6.1.2.1.6.9.0", tag::Gauge32, "3");
     FakeSnmpAgent answering(FakeSnmpAgent::table(mib, "second"), 1);
     FakeSnmpAgent silent([](const codec::snmp::Message&) { return std::vector<codec::Bytes>{}; }, 2, answering.port());
+    ASSERT_TRUE(answering.bound() && silent.bound());
 
     EnsureCoreApp();
     TSnmpTargetList targets(16);
