@@ -1,0 +1,136 @@
+// The SNMP Scanner page: its list bound to the scanner's rows, keep-found,
+// column widths of the custom fields, and the start-up and close steps of
+// "snmpfres.lst".
+
+#include "app/datafolder.h"
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/toolpage.h"
+#include "scanners/snmpscan.h"
+#include "snmp/SnmpTarget.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHash>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace {
+
+// Widths of custom-field columns, by lower-cased caption, until the program ends.
+QHash<QString, int>& rememberedWidths()
+{
+    static QHash<QString, int> widths;
+    return widths;
+}
+
+class SnmpScanBinding : public ToolBinding {
+public:
+    explicit SnmpScanBinding(ToolPage* page) : ToolBinding(page)
+    {
+        model_ = new TSnmpScanModel(this);
+        scanner_ = new TSnmpScanner(model_, &ProgramSnmpTargets(), this);
+        bindTool(scanner_);
+        if (QTreeView* list = page->list()) {
+            list->setModel(model_);
+            const int widths[] = {190, 90, 120, 180, 90, 60, 60, -1, 90};
+            for (int c = 0; c < SnmpFixedColumns; ++c)
+                if (widths[c] > 0) list->header()->resizeSection(c, widths[c]);
+            // Custom columns take their remembered width, else 90.
+            connect(model_, &QAbstractItemModel::columnsInserted, this, [this, list](const QModelIndex&, int first, int last) {
+                for (int c = first; c <= last; ++c)
+                    list->header()->resizeSection(c, rememberedWidths().value(model_->captions().value(c).toLower(), 90));
+            });
+            connect(model_, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+                for (int c = first; c <= last; ++c) remember(c);
+            });
+        }
+        if (QAbstractButton* keep = page->keepButton()) {
+            keep->setEnabled(true);
+            connect(keep, &QAbstractButton::clicked, this, [this] {
+                if (this->page()->isRunning()) return;
+                if (!model_->compact()) asker().information(this->page()->widget(), QStringLiteral("Not enough data to compact."));
+            });
+        }
+    }
+
+    bool start() override
+    {
+        QString warning;
+        if (!SaveProgramSnmpTargets(&warning)) asker().warning(page()->widget(), warning);
+        TargetSource s;
+        s.useList = page()->useList() && page()->useList()->isChecked();
+        s.ownList = ScanListSnmpScanner;
+        s.scanListMode = Options().Environ.ScanListMode;
+        s.start = page()->box1() ? page()->box1()->currentText() : QString();
+        s.end = page()->box2() ? page()->box2()->currentText() : QString();
+        SnmpScanRequest request{s, SnmpScanSettings::fromOptions()};
+        if (!scanner_->start(request)) {
+            asker().information(page()->widget(), scanner_->errorText());
+            return false;
+        }
+        return true;
+    }
+
+    void clearResults() override
+    {
+        if (!page()->isRunning()) model_->clearRows();
+    }
+
+    // Close: the rows go, the custom columns' widths are remembered.
+    void closeList()
+    {
+        model_->clearRows();
+        model_->removeUserColumns();
+    }
+
+private:
+    void remember(int column)
+    {
+        QTreeView* list = page()->list();
+        if (!list || column < SnmpFixedColumns) return;
+        const int w = list->header()->sectionSize(column);
+        rememberedWidths().insert(model_->captions().value(column).toLower(), w < 5 ? 90 : w);
+    }
+
+    TSnmpScanModel* model_;
+    TSnmpScanner* scanner_;
+};
+
+SnmpScanBinding* currentBinding = nullptr;
+
+class SnmpScanPageBinding : public SnmpScanBinding {
+public:
+    explicit SnmpScanPageBinding(ToolPage* page) : SnmpScanBinding(page) { currentBinding = this; }
+    ~SnmpScanPageBinding() override
+    {
+        if (currentBinding == this) currentBinding = nullptr;
+    }
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(SnmpScanPageIndex, SnmpScanPageBinding);
+
+NETVANE_SHELL_HOOK(ShellHook::SnmpTargets, [](TMainForm&) -> QString {
+    ProgramSnmpTargets().setCapacity(Options().Environ.SnmpHistorySize);
+    QString warning;
+    if (!LoadProgramSnmpTargets(&warning)) asker().warning(nullptr, warning);
+    return QString();
+});
+
+NETVANE_SHELL_HOOK(ShellHook::CloseSnmpList, [](TMainForm&) -> QString {
+    if (currentBinding) currentBinding->closeList();
+    return QString();
+});
+
+NETVANE_SHELL_HOOK(ShellHook::CloseSnmpTargets, [](TMainForm&) -> QString {
+    if (ProgramSnmpTargets().Count() == 0) return QString();
+    QString error;
+    if (ProgramSnmpTargets().SaveToFile(QDir(DataFolder()).filePath(QStringLiteral("snmpfres.lst")), 0, &error))
+        return QString();
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+});

@@ -1,0 +1,209 @@
+#include "snmp/snmpquery.h"
+
+#include "app/outputpane.h"
+#include "codec/ber.h"
+
+#include <QMetaObject>
+
+namespace {
+
+QString hexBytes(const QByteArray& bytes)
+{
+    QString out;
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (i && i % 16 == 0) out += QLatin1Char('\n');
+        out += QStringLiteral("%1 ").arg(uchar(bytes[i]), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+bool printable(const QByteArray& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        const uchar u = uchar(c);
+        return (u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13);
+    });
+}
+
+QString quoted(const QByteArray& s)
+{
+    QString out = QStringLiteral("\"");
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += QLatin1Char('\\');
+        out += QLatin1Char(c);
+    }
+    return out + QLatin1Char('"');
+}
+
+QString typeName(int type)
+{
+    switch (type) {
+    case snmptag::Integer: return QStringLiteral("INTEGER");
+    case snmptag::OctetString: return QStringLiteral("STRING");
+    case snmptag::Null: return QStringLiteral("NULL");
+    case snmptag::Oid: return QStringLiteral("OID");
+    case snmptag::IpAddress: return QStringLiteral("IpAddress");
+    case snmptag::Counter32: return QStringLiteral("Counter32");
+    case snmptag::Gauge32: return QStringLiteral("Gauge32");
+    case snmptag::TimeTicks: return QStringLiteral("Timeticks");
+    case snmptag::Opaque: return QStringLiteral("OPAQUE");
+    case snmptag::Counter64: return QStringLiteral("Counter64");
+    case snmptag::NoSuchObject: return QStringLiteral("noSuchObject");
+    case snmptag::NoSuchInstance: return QStringLiteral("noSuchInstance");
+    case snmptag::EndOfMibView: return QStringLiteral("endOfMibView");
+    default: return QStringLiteral("tag%1").arg(type);
+    }
+}
+
+QString valueText(const TSNMPMib& b)
+{
+    const QString v = QString::fromLatin1(b.Value);
+    switch (b.ValueType) {
+    case snmptag::OctetString:
+        if (b.Value.isEmpty()) return QStringLiteral("\"\"");
+        if (printable(b.Value)) return QStringLiteral("STRING: ") + quoted(b.Value);
+        return QStringLiteral("Hex-STRING: ") + hexBytes(b.Value);
+    case snmptag::Oid: return QStringLiteral("OID: .") + v;
+    case snmptag::TimeTicks: return QStringLiteral("Timeticks: (%1) %2").arg(v, SnmpTicksText(v.toULongLong()));
+    case snmptag::Null: return QStringLiteral("NULL");
+    case snmptag::Opaque: return QStringLiteral("OPAQUE: ") + hexBytes(b.Value);
+    case snmptag::NoSuchObject: return QStringLiteral("No Such Object available on this agent at this OID");
+    case snmptag::NoSuchInstance: return QStringLiteral("No Such Instance currently exists at this OID");
+    case snmptag::EndOfMibView:
+        return QStringLiteral("No more variables left in this MIB View (It is past the end of the MIB tree)");
+    case snmptag::Integer:
+    case snmptag::IpAddress:
+    case snmptag::Counter32:
+    case snmptag::Gauge32:
+    case snmptag::Counter64:
+        return typeName(b.ValueType) + QStringLiteral(": ") + v;
+    default:
+        return typeName(b.ValueType) + QStringLiteral(": ") + hexBytes(b.Value);
+    }
+}
+
+} // namespace
+
+QString SnmpTicksText(quint64 ticks)
+{
+    const quint64 cs = ticks % 100, s = ticks / 100 % 60, m = ticks / 6000 % 60, h = ticks / 360000 % 24,
+                  d = ticks / 8640000;
+    const QString clock = QString::asprintf("%llu:%02llu:%02llu.%02llu", h, m, s, cs);
+    if (d == 0) return clock;
+    return QStringLiteral("%1 %2, ").arg(d).arg(d == 1 ? QStringLiteral("day") : QStringLiteral("days")) + clock;
+}
+
+QString SnmpBindingLine(const TSNMPMib& b)
+{
+    QString oid = b.OID;
+    if (!oid.startsWith(QLatin1Char('.'))) oid.prepend(QLatin1Char('.'));
+    return oid + QStringLiteral(" = ") + valueText(b);
+}
+
+ResultRecord SnmpBindingResult::toRecord() const
+{
+    ResultRecord r;
+    r.kind = QStringLiteral("varbind");
+    const QString line = valueText(binding);
+    const int colon = line.indexOf(QStringLiteral(": "));
+    r.add(QStringLiteral("oid"), binding.OID)
+        .add(QStringLiteral("type"), typeName(binding.ValueType))
+        .add(QStringLiteral("value"), binding.ValueType == snmptag::OctetString && !printable(binding.Value)
+                                          ? hexBytes(binding.Value).trimmed()
+                                      : binding.ValueType == snmptag::OctetString
+                                          ? QString::fromUtf8(binding.Value)
+                                          : (colon >= 0 ? line.mid(colon + 2) : line));
+    return r;
+}
+
+QStringList SnmpBindingResult::fields() { return {QStringLiteral("oid"), QStringLiteral("type"), QStringLiteral("value")}; }
+
+TSnmpQueryTool::TSnmpQueryTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
+
+TSnmpQueryTool::~TSnmpQueryTool()
+{
+    if (worker_) {
+        stop_ = true;
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
+{
+    if (worker_) return refuse(QStringLiteral("A query is already running"));
+    SnmpQueryRequest req = request;
+    if (req.oids.isEmpty() && (req.action == SnmpQueryRequest::Walk || req.action == SnmpQueryRequest::BulkWalk))
+        req.oids = {QStringLiteral("1.3.6.1.2.1")};
+    if (req.oids.isEmpty()) return refuse(QStringLiteral("No object identifier given"));
+    for (const QString& oid : req.oids) {
+        QString t = oid;
+        if (t.startsWith(QLatin1Char('.'))) t.remove(0, 1);
+        if (!codec::ber::encodeOid(t.toStdString())) return refuse(QStringLiteral("Invalid object identifier: ") + oid);
+    }
+    stop_ = false;
+    failed_ = false;
+    worker_ = QThread::create([this, req] {
+        auto send = NewRequest(req.target);
+        send->exactTimeout = true;
+        QString error;
+        if (req.action == SnmpQueryRequest::Get || req.action == SnmpQueryRequest::Next) {
+            send->Query.PDUType = req.action == SnmpQueryRequest::Get ? snmptag::GetRequest : snmptag::GetNextRequest;
+            for (const QString& oid : req.oids) send->Query.AddVarBind(oid, {}, snmptag::Null);
+            if (!send->Execute()) {
+                error = send->ErrorText;
+            } else if (send->Reply.ErrorStatus != 0) {
+                error = SnmpErrorText(send->Reply.ErrorStatus);
+            } else {
+                QList<TSNMPMib> all;
+                for (int i = 0; i < send->Reply.VarBindCount(); ++i) all.append(*send->Reply.VarBindAt(i));
+                QMetaObject::invokeMethod(this, [this, all] { deliver(all); }, Qt::QueuedConnection);
+            }
+        } else {
+            QList<TSNMPMib> batch;
+            const bool bulk = req.action == SnmpQueryRequest::BulkWalk && req.target.Version != 0;
+            const WalkResult w = WalkBindings(*send, req.oids.first(), req.maxCount, bulk, [&](const TSNMPMib& b) {
+                batch.append(b);
+                if (batch.size() >= 256) {
+                    QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
+                    batch.clear();
+                }
+                return !stop_;
+            });
+            if (!batch.isEmpty())
+                QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
+            error = w.error;
+        }
+        QMetaObject::invokeMethod(this, [this, error] { done(error); }, Qt::QueuedConnection);
+    });
+    worker_->start();
+    return true;
+}
+
+void TSnmpQueryTool::deliver(const QList<TSNMPMib>& batch)
+{
+    for (const TSNMPMib& b : batch) {
+        AppendLine(pane_, SnmpBindingLine(b));
+        Q_EMIT record(SnmpBindingResult{b}.toRecord());
+    }
+}
+
+void TSnmpQueryTool::done(const QString& error)
+{
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    if (stop_) {
+        AppendLine(pane_, QStringLiteral("Canceled by user"));
+        finishLater(ToolOutcome::Stopped);
+        return;
+    }
+    if (!error.isEmpty()) {
+        AppendLine(pane_, QStringLiteral("Error: ") + error);
+        finishLater(ToolOutcome::Failed);
+        return;
+    }
+    finishLater(ToolOutcome::Completed);
+}
+
+void TSnmpQueryTool::stop() { stop_ = true; }
