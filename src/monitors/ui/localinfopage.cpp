@@ -1,0 +1,96 @@
+// The Local Info page: the topic tree beside the pane; picking a topic clears
+// the pane and writes it; the refresh button writes it again. At start-up the
+// page also gets the "CPU Info" and "Memory Status" blocks.
+
+#include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "monitors/localinfo.h"
+
+#include <QEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+class LocalInfoBinding : public ToolBinding {
+public:
+    explicit LocalInfoBinding(ToolPage* page) : ToolBinding(page)
+    {
+        tree_ = qobject_cast<QTreeWidget*>(page->tree());
+        if (!tree_) return;
+        for (const localinfo::TopicNode& node : localinfo::TopicTree()) {
+            auto* item = new QTreeWidgetItem(tree_, {QLatin1String(node.text)});
+            for (const localinfo::TopicNode& child : node.children)
+                new QTreeWidgetItem(item, {QLatin1String(child.text)});
+        }
+        tree_->expandAll();
+        refresh_ = new QToolButton(tree_);
+        refresh_->setObjectName(QStringLiteral("RefreshLInfoBtn"));
+        refresh_->setText(QStringLiteral("Refresh"));
+        refresh_->setToolTip(QStringLiteral("Refresh"));
+        refresh_->setEnabled(false);
+        tree_->installEventFilter(this);
+        connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { LocalInfoTreeChange(); });
+        connect(refresh_, &QToolButton::clicked, this, [this] {
+            if (localinfo::Refreshable(topic())) write();
+        });
+        placeRefresh();
+    }
+
+    bool start() override { return false; } // no Start button: picking a topic writes it
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == tree_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) placeRefresh();
+        return ToolBinding::eventFilter(watched, event);
+    }
+
+private:
+    QString topic() const
+    {
+        const QTreeWidgetItem* item = tree_->currentItem();
+        return item ? item->text(0) : QString();
+    }
+    void LocalInfoTreeChange()
+    {
+        write();
+        refresh_->setEnabled(localinfo::Refreshable(topic()));
+    }
+    void write()
+    {
+        TextPane* pane = page()->pane();
+        if (!pane) return;
+        pane->setUpdatesEnabled(false);
+        pane->clear();
+        localinfo::WriteTopic(*pane, topic());
+        pane->setUpdatesEnabled(true);
+    }
+    // 3 pixels from the right and bottom edges of the tree.
+    void placeRefresh()
+    {
+        refresh_->adjustSize();
+        refresh_->move(tree_->width() - refresh_->width() - 3, tree_->height() - refresh_->height() - 3);
+        refresh_->raise();
+    }
+
+    QTreeWidget* tree_ = nullptr;
+    QToolButton* refresh_ = nullptr;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(InfoPageIndex, LocalInfoBinding);
+
+NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](TMainForm& window) {
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteCpuInfo(*pane);
+    return QString();
+});
+NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](TMainForm& window) {
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteMemoryStatus(*pane);
+    return QString();
+});
