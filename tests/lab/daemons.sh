@@ -110,6 +110,12 @@ start smbd smb smbd --foreground --no-process-group --debug-stdout -s "$RUN/conf
 want nmbd smb udp 137
 want smbd smb tcp 445
 want smbd smb tcp 139
+# A second NetBIOS host with nmbd only (no smbd): nvlab-registrar, name NVLAB-NMB.
+mkdir -p "$RUN/state/nmbonly/"{private,lock,state,cache,pid,ncalrpc,bind-dns}
+chmod 700 "$RUN/state/nmbonly/private"
+render nmbonly.conf
+start nmbd-nmbonly registrar nmbd --foreground --no-process-group --debug-stdout -s "$RUN/conf/nmbonly.conf"
+want nmbd-nmbonly registrar udp 137
 
 # --- nvlab-srv: openbsd-inetd (with fingerd and telnetd), chrony, banner fixtures ----------
 lab_user srv
@@ -189,4 +195,5 @@ want tinyproxy-auth web tcp 3129
 wait_all
 probe nsd "hostmaster\.nvlab\.test\. [0-9]+" dig +short +time=1 +tries=1 @"$V4.3.53" SOA nvlab.test
 probe nmbd "NVLABWG +<1e>" nmblookup -A "$V4.3.139"
+probe nmbd-nmbonly "NVLABWG2 +<1e>" nmblookup -A "$V4.3.44"
 probe chronyd " s8 " ntpdig -t 1 "$V4.3.10"

@@ -60,6 +60,8 @@ check "snmpd1: HOST-RESOURCES hrSWRunName" 'STRING: "snmpd"' \
 check "snmpd2: community lab2ro" 'STRING: "snmp2.nvlab.test"' \
   snmpget -v 2c -c lab2ro -m '' -t 2 -r 1 "$S.162" 1.3.6.1.2.1.1.5.0
 check "nmbd: node status" "NVLAB-SMB +<20>" nmblookup -A "$S.139"
+check "nmbd-nmbonly: node status" "NVLAB-NMB +<20>" nmblookup -A "$S.44"
+check "nmbd-nmbonly: no SMB server" "Connection refused|NT_STATUS_CONNECTION_REFUSED" smbclient -L "$S.44" -N
 check "smbd: anonymous share list" "hidden\\$ +Disk" smbclient -L "$S.139" -N
 check "smbd: lab user on the private share" "secret\.txt" \
   smbclient "//$S.139/private" -U "$LAB_USER%$LAB_PASS" -c ls

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # NB Scanner against the lab: the shares of the file server equal what
 # smbclient -L -N lists (hidden ones left out), with the server kind; a host
-# without an SMB server gets its error row; a user and password from the
+# without an SMB server gets its error row, with or without a NetBIOS name
+# server (the kind then comes from its name table); a user and password from the
 # settings are used for the listing; a range of three hosts.
 . "$(dirname "$0")/../checks.sh"
 smb=10.201.3.139
@@ -40,6 +41,17 @@ check "no SMB server: error row" \
 check "no SMB server: no resource" test -z "$(json "$tmp/srv.json" '[x for x in r if x["resource"]]')"
 run --set NBScanner/NBScanScanRes=0 --format json nbscan 10.201.3.10 >"$tmp/os.json"
 check "no name server: OS Unknown" test "$(json "$tmp/os.json" '[x["status"] for x in r if x["host"] == "10.201.3.10"]')" = "OS: Unknown"
+# A name server but no SMB server (registrar, nmbd only): its name table gives the
+# kind, the share listing its error row.
+nmb=10.201.3.44
+check "name server only: smbclient refused" bash -c "smbclient -L $nmb -N 2>&1 | grep -q NT_STATUS_CONNECTION_REFUSED"
+run --format json nbscan "$nmb" >"$tmp/nmb.json"
+check "name server only: error row" \
+  test "$(json "$tmp/nmb.json" '[x["status"] for x in r if x["host"] == "10.201.3.44"]')" = "Error: Connection refused"
+check "name server only: no resource" test -z "$(json "$tmp/nmb.json" '[x for x in r if x["resource"]]')"
+run --set NBScanner/NBScanScanRes=0 --format json nbscan "$nmb" >"$tmp/nmbos.json"
+check "name server only: OS from its name table" \
+  test "$(json "$tmp/nmbos.json" '[x["status"] for x in r if x["host"] == "10.201.3.44"]')" = "Ok (OS: NT MEMBER SERVER)"
 run --set NBScanner/NBScanScanRes=0 --format json nbscan "$smb" >"$tmp/os2.json"
 check "OS only" test "$(json "$tmp/os2.json" '[x["status"] for x in r if x["host"] == "10.201.3.139"]')" = "Ok (OS: NT MEMBER SERVER)"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # NetBIOS against the lab: the name table of every host running a NetBIOS name
-# server equals what nmblookup -A reports; a silent address times out; "*" shows
-# the client's own interface; adapter ranges; a list run in order.
+# server (the file server, and a name server without a file server) equals what
+# nmblookup -A reports; a silent address times out; "*" shows the client's own
+# interface; adapter ranges; a list run in order.
 . "$(dirname "$0")/../checks.sh"
 
 # nmblookup -A as "NAME SUFFIX GROUP|UNIQUE" lines, and the MAC with ":".
@@ -13,13 +14,14 @@ nmb_names() {
 }
 nmb_mac() { nmblookup -A "$1" | sed -n 's/.*MAC Address = \([0-9A-Fa-f-]*\).*/\1/p' | tr 'A-F-' 'a-f:'; }
 
-for host in 10.201.3.139; do
+for host in 10.201.3.139 10.201.3.44; do
   nmb_names "$host" >"$tmp/expected"
   check "$host: nmblookup sees names" test -s "$tmp/expected"
   run --format json netbios "$host" >"$tmp/nb.json"
   check "$host: exit 0" test $? -eq 0
   json "$tmp/nb.json" '[" ".join((x["name"], x["suffix"], x["type"])) for x in r]' | sort >"$tmp/got"
   check "$host: names, suffixes and group flags equal nmblookup -A" diff -u "$tmp/expected" "$tmp/got"
+  cp "$tmp/got" "$tmp/got-$host"
   check "$host: MAC equals nmblookup -A" test "$(json "$tmp/nb.json" '{x["mac"] for x in r}')" = "$(nmb_mac "$host")"
   check "$host: every name registered" test "$(json "$tmp/nb.json" '{x["state"] for x in r}')" = "REGISTERED"
 
@@ -42,6 +44,11 @@ PY
   check "$host: no detail block without Detail" bash -c "! grep -q 'adapter type' '$tmp/brief.out'"
   check "$host: table without Detail" grep -qx 'Names             Num  Status : ' "$tmp/brief.out"
 done
+
+# Each host answers with its own table, not the other's.
+check "file server: its own names" grep -qx 'NVLAB-SMB 20 UNIQUE' "$tmp/got-10.201.3.139"
+check "name server only: its own names" grep -qx 'NVLAB-NMB 20 UNIQUE' "$tmp/got-10.201.3.44"
+check "name server only: its own workgroup" grep -qx 'NVLABWG2 1e GROUP' "$tmp/got-10.201.3.44"
 
 # A NetBIOS name from a host on the same LAN (srv): a broadcast name query finds it
 # (no DNS name "nvlab-smb" exists); from the client, behind routers, nothing does.
