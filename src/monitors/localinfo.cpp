@@ -2,6 +2,7 @@
 
 #include "app/outputpane.h"
 #include "platform/localmib.h"
+#include "scanners/netbios.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -294,7 +295,7 @@ void WriteTopic(OutputPane& pane, const QString& t)
         else if (t == QLatin1String(TopicRoutes)) WriteRouteTable(pane);
         else if (t == QLatin1String(TopicModems)) WriteModems(pane);
         else if (t == QLatin1String(TopicInterfaces)) {
-            // The NetBIOS local interfaces block comes first here once NetBIOS exists.
+            WriteNetBiosInterfaces(pane);
             WriteInterfaces(pane);
         } else if (t == QLatin1String(TopicAll)) {
             osLine(pane);
@@ -306,6 +307,7 @@ void WriteTopic(OutputPane& pane, const QString& t)
             WriteUdpStatistics(pane);
             WriteTcpStatistics(pane);
             WriteRouteTable(pane);
+            WriteNetBiosInterfaces(pane);
             WriteInterfaces(pane);
             WriteModems(pane);
         }
@@ -551,6 +553,13 @@ void WriteStatisticsSummary(OutputPane& pane)
         line(pane, QLatin1String(title));
         for (const Labelled& l : rows) line(pane, QLatin1String(l.label) + u32(ReadInteger(mib({l.group, l.item}))));
     }
+}
+
+void WriteNetBiosInterfaces(OutputPane& pane)
+{
+    QStringList lines;
+    LocalInterfacesBlock(lines);
+    for (const QString& l : lines) pane.pushLine(l);
 }
 
 void WriteInterfaces(OutputPane& pane)

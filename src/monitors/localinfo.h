@@ -57,6 +57,8 @@ void WriteIcmpStatistics(OutputPane& pane);
 void WriteUdpStatistics(OutputPane& pane);
 void WriteTcpStatistics(OutputPane& pane);
 void WriteStatisticsSummary(OutputPane& pane);
+// The NetBIOS local interfaces block: each interface's own node status.
+void WriteNetBiosInterfaces(OutputPane& pane);
 void WriteInterfaces(OutputPane& pane);
 void WriteRouteTable(OutputPane& pane);
 void WriteModems(OutputPane& pane);

@@ -253,4 +253,43 @@ NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs)
     return reply;
 }
 
+QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs)
+{
+    QList<NbReply> replies(addresses.size());
+    if (addresses.isEmpty()) return replies;
+    const int fd = OpenUdp();
+    if (fd < 0) return replies;
+    const std::uint16_t first = std::uint16_t(QRandomGenerator::global()->generate());
+    auto idOf = [&](int k) { return std::uint16_t(first + k); };
+    int open = int(addresses.size());
+    for (int s = 0; s < std::max(1, sends) && open > 0; ++s) {
+        for (int k = 0; k < addresses.size(); ++k) {
+            if (replies[k]) continue;
+            const codec::Bytes packet = codec::nbns::BuildNodeStatusRequest(idOf(k));
+            const sockaddr_in to = Peer(addresses[k]);
+            ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (open > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, int(left)) <= 0) continue;
+            std::uint8_t buf[2048];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            std::uint16_t got = 0;
+            if (n <= 2 || !(buf[2] & 0x80) || !codec::nbns::PeekId({buf, size_t(n)}, &got)) continue;
+            const int k = std::uint16_t(got - first);
+            if (k >= addresses.size() || replies[k] || ntohl(from.sin_addr.s_addr) != addresses[k]) continue;
+            replies[k] = codec::Bytes(buf, buf + n);
+            --open;
+        }
+    }
+    ::close(fd);
+    return replies;
+}
+
 } // namespace platform

@@ -94,5 +94,8 @@ private:
 // A blocking node status exchange on a socket of its own: for callers on a
 // worker thread (the local interfaces block). Nothing when no reply came in time.
 NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs);
+// The same for many addresses at once on one socket: the whole exchange takes
+// sends * intervalMs at most, whatever the count. One result per address, in order.
+QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs);
 
 } // namespace platform

@@ -240,9 +240,11 @@ void LocalInterfacesBlock(QStringList& lines, const QList<platform::NbInterface>
 void LocalInterfacesBlock(QStringList& lines)
 {
     const QList<platform::NbInterface> interfaces = platform::NbInterfaces();
+    QList<std::uint32_t> addresses;
+    for (const auto& i : interfaces) addresses.append(i.address);
+    const QList<platform::NbReply> replies = platform::NodeStatusAllBlocking(addresses, 2, 250);
     QList<AdapterStatus> statuses;
-    for (const auto& i : interfaces)
-        statuses.append(LocalAdapterStatus(i, platform::NodeStatusBlocking(i.address, 2, 250)));
+    for (int k = 0; k < interfaces.size(); ++k) statuses.append(LocalAdapterStatus(interfaces[k], replies[k]));
     QList<const AdapterStatus*> pointers;
     for (const auto& s : statuses) pointers.append(&s);
     LocalInterfacesBlock(lines, interfaces, pointers);

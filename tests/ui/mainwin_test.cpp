@@ -564,7 +564,8 @@ private Q_SLOTS:
                                       "stop Trap Watcher"};
         QCOMPARE(bindingLog(), expected);
         const QStringList& log = w->closeLog();
-        QCOMPARE(log.mid(0, 6), (QStringList{"placement", "fields 11", "fields 12", "fields 15", "fields 18", "phase 2"}));
+        QCOMPARE(log.mid(0, 8), (QStringList{"placement", "fields 11", "fields 12", "snmp list", "fields 15", "fields 18",
+                                             "snmp targets", "phase 2"}));
         QCOMPARE(log.last(), QStringLiteral("history"));
         QCOMPARE(w->phase(), 2);
         QVERIFY(!w->findChild<QPushButton*>("TrapStartBtn")->isChecked());

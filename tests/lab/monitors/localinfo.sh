@@ -38,6 +38,8 @@ run localinfo interfaces >"$tmp/if.out"
 check "interface count equals ip link" grep -qxF "Number of Interfaces : $(ip -o link 2>/dev/null | wc -l)" "$tmp/if.out"
 check "client MAC as six pairs" grep -qxF 'Phys Address: 02:4E:56:01:00:02' "$tmp/if.out"
 check "lo described" grep -qxF 'Description : lo' "$tmp/if.out"
+check "NetBIOS block first" test "$(head -n 1 "$tmp/if.out")" = '------------------- Local Interfaces (retrieved info by NetBIOS) -------------------'
+check "NetBIOS block names the client interface" grep -qi '^  0  :  02:4e:56:01:00:02' "$tmp/if.out"
 
 run localinfo tcp >"$tmp/tcp.out"
 check "tcp title" test "$(head -n 1 "$tmp/tcp.out")" = '---------------------  TCP Statistics  --------------------'
