@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Holds sockets open for the connections test: TCP connections to HOST:PORT pairs,
 a TCP listener and a UDP endpoint on LISTEN_ADDR. Writes "ready" lines with the local
-ports to OUT, and for every connection whose peer resets it, a line "reset LPORT"."""
+ports to OUT, and for every connection that ends a line "reset LPORT" (or "closed",
+...). Runs until killed (servers close idle connections after a while)."""
 import os
 import select
 import socket
@@ -45,3 +46,4 @@ while open_socks:
             f.write("%s %d\n" % (what, port))
         open_socks.remove(s)
         s.close()
+listener.accept()
