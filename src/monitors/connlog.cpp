@@ -49,8 +49,9 @@ QString ConnLog::Write(const QString& fileName, const std::vector<ConnEntry>& en
 {
     QFile file(PathOf(fileName));
     const QString failed = QStringLiteral("Error: cannot write to log file \"") + fileName + QStringLiteral("\" !");
-    if (!active_) {
-        active_ = true;   // set even when the file cannot be opened, as the page's refresh does
+    const bool wasActive = active_;
+    active_ = true;   // set even when the file cannot be opened, as the page's refresh does
+    if (!wasActive) {
         if (!openLog(file, now)) return failed;
         file.write((ConnDateTimeText(now) + QStringLiteral("- Log Enabled -\n")).toLocal8Bit());
     }
@@ -59,7 +60,7 @@ QString ConnLog::Write(const QString& fileName, const std::vector<ConnEntry>& en
     for (const ConnEntry& e : entries) {
         if (!filter.Passes(e)) continue;
         const QString line = ConnRowLine(e);
-        if (active_ && previous_.contains(line)) continue;
+        if (wasActive && previous_.contains(line)) continue;
         if (!file.isOpen() && !openLog(file, now)) {
             error = failed;
             break;
