@@ -72,10 +72,12 @@ void ConnectionsTool::snapshotDone()
     } else {
         log_.Disable();
     }
+    // The lines shown now matter only to the next refresh's log.
+    const bool logging = o.ConnSaveLog && !o.ConnLogFile.isEmpty();
     QSet<QString> shown;
     for (ConnEntry& e : snap.entries)
         if (filter_.Passes(e)) {
-            shown.insert(ConnRowLine(e));
+            if (logging) shown.insert(ConnRowLine(e));
             rows_.push_back(std::move(e));
         }
     log_.SetShown(std::move(shown));
@@ -124,12 +126,17 @@ void ConnectionsTool::dropConnection(const std::vector<ConnEntry>& entries)
 
 QString ConnectionsTool::ReportLine(const QStringList& t, int n)
 {
-    const QString format = QStringLiteral("  %-7s    %-15s:%-") + QString::number(n) + QLatin1Char('.') + QString::number(n)
-                           + QStringLiteral("s   %-15s:%-") + QString::number(n) + QLatin1Char('.') + QString::number(n)
-                           + QStringLiteral("s   %-12s  %s");
+    static const QByteArray narrow = "  %-7s    %-15s:%-5.5s   %-15s:%-5.5s   %-12s  %s";
+    static const QByteArray wide = "  %-7s    %-15s:%-15.15s   %-15s:%-15.15s   %-12s  %s";
+    const QByteArray format = n == 5    ? narrow
+                              : n == 15 ? wide
+                                        : (QStringLiteral("  %-7s    %-15s:%-") + QString::number(n) + QLatin1Char('.')
+                                           + QString::number(n) + QStringLiteral("s   %-15s:%-") + QString::number(n)
+                                           + QLatin1Char('.') + QString::number(n) + QStringLiteral("s   %-12s  %s"))
+                                              .toLatin1();
     QByteArray a[7];
     for (int i = 0; i < 7; ++i) a[i] = t.value(i).toUtf8();
-    return QString::asprintf(format.toLatin1().constData(), a[0].constData(), a[1].constData(), a[2].constData(),
+    return QString::asprintf(format.constData(), a[0].constData(), a[1].constData(), a[2].constData(),
                              a[3].constData(), a[4].constData(), a[5].constData(), a[6].constData());
 }
 
