@@ -61,7 +61,7 @@ public:
 private:
     void snapshotDone()
     {
-        ConnSnapshot snap = watcher_.result();
+        ConnSnapshot snap = watcher_.future().takeResult();
         const auto& o = Options().ConnList;
         if (!snap.error.isEmpty()) {
             model_.Clear();
