@@ -1,0 +1,59 @@
+#pragma once
+// One listing of the connection table: snapshot on a worker thread, the row
+// filter, optional host names, then one pane line and one record per row.
+
+#include "app/tool.h"
+#include "monitors/connections.h"
+#include "monitors/connlog.h"
+
+#include <QFutureWatcher>
+
+#include <memory>
+#include <optional>
+
+class OutputPane;
+class ConnNameResolver;
+
+struct ConnectionsRequest {
+    bool resolve = false;                      // host names in place of addresses
+    std::optional<QStringList> includeList;    // an include address filter instead of the settings' one
+    std::optional<ConnFilter> filter;          // the whole filter (tests); else from the settings
+    int familyMode = -1;                       // -1: the ConnIPVer setting
+    // Drop the established TCP connection with this 4-tuple instead of listing.
+    struct Tuple {
+        QString localAddr;
+        int localPort = 0;
+        QString remoteAddr;
+        int remotePort = 0;
+    };
+    std::optional<Tuple> drop;
+};
+
+class ConnectionsTool : public TypedTool<ConnectionsRequest> {
+    Q_OBJECT
+public:
+    explicit ConnectionsTool(OutputPane& pane, QObject* parent = nullptr);
+    ~ConnectionsTool() override;
+
+    bool start(const ConnectionsRequest& request) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override;
+
+    // The report's row line of shown texts (with the process column).
+    static QString ReportLine(const QStringList& texts, int portWidth);
+
+private:
+    void snapshotDone();
+    void finish();
+    void dropConnection(const std::vector<ConnEntry>& entries);
+
+    OutputPane& pane_;
+    ConnectionsRequest request_;
+    ConnFilter filter_;
+    bool running_ = false;
+    std::vector<ConnEntry> rows_;
+    QFutureWatcher<ConnSnapshot> watcher_;
+    std::unique_ptr<ConnNameResolver> names_;
+    ConnLog log_;                              // kept from one run to the next
+};

@@ -1,0 +1,192 @@
+// The Connections page: the list refreshed by its timer, the snapshot read on a
+// worker thread, the change log, host and port names, and the pop-up commands.
+
+#include "app/settings.h"
+#include "app/ui/mainwin.h"
+#include "app/ui/toolpage.h"
+#include "monitors/connlog.h"
+#include "monitors/connmodel.h"
+#include "monitors/connnames.h"
+#include "scanners/PortList.h"
+#include "scanners/portscan.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+class ConnectionsBinding : public ToolBinding {
+public:
+    explicit ConnectionsBinding(ToolPage* page) : ToolBinding(page)
+    {
+        view_ = page->list();
+        view_->setModel(&model_);
+        static const int widths[ConnectionsModel::ColumnCount] = {60, 5, 150, 90, 5, 150, 90, 5, 90, 120};
+        for (int c = 0; c < ConnectionsModel::ColumnCount; ++c) view_->header()->resizeSection(c, widths[c]);
+        view_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { popup(at); });
+        connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateHint(); });
+        timer_.setObjectName(QStringLiteral("Timer2"));
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        connect(&watcher_, &QFutureWatcher<ConnSnapshot>::finished, this, [this] { snapshotDone(); });
+        connect(&names_, &ConnNameResolver::resolved, &model_, &ConnectionsModel::NameResolved);
+        list_.SetFamily(Options().ConnList.ConnIPVer);
+    }
+
+    bool start() override { return false; }   // no Start button: the page refreshes itself
+    void pageActivated() override { refresh(); }
+    void windowActivated() override {}
+
+    // Page refresh: the snapshot is taken on a worker; the rest follows when it is in.
+    void refresh()
+    {
+        timer_.stop();
+        if (watcher_.isRunning()) {
+            again_ = true;
+            return;
+        }
+        const int family = Options().ConnList.ConnIPVer;
+        watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
+    }
+
+private:
+    void snapshotDone()
+    {
+        ConnSnapshot snap = watcher_.future().takeResult();
+        const auto& o = Options().ConnList;
+        if (!snap.error.isEmpty()) {
+            model_.Clear();
+            QMessageBox::critical(view_->window(), QStringLiteral("Error"), snap.error);
+        } else {
+            list_.Apply(std::move(snap));
+            const ConnFilter filter = ConnFilter::FromOptions();
+            const TPortList* ports = o.ConnShowPorts ? &ProgramPortList() : nullptr;
+            std::vector<ConnEntry> shown;
+            QSet<QString> lines;
+            if (o.ConnSaveLog && !o.ConnLogFile.isEmpty()) {
+                std::vector<ConnEntry> all;
+                all.reserve(static_cast<std::size_t>(list_.GetCount()));
+                for (int i = 0; i < list_.GetCount(); ++i) all.push_back(list_.Entry(i));
+                const QString error = log_.Write(o.ConnLogFile, all, filter, ports);
+                if (!error.isEmpty()) view_->setToolTip(error);
+            } else {
+                log_.Disable();
+            }
+            for (int i = 0; i < list_.GetCount(); ++i) {
+                const ConnEntry& e = list_.Entry(i);
+                if (!filter.Passes(e)) continue;
+                lines.insert(ConnRowLine(e));
+                shown.push_back(e);
+            }
+            log_.SetShown(std::move(lines));
+            model_.Update(std::move(shown), o.ConnShowHostName ? &names_ : nullptr, ports);
+            updateHint();
+        }
+        if (again_) {
+            again_ = false;
+            refresh();
+            return;
+        }
+        if (o.AutoRefreh) timer_.start(std::max(100, o.RefrehTime));
+        page()->setStatusIconVisible(timer_.isActive());
+    }
+
+    void tick()
+    {
+        const auto& o = Options().ConnList;
+        const bool active = page()->window() && page()->window()->ActivePageIndex() == ConnectionsPageIndex;
+        if (active || (o.ConnSaveLog && !o.ConnLogFile.isEmpty())) refresh();
+        else timer_.stop();
+        page()->setStatusIconVisible(timer_.isActive() || watcher_.isRunning());
+    }
+
+    int selectedRow() const
+    {
+        const QModelIndex current = view_->selectionModel()->currentIndex();
+        return view_->selectionModel()->hasSelection() && current.isValid() ? current.row() : -1;
+    }
+
+    void updateHint()
+    {
+        const ConnEntry* e = model_.EntryAt(selectedRow());
+        if (!e) return;
+        const TPortList& ports = ProgramPortList();
+        QString hint;
+        auto part = [&](int port, const QString& lead) {
+            if (port == 0) return;
+            const QString name = ports.PortName(port);
+            if (name.isEmpty()) {
+                hint += lead + QString::number(port) + QStringLiteral(" : description unknown");
+                return;
+            }
+            hint += lead + QString::number(port) + QStringLiteral(" (") + name + QLatin1Char(')');
+            if (const QString d = ports.PortDescription(port); !d.isEmpty()) hint += QStringLiteral(" : ") + d;
+        };
+        part(e->info.LocalPort, QStringLiteral("Port "));
+        part(e->info.RemotePort, QStringLiteral("         Port "));
+        view_->setToolTip(hint);
+    }
+
+    void popup(const QPoint& at)
+    {
+        const int row = selectedRow();
+        const ConnEntry* e = model_.EntryAt(row);
+        QMenu menu(view_);
+        QAction* refreshItem = menu.addAction(QStringLiteral("Refresh"));
+        QAction* copyItem = menu.addAction(QStringLiteral("&Copy selected"));
+        QAction* copyLocal = menu.addAction(QStringLiteral("Copy Local address"));
+        QAction* copyRemote = menu.addAction(QStringLiteral("Copy Remote address"));
+        menu.addSeparator();
+        QAction* drop = menu.addAction(QStringLiteral("Drop connection"));
+        const bool selected = row >= 0;
+        copyItem->setEnabled(selected);
+        copyLocal->setEnabled(selected);
+        copyRemote->setEnabled(selected);
+        drop->setEnabled(e && e->info.State == 5 && e->info.Protocol.startsWith(QLatin1String("TCP")) && list_.CanDrop());
+        QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
+        if (!chosen) return;
+        if (chosen == refreshItem) refresh();
+        if (chosen == copyLocal) QGuiApplication::clipboard()->setText(model_.Text(row, ConnectionsModel::LocalAddress));
+        if (chosen == copyRemote) QGuiApplication::clipboard()->setText(model_.Text(row, ConnectionsModel::RemoteAddress));
+        if (chosen == copyItem) {
+            QStringList lines;
+            for (const QModelIndex& i : view_->selectionModel()->selectedRows()) {
+                QStringList cells;
+                for (int c = 0; c < ConnectionsModel::ColumnCount; ++c) cells << model_.Text(i.row(), c);
+                lines << cells.join(QLatin1Char('\t'));
+            }
+            QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        }
+        if (chosen == drop && e) {
+            // The entry the row showed, by its own 4-tuple: rows may have moved since.
+            const ConnEntry target = *e;
+            QString error;
+            if (!DropConnection(target, &error))
+                QMessageBox::warning(view_->window(), QStringLiteral("Netvane"),
+                                     QStringLiteral("Cannot drop connection\r\n") + error);
+            refresh();
+        }
+    }
+
+    QTreeView* view_;
+    ConnectionsModel model_;
+    TQxConnectionList list_;
+    ConnLog log_;
+    ConnNameResolver names_;
+    QTimer timer_;
+    QFutureWatcher<ConnSnapshot> watcher_;
+    bool again_ = false;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(ConnectionsPageIndex, ConnectionsBinding);
