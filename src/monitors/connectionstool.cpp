@@ -54,7 +54,7 @@ void ConnectionsTool::stop()
 void ConnectionsTool::snapshotDone()
 {
     if (!running_) return;
-    ConnSnapshot snap = watcher_.future().takeResult();   // moved out, not copied
+    ConnSnapshot snap = watcher_.result();
     if (!snap.error.isEmpty()) {
         running_ = false;
         AppendLine(pane_, QStringLiteral("Error: ") + snap.error);
@@ -75,7 +75,6 @@ void ConnectionsTool::snapshotDone()
     // The lines shown now matter only to the next refresh's log.
     const bool logging = o.ConnSaveLog && !o.ConnLogFile.isEmpty();
     QSet<QString> shown;
-    rows_.reserve(snap.entries.size());
     for (ConnEntry& e : snap.entries)
         if (filter_.Passes(e)) {
             if (logging) shown.insert(ConnRowLine(e));

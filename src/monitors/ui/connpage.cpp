@@ -61,7 +61,7 @@ public:
 private:
     void snapshotDone()
     {
-        ConnSnapshot snap = watcher_.future().takeResult();
+        ConnSnapshot snap = watcher_.result();
         const auto& o = Options().ConnList;
         if (!snap.error.isEmpty()) {
             model_.Clear();
