@@ -11,7 +11,7 @@ me=10.201.1.2
 holders=()
 trap 'for p in "${holders[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
 printf '[ConnList]\nConnIPVer=2\n' >"$tmp/netvane.ini"
-inweb() { "$lab/in-ns.sh" nvlab-web "$@"; }
+inweb() { "$lab/in-ns.sh" web "$@"; }
 
 # hold NAME TARGETS...: a holder process (tools/holder.py) ready when this returns.
 hold() {

@@ -9,10 +9,11 @@ chmod 755 "$work"
 ini="$work/netvane.ini"
 : >"$ini"
 failures=0
-delay_ns=nvlab-trdelay
+ns=${NVLAB_PREFIX:-nvlab-}
+delay_ns=${ns}trdelay
 
 cleanup() {
-  ip netns exec nvlab-r1 nft delete table inet nvtrace 2>/dev/null
+  ip netns exec "${ns}r1" nft delete table inet nvtrace 2>/dev/null
   [ -n "${relay_pid:-}" ] && kill "$relay_pid" 2>/dev/null
   ip netns del "$delay_ns" 2>/dev/null
   ip route del 10.201.9.0/24 2>/dev/null
@@ -83,7 +84,7 @@ expect_lines "name not found" "$(printf '%s\n' 'Lookup no-such-host.nvlab.test i
   "$(trace trace no-such-host.nvlab.test)"
 
 # 3. A hop that does not answer: r1 sends no time-exceeded while the table is there.
-ip netns exec nvlab-r1 nft -f - <<'EOF'
+ip netns exec "${ns}r1" nft -f - <<'EOF'
 table inet nvtrace {
   chain out {
     type filter hook output priority 0;
@@ -99,7 +100,7 @@ expect_lines "silent hop line" "$(printf '%s\n' 'Tracing route to 10.201.3.10 [1
 expect_same_hops "silent first hop, IPv6 (trace goes on)" fdfa:7e57:1ab:3::10 --set Ping_Trace/StopTrace=0
 expect_lines "StopTrace on stops at the silent hop" "$(printf '%s\n' 'Tracing route to 10.201.3.10 [10.201.3.10]' \
   "Hop 1	   Error: Request timed out" Done '')" "$(trace --set Ping_Trace/Timeout=500 trace 10.201.3.10)"
-ip netns exec nvlab-r1 nft delete table inet nvtrace
+ip netns exec "${ns}r1" nft delete table inet nvtrace
 
 # Silent hops past the last router stop once the hop number passes Hops.
 out=$(trace --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=4 --set Ping_Trace/Timeout=300 trace 10.201.7.1)
@@ -138,7 +139,7 @@ fi
 
 # 6. The minimum wait: a host 2 x 150 ms away still answers with Timeout = 5 ms.
 ip netns add "$delay_ns"
-python3 "$lab/tools/relay.py" nvlab-client trd0 "$delay_ns" trd1 150 0 "$work/relay.ready" >"$work/relay.log" 2>&1 &
+python3 "$lab/tools/relay.py" "${ns}client" trd0 "$delay_ns" trd1 150 0 "$work/relay.ready" >"$work/relay.log" 2>&1 &
 relay_pid=$!
 for _ in $(seq 100); do [ -s "$work/relay.ready" ] && break; sleep 0.05; done
 ip addr add 10.201.9.2/24 dev trd0 && ip link set trd0 up
