@@ -224,33 +224,7 @@ void NbtClient::onReadable()
 
 NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs)
 {
-    const int fd = OpenUdp();
-    if (fd < 0) return std::nullopt;
-    const std::uint16_t id = std::uint16_t(QRandomGenerator::global()->generate());
-    const codec::Bytes packet = codec::nbns::BuildNodeStatusRequest(id);
-    const sockaddr_in to = Peer(address);
-    NbReply reply;
-    for (int s = 0; s < std::max(1, sends) && !reply; ++s) {
-        ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
-        while (!reply) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-            if (left <= 0) break;
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, int(left)) <= 0) continue;
-            std::uint8_t buf[2048];
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            std::uint16_t got = 0;
-            if (n > 2 && from.sin_addr.s_addr == to.sin_addr.s_addr && codec::nbns::PeekId({buf, size_t(n)}, &got)
-                && got == id && (buf[2] & 0x80))
-                reply = codec::Bytes(buf, buf + n);
-        }
-    }
-    ::close(fd);
-    return reply;
+    return NodeStatusAllBlocking({address}, sends, intervalMs).value(0);
 }
 
 QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs)
