@@ -8,6 +8,7 @@ usage: compare.py NETVANE.csv SS_BEFORE SS_AFTER [FILTER]
 FILTER (optional, applied to the ss rows): a Python expression over r (a dict with the
 netvane field names) that says which ss rows the netvane run should have shown."""
 import csv
+import ipaddress
 import re
 import sys
 
@@ -65,7 +66,7 @@ def main():
     after = [key(r) for r in ss_rows(sys.argv[3])]
     if len(sys.argv) > 4:
         cond = sys.argv[4]
-        keep = lambda rows: [k for k in rows if eval(cond, {}, {"r": dict(zip(
+        keep = lambda rows: [k for k in rows if eval(cond, {"ip": ipaddress.ip_address}, {"r": dict(zip(
             ["protocol", "local_address", "local_port", "remote_address", "remote_port", "state", "process", "pid"], k))})]
         before, after = keep(before), keep(after)
     ours_set, before_set, after_set = set(ours), set(before), set(after)

@@ -70,7 +70,7 @@ filtered() { # NAME PYTHON-CONDITION CLI-ARGS...
 }
 filtered remote-range "r['remote_address'] == '$web'" --set ConnList/ConnFilterMode2=1 connections --filter 10.201.3.70-10.201.3.90
 filtered local-block "r['local_address'] == '$me'" connections --filter 10.201.1.0/30
-filtered either-v6 "'fdfa:7e57:1ab:3::80' in (r['local_address'], r['remote_address'])" --set ConnList/ConnFilterMode2=2 connections --filter "fdfa:7e57:1ab:3::1 - fdfa:7e57:1ab:3::ff"
+filtered either-v6 "any(':' in a and ip('fdfa:7e57:1ab:3::1') <= ip(a) <= ip('fdfa:7e57:1ab:3::ff') for a in (r['local_address'], r['remote_address']))" --set ConnList/ConnFilterMode2=2 connections --filter "fdfa:7e57:1ab:3::1 - fdfa:7e57:1ab:3::ff"
 filtered exclude-empty-list "True" --set ConnList/ConnFilterMode=2 --set ConnList/ConnFilterMode2=1 --set ConnList/ConnShowUDP=1 connections
 printf '[ConnList]\nConnIPVer=2\n[ConnectionsFilterList]\n10.201.3.80\n' >"$tmp/exclude.ini"
 "$cli" --ini "$tmp/exclude.ini" --format csv --set ConnList/ConnFilterMode=2 --set ConnList/ConnFilterMode2=1 connections >"$tmp/exclude-list.csv"
