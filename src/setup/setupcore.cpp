@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace setup {
 
@@ -165,24 +167,119 @@ bool removeBeneath(const QString& root, const QString& rel, bool folder)
 
 // Deletes the listed names (any letter case) and "*.ini" in a folder; links and
 // files only. True when none of the listed names is left.
-bool cleanDataFolder(const QString& folder)
+// Names in an open folder, read through the descriptor.
+QStringList namesIn(int fd)
 {
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return true;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names;
+    const int dup = ::dup(fd);
+    if (dup < 0) return names;
+    DIR* dir = ::fdopendir(dup);
+    if (!dir) {
+        ::close(dup);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral("..")) names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the program's files (and with `inis` every "*.ini") from an open folder.
+bool cleanFolderFd(int fd, bool inis)
+{
     bool all = true;
-    for (const QString& name : names) {
+    for (const QString& name : namesIn(fd)) {
         const bool listed = kProgramFiles.contains(name, Qt::CaseInsensitive);
-        if (!listed && !name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) continue;
+        if (!listed && !(inis && name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))) continue;
         struct stat st;
         const QByteArray n = native(name);
         if (::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
         if (::unlinkat(fd, n.constData(), 0) != 0 && listed) all = false;
     }
+    return all;
+}
+
+bool cleanDataFolder(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool all = cleanFolderFd(fd, true);
     ::close(fd);
     ::rmdir(native(folder).constData());
     return all;
 }
+
+const char* const kAccountDataPath[] = {".local", "share", "Netvane"};
+
+// Opens root/account/.local/share/Netvane one component at a time without following
+// links; returns the folder and its parent (both to be closed), or false.
+bool openAccountData(const QString& profilesRoot, const QString& account, int* folder, int* parent)
+{
+    if (account.isEmpty() || account.contains(QLatin1Char('/')) || account == QStringLiteral(".") ||
+        account == QStringLiteral(".."))
+        return false;
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(native(profilesRoot).constData(), flags);
+    if (fd < 0) return false;
+    int up = -1;
+    std::vector<QByteArray> parts{native(account)};
+    for (const char* p : kAccountDataPath) parts.emplace_back(p);
+    for (const QByteArray& part : parts) {
+        const int next = ::openat(fd, part.constData(), flags);
+        if (up >= 0) ::close(up);
+        up = fd;
+        fd = next;
+        if (fd < 0) {
+            ::close(up);
+            return false;
+        }
+    }
+    *folder = fd;
+    *parent = up;
+    return true;
+}
+
+} // namespace
+
+QStringList OtherAccountsWithData(const QString& profilesRoot)
+{
+    QStringList accounts;
+    if (profilesRoot.isEmpty()) return accounts;
+    QStringList names = QDir(profilesRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    names.sort();
+    for (const QString& name : names) {
+        int fd = -1, parent = -1;
+        if (!openAccountData(profilesRoot, name, &fd, &parent)) continue;
+        const QStringList inside = namesIn(fd);
+        if (inside.contains(QStringLiteral("netvane.ini"), Qt::CaseInsensitive)) accounts.append(name);
+        ::close(fd);
+        ::close(parent);
+    }
+    return accounts;
+}
+
+QString OtherAccountsQuestion(const QStringList& accounts)
+{
+    QString list;
+    for (const QString& a : accounts) list += QStringLiteral("  ") + a + QLatin1Char('\n');
+    return QStringLiteral("The following user accounts store some Netvane config files:\n  ") + list.trimmed() +
+           QStringLiteral("\nWould you like to remove all config files?");
+}
+
+bool CleanAccountData(const QString& profilesRoot, const QString& account)
+{
+    int fd = -1, parent = -1;
+    if (!openAccountData(profilesRoot, account, &fd, &parent)) return true;
+    const bool all = cleanFolderFd(fd, false);
+    ::close(fd);
+    ::unlinkat(parent, "Netvane", AT_REMOVEDIR);
+    ::close(parent);
+    return all;
+}
+
+namespace {
 
 QString desktopEscape(const QString& value)
 {
@@ -260,6 +357,7 @@ Environment CurrentEnvironment()
     env.desktopFolder = env.userDesktopFolder;
     env.programsFolder = env.admin ? env.sharedProgramsFolder : env.userProgramsFolder;
     if (env.admin) {
+        env.profilesRoot = QStringLiteral("/home/");
         for (const char* var : {"PKEXEC_UID", "SUDO_UID"}) {
             bool ok = false;
             const uint uid = qEnvironmentVariable(var).toUInt(&ok);
@@ -721,6 +819,12 @@ QString UninstallRun::files()
     for (const QString& p : env_.systemPrefixes)
         if (setupFolder_.startsWith(p)) systemInstall = true;
     if (systemInstall && !env_.dataFolder.isEmpty() && !cleanDataFolder(env_.dataFolder)) everything_ = false;
+    if (systemInstall && env_.admin) {
+        const QStringList accounts = OtherAccountsWithData(env_.profilesRoot);
+        if (!accounts.isEmpty() && askOtherAccounts && askOtherAccounts(OtherAccountsQuestion(accounts)))
+            for (const QString& a : accounts)
+                if (!CleanAccountData(env_.profilesRoot, a)) everything_ = false;
+    }
     if (everything_) {
         // The running uninstaller may remove itself: its file is unlinked, the process goes on.
         removeBeneath(setupFolder_, kManifestName, false);

@@ -32,6 +32,7 @@ struct Environment {
     QString dataFolder;           // the main program's per-user folder ~/.local/share/Netvane/
     QStringList systemPrefixes;   // install prefixes where the program keeps data per user
     QString invokingUser;         // the non-root user behind sudo or pkexec, else empty
+    QString profilesRoot;         // "/home/" for root: other accounts' data folders, else empty
 };
 Environment CurrentEnvironment();
 
@@ -139,6 +140,13 @@ QString DesktopEntryText(const QString& name, const QString& comment, const QStr
 QString GrantCapabilities(const QString& binary);
 extern const QString kCapabilitiesNote;
 
+// Other accounts' data folders (root + account + "/.local/share/Netvane/"): the accounts whose
+// folder holds the main program's settings. Links are never followed on the way down.
+QStringList OtherAccountsWithData(const QString& profilesRoot);
+QString OtherAccountsQuestion(const QStringList& accounts);
+// Removes the program's files from one account's data folder, and the folder when empty.
+bool CleanAccountData(const QString& profilesRoot, const QString& account);
+
 // The four items of the uninstall window.
 class UninstallRun {
 public:
@@ -150,6 +158,8 @@ public:
     QString uninstallRecord();
     QString files();
     bool everythingRemoved() const { return everything_; }
+    // Asked (root, system install) before other accounts' data folders are cleaned; no answer = No.
+    std::function<bool(const QString& question)> askOtherAccounts;
 
 private:
     QString setupFolder_;

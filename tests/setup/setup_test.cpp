@@ -143,6 +143,7 @@ private Q_SLOTS:
     void installUpdateUninstall();
     void completeUninstallLeavesNothing();
     void renamedCopyDeletesNothing();
+    void otherAccountsAskedAndCleaned();
     void completionDialogAsRoot();
     void capabilities();
     void shippedSetupIni();
@@ -549,6 +550,70 @@ void SetupTest::shippedSetupIni()
     QCOMPARE(listed, shipped);
 }
 
+// Root uninstalling a system install: other accounts' data folders are listed, cleaned only
+// on Yes, and an account whose path leads through a link is neither listed nor touched.
+void SetupTest::otherAccountsAskedAndCleaned()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/home/");
+    const QString suffix = QStringLiteral("/.local/share/Netvane/");
+    put(root + QStringLiteral("alice") + suffix + QStringLiteral("NETVANE.INI"), "settings");
+    put(root + QStringLiteral("alice") + suffix + QStringLiteral("hmonitor.lst"), "hosts");
+    put(root + QStringLiteral("alice") + suffix + QStringLiteral("notes.txt"), "hers");
+    put(root + QStringLiteral("alice") + suffix + QStringLiteral("profile2.ini"), "her profile");
+    put(root + QStringLiteral("carol/.local/share/other.txt"), "no program data");
+    // mallory's .local points at a folder of someone else's that holds the program's files.
+    const QString victim = tmp.path() + QStringLiteral("/victim/");
+    put(victim + QStringLiteral("share/Netvane/netvane.ini"), "not mallory's");
+    put(victim + QStringLiteral("share/Netvane/whois.lst"), "not mallory's");
+    QDir().mkpath(root + QStringLiteral("mallory"));
+    QVERIFY(QFile::link(victim, root + QStringLiteral("mallory/.local")));
+    QVERIFY(QFile::link(root + QStringLiteral("alice"), root + QStringLiteral("alias")));
+    const QStringList victimBefore = tree(victim);
+
+    QCOMPARE(setup::OtherAccountsWithData(root), QStringList{QStringLiteral("alice")});
+    QCOMPARE(setup::OtherAccountsQuestion({QStringLiteral("alice"), QStringLiteral("bob")}),
+             QStringLiteral("The following user accounts store some Netvane config files:\n  alice\n  bob\n"
+                            "Would you like to remove all config files?"));
+    QVERIFY(setup::OtherAccountsWithData(QString()).isEmpty());
+
+    for (const bool yes : {false, true}) {
+        QTemporaryDir t2;
+        Distribution dist(t2.path() + QStringLiteral("/dist"));
+        setup::Environment env = userEnvironment(t2.path() + QStringLiteral("/shared"));
+        env.admin = true;
+        env.profilesRoot = root;
+        const QString dest = env.systemPrefixes.first() + QStringLiteral("Netvane/");
+        setup::InstallRun run(setup::Mode::Install, dist.folder, dest, dist.self);
+        QVERIFY(run.begin());
+        while (run.step()) {}
+        QVERIFY(run.finish());
+        QStringList asked;
+        setup::UninstallRun un(dest, env);
+        un.askOtherAccounts = [&](const QString& q) {
+            asked.append(q);
+            return yes;
+        };
+        QCOMPARE(un.files(), QStringLiteral("Ok"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(QStringLiteral("\n  alice\n")));
+        const QStringList alice = tree(root + QStringLiteral("alice") + suffix);
+        if (yes)
+            QCOMPARE(alice, (QStringList{"notes.txt", "profile2.ini"}));
+        else
+            QCOMPARE(alice, (QStringList{"NETVANE.INI", "hmonitor.lst", "notes.txt", "profile2.ini"}));
+        QCOMPARE(tree(victim), victimBefore);
+    }
+    // With nothing but the program's files left, the account's folder goes too.
+    put(root + QStringLiteral("dave") + suffix + QStringLiteral("netvane.ini"), "settings");
+    QVERIFY(setup::CleanAccountData(root, QStringLiteral("dave")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("dave") + suffix));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("dave/.local/share")));
+    QVERIFY(setup::CleanAccountData(root, QStringLiteral("mallory")));
+    QVERIFY(setup::CleanAccountData(root, QStringLiteral("..")));
+    QCOMPARE(tree(victim), victimBefore);
+}
+
 int main(int argc, char** argv)
 {
     // A private HOME and XDG folders before Qt reads any of them.
@@ -564,3 +629,4 @@ int main(int argc, char** argv)
 }
 
 #include "setup_test.moc"
+

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,6 +55,10 @@ void TUninstDlg::StartBtnClick()
     StartBtn->setEnabled(false);
     ExitBtn->setEnabled(false);
     setup::UninstallRun run(setupFolder_, env_);
+    run.askOtherAccounts = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     const std::function<QString()> items[4] = {[&] { return run.programGroup(); }, [&] { return run.desktopIcon(); },
                                                [&] { return run.uninstallRecord(); }, [&] { return run.files(); }};
     for (int i = 0; i < 4; ++i) {
