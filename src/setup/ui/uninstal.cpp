@@ -1,5 +1,7 @@
 #include "setup/ui/uninstal.h"
 
+#include "setup/ui/picture.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +16,10 @@ TUninstDlg::TUninstDlg(QString setupFolder, setup::Environment env, QWidget* par
 {
     setObjectName(QStringLiteral("UninstDlg"));
     setWindowTitle(QStringLiteral("UnInstall"));
-    auto* layout = new QVBoxLayout(this);
+    auto* sides = new QHBoxLayout(this);
+    sides->addWidget(new SetupPicture(QSize(110, 180), this));
+    auto* layout = new QVBoxLayout;
+    sides->addLayout(layout, 1);
     layout->addWidget(new QLabel(QStringLiteral("This program will deinstall Netvane from your computer."), this));
     layout->addWidget(new QLabel(QStringLiteral("The following components will be removed:"), this));
     const QString texts[4] = {QStringLiteral("Program group ..."), QStringLiteral("Icon from desktop ..."),

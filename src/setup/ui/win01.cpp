@@ -1,5 +1,6 @@
 #include "setup/ui/win01.h"
 
+#include "setup/ui/picture.h"
 #include "setup/ui/win03.h"
 
 #include <QDir>
@@ -97,12 +98,22 @@ TForm1::TForm1(QString setupFolder, QString selfPath, setup::Environment env, bo
     ExitBtn = new QPushButton(QStringLiteral("&Exit"), this);
     ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
 
-    auto* top = new QVBoxLayout;
+    auto* texts = new QVBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(description), static_cast<QWidget*>(heading),
                        static_cast<QWidget*>(tools), static_cast<QWidget*>(terms)})
-        top->addWidget(w);
-    top->addWidget(Memo1, 1);
-    top->addWidget(ProgressBar1);
+        texts->addWidget(w);
+    texts->addStretch();
+    // The log and the progress bar lie over the picture.
+    auto* picture = new SetupPicture(QSize(300, 380), this);
+    Memo1->setParent(picture);
+    ProgressBar1->setParent(picture);
+    auto* over = new QVBoxLayout(picture);
+    over->addStretch(1);
+    over->addWidget(Memo1, 4);
+    over->addWidget(ProgressBar1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(texts, 3);
+    top->addWidget(picture, 2);
     auto* strip = new QHBoxLayout;
     strip->addWidget(pathLabel);
     strip->addWidget(DirectoryEdit1, 1);

@@ -1,5 +1,7 @@
 #include "setup/ui/win03.h"
 
+#include "setup/ui/picture.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent)
@@ -37,7 +40,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
         boxes->addWidget(w);
     boxes->addStretch();
     boxes->addWidget(buttons);
-    setLayout(boxes);
+    auto* sides = new QHBoxLayout(this);
+    sides->addWidget(new SetupPicture(QSize(110, 180), this));
+    sides->addLayout(boxes, 1);
     resize(390, 200);
 }
 
