@@ -733,6 +733,18 @@ int toBgr(const QColor& c)
 {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
+
+// A command button added to a page's button column.
+template <typename Context, typename Slot>
+void columnButton(QBoxLayout* column, Context* context, const char* name, const char* text, Slot slot,
+                  const char* hint = "")
+{
+    auto* b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(name));
+    if (*hint) b->setToolTip(QString::fromLatin1(hint));
+    QObject::connect(b, &QPushButton::clicked, context, slot);
+    column->addWidget(b);
+}
 } // namespace
 
 QWidget* TOptionsDlg::buildHtmlPage()
@@ -953,12 +965,7 @@ QWidget* TOptionsDlg::buildUdpPage()
     });
     row->addWidget(d_->udp, 1);
     auto* buttons = new QVBoxLayout;
-    auto button = [&](const char* name, const char* text, auto slot) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
+    auto button = [&](const char* name, const char* text, auto slot) { columnButton(buttons, this, name, text, slot); };
     auto setAll = [this](int how) {
         for (int i = 0; i < d_->udp->count(); ++i) {
             QListWidgetItem* item = d_->udp->item(i);
@@ -1117,11 +1124,7 @@ QWidget* TOptionsDlg::buildSnmpPage()
     row->addWidget(d_->communities, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const char* text, const char* hint, auto slot) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
-        b->setObjectName(QString::fromLatin1(name));
-        if (*hint) b->setToolTip(QString::fromLatin1(hint));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+        columnButton(buttons, this, name, text, slot, hint);
     };
     button("AddCommunityBtn", "Add", "", &TOptionsDlg::addCommunity);
     button("EditCommunityBtn", "Edit", "", &TOptionsDlg::editCommunity);
@@ -1220,12 +1223,7 @@ QWidget* TOptionsDlg::buildPortsPage()
     connect(d_->portList, &QListWidget::itemChanged, this, &TOptionsDlg::updateSelectedPorts);
     row->addWidget(d_->portList, 1);
     auto* buttons = new QVBoxLayout;
-    auto button = [&](const char* name, const char* text, auto slot) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
+    auto button = [&](const char* name, const char* text, auto slot) { columnButton(buttons, this, name, text, slot); };
     auto setAll = [this](int how) {
         const QSignalBlocker block(d_->portList);
         for (int i = 0; i < d_->portList->count(); ++i) {
@@ -1270,12 +1268,7 @@ QWidget* TOptionsDlg::buildWhoIsPage()
         for (const QModelIndex& i : d_->whoisView->selectionModel()->selectedRows()) rows.append(i.row());
         return rows;
     };
-    auto button = [&](const char* name, const char* text, auto slot) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
+    auto button = [&](const char* name, const char* text, auto slot) { columnButton(buttons, this, name, text, slot); };
     button("WhoisAddBtn", "Add", [this] { WhoisListCommands::Add(this, d_->whois); });
     button("WhoisEditBtn", "Edit", [this, selected] { WhoisListCommands::Edit(this, d_->whois, selected()); });
     button("WhoisDeleteBtn", "Delete", [this, selected] { WhoisListCommands::Delete(this, d_->whois, selected()); });
