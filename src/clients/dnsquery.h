@@ -8,7 +8,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 struct DnsQueryParams {
     QString name;              // query name, as sent
@@ -30,6 +34,17 @@ struct DnsQueryResult {
 };
 
 DnsQueryResult DnsQuery(const DnsQueryParams& params);
+
+// Many UDP queries to one server (that of the first) over one connected socket,
+// blocking (for a worker thread): up to `window` in flight, each with its own
+// random ID and time-out from its sending, the replies matched like DnsQuery's.
+// `deliver` gets the finished ones (index into `queries`, result) after each wait,
+// on the calling thread; a reply with TC set is asked again over TCP there. A
+// refusal (ICMP port unreachable) ends every query in flight. Returns early when
+// `stop` is set (looked at every 100 ms at least); unfinished ones are not delivered.
+using DnsDelivery = std::vector<std::pair<int, DnsQueryResult>>;
+void DnsQueryMany(const std::vector<DnsQueryParams>& queries, int window, const std::atomic<bool>& stop,
+                  const std::function<void(DnsDelivery&&)>& deliver);
 
 // The largest reply read (a TCP reply's length field allows no more).
 constexpr int kDnsMaxReply = 65535;

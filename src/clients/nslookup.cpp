@@ -68,7 +68,10 @@ NsLookupTool::NsLookupTool(OutputPane& pane, QObject* parent)
     aliasChain = platform::CanonicalNameChain;
 }
 
-NsLookupTool::~NsLookupTool() = default;
+NsLookupTool::~NsLookupTool()
+{
+    if (batchStop_) *batchStop_ = true;
+}
 
 namespace {
 
@@ -161,6 +164,10 @@ bool NsLookupTool::start(const NsLookupRequest& request)
     stopFlag_->clear();
     index_ = 0;
     blankBefore_ = false;
+    ahead_.clear();
+    waitingFor_ = -1;
+    if (batchStop_) *batchStop_ = true;
+    batchStop_.reset();
     Q_EMIT progress(targets_.size() > 1 ? 0.0 : -1.0);
     QMetaObject::invokeMethod(this, [this, g = generation_] { if (g == generation_ && running_) nextTarget(); },
                               Qt::QueuedConnection);
@@ -172,6 +179,7 @@ void NsLookupTool::stop()
     if (!running_) return;
     ++generation_; // the worker's late answer and a pending lookup are dropped
     stopFlag_->set();
+    if (batchStop_) *batchStop_ = true;
     AppendLine(pane_, QStringLiteral("Canceled by user"));
     finish(ToolOutcome::Stopped);
 }
@@ -292,6 +300,85 @@ QString NsLookupTool::queryLine() const
          + QStringLiteral(") to the ") + request_.settings.server;
 }
 
+std::optional<DnsQueryParams> NsLookupTool::paramsFor(int index) const
+{
+    const NsLookupTarget& t = targets_[index];
+    std::uint16_t qtype = t.qtype;
+    if (qtype == 0) qtype = kDnsQueryTypes[qBound(0, request_.settings.query, kDnsQueryTypeCount - 1)].number;
+    const DnsQuestion q = QuestionFor(t.text, qtype);
+    if (q.invalidAddress || !codec::dns::encodeName(q.name.toUtf8().toStdString())) return std::nullopt;
+    const NsLookupSettings& s = request_.settings;
+    DnsQueryParams p;
+    p.name = q.name;
+    p.server = s.server;
+    p.port = s.port;
+    p.tcp = s.protocol == 1;
+    p.recursion = s.recursion;
+    p.qtype = q.qtype;
+    p.timeoutSeconds = s.timeout;
+    return p;
+}
+
+void NsLookupTool::aheadDone(int index, DnsQueryResult result)
+{
+    if (waitingFor_ == index) {
+        waitingFor_ = -1;
+        ahead_.erase(index);
+        attemptDone(result);
+    } else {
+        ahead_[index] = std::move(result);
+    }
+}
+
+void NsLookupTool::queryAllAhead()
+{
+    std::vector<DnsQueryParams> queries;
+    std::vector<int> indices;
+    for (int j = index_; j < targets_.size(); ++j) {
+        if (const auto p = paramsFor(j)) {
+            queries.push_back(*p);
+            indices.push_back(j);
+            ahead_[j];
+        }
+    }
+    if (queries.empty()) return;
+    batchStop_ = std::make_shared<std::atomic<bool>>(false);
+    const quint64 g = generation_;
+    std::weak_ptr<int> alive = alive_;
+    WorkerPool()->start([this, alive, g, many = queryMany, queries = std::move(queries), indices = std::move(indices),
+                         stop = batchStop_] {
+        many(queries, 32, *stop, [&](DnsDelivery&& batch) {
+            for (auto& [i, r] : batch) i = indices[size_t(i)];
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(app, [this, alive, g, batch = std::move(batch)]() mutable {
+                // On the UI thread, where the tool is destroyed: checking here is safe.
+                for (auto& [i, r] : batch) {
+                    if (alive.expired() || g != generation_ || !running_) return;
+                    aheadDone(i, std::move(r));
+                }
+            }, Qt::QueuedConnection);
+        });
+    });
+}
+
+void NsLookupTool::queryAhead()
+{
+    constexpr int kAhead = 16;
+    for (int j = index_ + 1; j < targets_.size() && j <= index_ + kAhead; ++j) {
+        if (ahead_.count(j)) continue;
+        const auto p = paramsFor(j);
+        if (!p) continue;
+        ahead_[j];
+        const quint64 g = generation_;
+        std::weak_ptr<int> alive = alive_;
+        WorkerPool()->start(new TAdvancedLookupThread(*p, query, [this, alive, g, j](const DnsQueryResult& r) {
+            if (alive.expired() || g != generation_ || !running_) return;
+            aheadDone(j, r);
+        }));
+    }
+}
+
 void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
 {
     target_ = target;
@@ -304,14 +391,6 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
         return;
     }
     const NsLookupSettings& s = request_.settings;
-    params_ = DnsQueryParams{};
-    params_.name = q.name;
-    params_.server = s.server;
-    params_.port = s.port;
-    params_.tcp = s.protocol == 1;
-    params_.recursion = s.recursion;
-    params_.qtype = q.qtype;
-    params_.timeoutSeconds = s.timeout;
     // A name the message cannot carry is reported once, not retried.
     if (auto bad = codec::dns::encodeName(q.name.toUtf8().toStdString()); !bad) {
         AppendLine(pane_, QStringLiteral("DNS Query to server %1 for %2 failed. Error: %3")
@@ -319,7 +398,12 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
         targetDone();
         return;
     }
+    params_ = *paramsFor(index_);
     attempt_ = 0;
+    if (targets_.size() > 1 && !params_.tcp && queryMany && !batchStop_)
+        queryAllAhead();
+    else
+        queryAhead();
     attempt();
 }
 
@@ -331,6 +415,21 @@ void NsLookupTool::attempt()
         AppendLine(pane_, queryLine() + QStringLiteral(" ... attempt #") + QString::number(attempt_));
     }
     const quint64 g = generation_;
+    if (attempt_ == 1) {
+        if (const auto it = ahead_.find(index_); it != ahead_.end()) {
+            if (!it->second) {
+                waitingFor_ = index_; // its answer goes straight on
+                return;
+            }
+            // Answered already: shown from the event loop, so a long list does not nest calls.
+            DnsQueryResult r = std::move(*it->second);
+            ahead_.erase(it);
+            QMetaObject::invokeMethod(this, [this, g, r = std::move(r)] {
+                if (g == generation_ && running_) attemptDone(r);
+            }, Qt::QueuedConnection);
+            return;
+        }
+    }
     std::weak_ptr<int> alive = alive_;
     WorkerPool()->start(new TAdvancedLookupThread(params_, query, [this, alive, g](const DnsQueryResult& r) {
         // On the UI thread, where the tool is destroyed: checking here is safe.

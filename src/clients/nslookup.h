@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 
 // The "Lookup" settings.
@@ -84,6 +86,10 @@ public:
 
     // The blocking query (replaced in tests).
     std::function<DnsQueryResult(const DnsQueryParams&)> query = DnsQuery;
+    // A list's first attempts over UDP, all through one socket (blocking; none: one query a thread).
+    using QueryMany = std::function<void(const std::vector<DnsQueryParams>&, int window, const std::atomic<bool>& stop,
+                                         const std::function<void(DnsDelivery&&)>& deliver)>;
+    QueryMany queryMany = DnsQueryMany;
     // The aliases of a name found in standard mode (blocking; replaced in tests).
     std::function<QStringList(const QString&)> aliasChain;
 
@@ -91,6 +97,13 @@ private:
     void nextTarget();
     void standardLookup(const QString& target);
     void advancedLookup(const QString& target, std::uint16_t qtype);
+    // The query of target `index`, or nullopt when it asks nothing (bad address or name).
+    std::optional<DnsQueryParams> paramsFor(int index) const;
+    // Starts the first attempts of the next targets of a list while this one waits.
+    void queryAhead();
+    // Starts the first attempts of every target of a list through queryMany.
+    void queryAllAhead();
+    void aheadDone(int index, DnsQueryResult result);
     void attempt();
     void attemptDone(const DnsQueryResult& result);
     void standardDone(const QString& target, bool ok, const THostEntry& entry, const QStringList& aliases);
@@ -116,4 +129,8 @@ private:
     std::uint16_t shownType_ = 0;
     DnsQueryParams params_;
     int attempt_ = 0;
+    // First attempts started ahead, by target index; a value once answered.
+    std::map<int, std::optional<DnsQueryResult>> ahead_;
+    int waitingFor_ = -1; // the target whose early attempt is still out
+    std::shared_ptr<std::atomic<bool>> batchStop_;
 };

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -418,6 +419,81 @@ TEST(DnsQuery, TcpReplyInPiecesAndTruncatedUdpRetriedOverTcp)
     EXPECT_EQ(tcpTwin.queries(), 1);
 }
 
+// Many queries through one socket: answers out of order, strays ignored, the silent
+// name times out alone, TC goes over TCP, and a closed port refuses every one in flight.
+TEST(DnsQuery, ManyThroughOneSocket)
+{
+    FakeDnsServer tcpTwin(true, [](const QByteArray& q) { return std::vector<QByteArray>{framed(answerTo(q, false, 2))}; });
+    QByteArray held;
+    FakeDnsServer udp(false, [&held](const QByteArray& q) {
+        const QByteArray name = q.mid(12);
+        std::vector<QByteArray> out;
+        if (name.contains("silent")) return out;
+        if (name.contains("late")) {
+            held = q; // answered after the next one
+            return out;
+        }
+        QByteArray stray = answerTo(q);
+        stray[0] = char(stray[0] ^ 0x33);
+        out.push_back(stray);
+        out.push_back(answerTo(q, name.contains("big")));
+        if (!held.isEmpty()) out.push_back(answerTo(std::exchange(held, {})));
+        return out;
+    }, tcpTwin.port());
+    std::vector<DnsQueryParams> qs;
+    for (const char* n : {"late.test", "a.test", "silent.test", "big.test", "b.test"}) {
+        DnsQueryParams p = params(udp.port(), false, 1);
+        p.name = QString::fromLatin1(n);
+        qs.push_back(p);
+    }
+    std::atomic<bool> stop{false};
+    std::map<int, DnsQueryResult> got;
+    std::vector<int> order;
+    DnsQueryMany(qs, 2, stop, [&](DnsDelivery&& d) {
+        for (auto& [i, r] : d) {
+            EXPECT_FALSE(got.count(i)) << i;
+            order.push_back(i);
+            got[i] = r;
+        }
+    });
+    ASSERT_EQ(got.size(), qs.size());
+    for (int i : {0, 1, 4}) {
+        EXPECT_GT(got[i].result, 0) << i << got[i].error.toStdString();
+        EXPECT_EQ(DnsAnswerValues(got[i].reply), QStringList{QStringLiteral("10.201.3.80")}) << i;
+        EXPECT_FALSE(got[i].truncatedOverUdp);
+    }
+    EXPECT_EQ(got[2].result, 0);
+    EXPECT_EQ(got[2].error, QStringLiteral("Timeout"));
+    EXPECT_TRUE(got[3].truncatedOverUdp);
+    EXPECT_EQ(DnsAnswerValues(got[3].reply).size(), 3);
+    EXPECT_LT(std::find(order.begin(), order.end(), 1) - order.begin(),
+              std::find(order.begin(), order.end(), 0) - order.begin()); // "late" came after "a"
+    EXPECT_EQ(udp.queries(), 5);
+
+    int closedPort = 0;
+    {
+        FakeDnsServer gone(false, [](const QByteArray&) { return std::vector<QByteArray>{}; });
+        closedPort = gone.port();
+    }
+    for (DnsQueryParams& p : qs) p.port = closedPort;
+    got.clear();
+    DnsQueryMany(qs, 8, stop, [&](DnsDelivery&& d) {
+        for (auto& [i, r] : d) got[i] = r;
+    });
+    ASSERT_EQ(got.size(), qs.size());
+    for (const auto& [i, r] : got) {
+        EXPECT_EQ(r.result, -5) << i;
+        EXPECT_EQ(r.error, QStringLiteral("Connection refused")) << i;
+    }
+    qs.front().server = QStringLiteral(" ");
+    got.clear();
+    DnsQueryMany(qs, 8, stop, [&](DnsDelivery&& d) {
+        for (auto& [i, r] : d) got[i] = r;
+    });
+    ASSERT_EQ(got.size(), qs.size());
+    EXPECT_EQ(got[4].result, -2);
+}
+
 // ---- the tool with a replaced query ----
 
 namespace {
@@ -442,6 +518,7 @@ struct ToolRun {
             }
             return reply(++askedCount);
         };
+        tool.queryMany = nullptr;
         QObject::connect(&tool, &Tool::record, [this](const ResultRecord& r) { records << r; });
         QObject::connect(&tool, &Tool::finished, [this](ToolOutcome o) {
             done = true;
@@ -529,7 +606,68 @@ TEST(NsLookupTool, StopWhileWaitingDropsTheLateAnswer)
     EXPECT_EQ(t.outcome, ToolOutcome::Stopped);
     EXPECT_EQ(t.pane.lines(), (QStringList{QStringLiteral("Query \"a.nvlab.test\" (type A) to the s ..."),
                                            QStringLiteral("Canceled by user")}));
-    EXPECT_EQ(t.asked.size(), 1u);
+    EXPECT_EQ(t.asked.size(), 2u); // b's query went out ahead, its answer is dropped too
+}
+
+// A list's queries go out ahead; answers that come back in another order are shown in list order.
+TEST(NsLookupTool, ListQueriedAheadStaysInOrder)
+{
+    ToolRun t([](int) { return DnsQueryResult{0, QStringLiteral("Timeout"), {}, false}; });
+    std::atomic<int> inFlight{0}, most{0};
+    t.tool.query = [&](const DnsQueryParams& p) {
+        const int now = ++inFlight;
+        for (int m = most; now > m && !most.compare_exchange_weak(m, now);) {}
+        {
+            std::lock_guard<std::mutex> guard(t.lock);
+            t.asked.push_back(p);
+        }
+        // The first names answer last.
+        std::this_thread::sleep_for(std::chrono::milliseconds(p.name.startsWith(QLatin1Char('a')) ? 60 : 5));
+        --inFlight;
+        return DnsQueryResult{-5, p.name, {}, false};
+    };
+    QStringList names;
+    for (const char* n : {"a1.test", "b2.test", "a3.test", "b4.test", "b5.test"}) names << QString::fromLatin1(n);
+    ASSERT_TRUE(t.run(names, 1));
+    EXPECT_GT(most.load(), 1);
+    ASSERT_EQ(t.records.size(), names.size());
+    QStringList shown;
+    for (const QString& l : t.pane.lines())
+        if (l.startsWith(QStringLiteral("DNS Query"))) shown << l.section(QLatin1Char(' '), 6, 6);
+    EXPECT_EQ(shown, names);
+    for (int i = 0; i < names.size(); ++i) EXPECT_EQ(t.records[i].value(QStringLiteral("error")).toString(), names[i]);
+}
+
+// A UDP list goes through queryMany; its answers, in any order, are shown in list order.
+TEST(NsLookupTool, ListThroughOneSocketStaysInOrder)
+{
+    ToolRun t([](int) { return DnsQueryResult{0, QStringLiteral("Timeout"), {}, false}; });
+    std::vector<DnsQueryParams> batch;
+    t.tool.queryMany = [&](const std::vector<DnsQueryParams>& qs, int, const std::atomic<bool>&,
+                           const std::function<void(DnsDelivery&&)>& deliver) {
+        batch = qs;
+        // Backwards, two at a time.
+        for (int i = int(qs.size()) - 1; i >= 0; i -= 2) {
+            DnsDelivery d;
+            for (int k = i; k > i - 2 && k >= 0; --k) d.emplace_back(k, DnsQueryResult{-5, qs[size_t(k)].name, {}, false});
+            deliver(std::move(d));
+        }
+    };
+    const QStringList names{QStringLiteral("a.test"), QStringLiteral("1.2.3"), QStringLiteral("c.test"),
+                            QStringLiteral("d.test"), QStringLiteral("e.test")};
+    ASSERT_TRUE(t.run(names, 2));
+    ASSERT_EQ(batch.size(), 4u); // the invalid address asks nothing
+    EXPECT_EQ(batch[1].name, QStringLiteral("c.test"));
+    // Each first attempt came from the batch; the second went through the one-query path.
+    EXPECT_EQ(t.asked.size(), 4u);
+    QStringList firstFailures;
+    for (const QString& l : t.pane.lines())
+        if (l.startsWith(QStringLiteral("DNS Query")) && l.endsWith(QStringLiteral(".test")))
+            firstFailures << l.section(QLatin1Char(' '), 6, 6);
+    EXPECT_EQ(firstFailures, (QStringList{QStringLiteral("a.test"), QStringLiteral("c.test"), QStringLiteral("d.test"),
+                                          QStringLiteral("e.test")}));
+    ASSERT_EQ(t.records.size(), 4);
+    EXPECT_EQ(t.records[3].value(QStringLiteral("target")).toString(), QStringLiteral("e.test"));
 }
 
 TEST(NsLookupTool, Refusals)
