@@ -86,7 +86,7 @@ public:
             const QByteArray text = JsonRecord(record).toUtf8();
             std::fputs(count_ ? ",\n" : "\n", out_);
             std::fwrite(text.constData(), 1, size_t(text.size()), out_);
-            std::fflush(out_);
+            FlushSoon(out_);
         }
         ++count_;
     }
@@ -102,7 +102,7 @@ private:
         const QByteArray text = line.toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), out_);
         std::fputc('\n', out_);
-        std::fflush(out_);
+        FlushSoon(out_);
     }
     RecordFormat format_;
     std::FILE* out_;

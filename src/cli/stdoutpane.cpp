@@ -1,5 +1,25 @@
 #include "cli/stdoutpane.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <set>
+
+void FlushSoon(std::FILE* out)
+{
+    static std::set<std::FILE*> pending;
+    if (!QCoreApplication::instance()) {
+        std::fflush(out);
+        return;
+    }
+    if (!pending.insert(out).second) return;
+    if (pending.size() > 1) return; // a flush is already on its way
+    QTimer::singleShot(0, [] {
+        for (std::FILE* f : pending) std::fflush(f);
+        pending.clear();
+    });
+}
+
 QString StdoutPane::line(int index) const
 {
     // Printed lines are gone; only the last line can be read back.
@@ -42,5 +62,5 @@ void StdoutPane::emitLine(const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
     std::fputc('\n', out_);
-    std::fflush(out_);
+    FlushSoon(out_);
 }

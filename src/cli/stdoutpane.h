@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+// Flushes `out` once the event loop is next idle: a burst of lines costs one write,
+// while a line that ends a burst still shows at once.
+void FlushSoon(std::FILE* out);
+
 class StdoutPane : public OutputPane {
 public:
     explicit StdoutPane(std::FILE* out = stdout) : out_(out) {}

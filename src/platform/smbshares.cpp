@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #ifdef NETVANE_HAVE_SMBCLIENT
+#include <dlfcn.h>
 #include <libsmbclient.h>
 #endif
 
@@ -27,6 +29,63 @@ QMutex& LibraryLock()
     return lock;
 }
 
+// The library is loaded on first use, not at start: it brings some seventy
+// libraries with it, which would double the start-up time of every run.
+struct SmbLibrary {
+    decltype(&smbc_new_context) newContext = nullptr;
+    decltype(&smbc_free_context) freeContext = nullptr;
+    decltype(&smbc_init_context) initContext = nullptr;
+    decltype(&smbc_setDebug) setDebug = nullptr;
+    decltype(&smbc_setOptionUserData) setUserData = nullptr;
+    decltype(&smbc_getOptionUserData) getUserData = nullptr;
+    decltype(&smbc_setFunctionAuthDataWithContext) setAuth = nullptr;
+    decltype(&smbc_setTimeout) setTimeout = nullptr;
+    decltype(&smbc_setOptionUseKerberos) setUseKerberos = nullptr;
+    decltype(&smbc_setOptionFallbackAfterKerberos) setFallbackAfterKerberos = nullptr;
+    decltype(&smbc_setOptionNoAutoAnonymousLogin) setNoAutoAnonymousLogin = nullptr;
+    decltype(&smbc_getFunctionOpendir) opendir = nullptr;
+    decltype(&smbc_getFunctionReaddir) readdir = nullptr;
+    decltype(&smbc_getFunctionClosedir) closedir = nullptr;
+    QString error; // empty when every function was found
+};
+
+const SmbLibrary& Smb()
+{
+    static const SmbLibrary lib = [] {
+        SmbLibrary l;
+        void* h = ::dlopen("libsmbclient.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            l.error = QStringLiteral("SMB client library (libsmbclient) not available: ") +
+                      QString::fromLocal8Bit(::dlerror());
+            return l;
+        }
+        bool ok = true;
+        const auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(h, name));
+            if (!fn && ok) {
+                ok = false;
+                l.error = QStringLiteral("SMB client library (libsmbclient) lacks ") + QLatin1String(name);
+            }
+        };
+        bind(l.newContext, "smbc_new_context");
+        bind(l.freeContext, "smbc_free_context");
+        bind(l.initContext, "smbc_init_context");
+        bind(l.setDebug, "smbc_setDebug");
+        bind(l.setUserData, "smbc_setOptionUserData");
+        bind(l.getUserData, "smbc_getOptionUserData");
+        bind(l.setAuth, "smbc_setFunctionAuthDataWithContext");
+        bind(l.setTimeout, "smbc_setTimeout");
+        bind(l.setUseKerberos, "smbc_setOptionUseKerberos");
+        bind(l.setFallbackAfterKerberos, "smbc_setOptionFallbackAfterKerberos");
+        bind(l.setNoAutoAnonymousLogin, "smbc_setOptionNoAutoAnonymousLogin");
+        bind(l.opendir, "smbc_getFunctionOpendir");
+        bind(l.readdir, "smbc_getFunctionReaddir");
+        bind(l.closedir, "smbc_getFunctionClosedir");
+        return l;
+    }();
+    return lib;
+}
+
 void Copy(char* to, int len, const QByteArray& from)
 {
     if (len <= 0) return;
@@ -37,7 +96,7 @@ void Copy(char* to, int len, const QByteArray& from)
 
 void Auth(SMBCCTX* c, const char*, const char*, char* wg, int wglen, char* un, int unlen, char* pw, int pwlen)
 {
-    const auto* creds = static_cast<const SmbContext::Credentials*>(smbc_getOptionUserData(c));
+    const auto* creds = static_cast<const SmbContext::Credentials*>(Smb().getUserData(c));
     Copy(wg, wglen, QByteArray());
     Copy(un, unlen, creds ? creds->user : QByteArray());
     Copy(pw, pwlen, creds ? creds->password : QByteArray());
@@ -45,23 +104,28 @@ void Auth(SMBCCTX* c, const char*, const char*, char* wg, int wglen, char* un, i
 
 } // namespace
 
-bool SmbAvailable() { return true; }
+bool SmbAvailable()
+{
+    return Smb().error.isEmpty();
+}
 
 SmbContext::SmbContext(const QString& user, const QString& password, int timeoutMs)
     : creds_{user.toUtf8(), password.toUtf8()}
 {
     QMutexLocker hold(&LibraryLock());
-    SMBCCTX* c = smbc_new_context();
+    const SmbLibrary& smb = Smb();
+    if (!smb.error.isEmpty()) return;
+    SMBCCTX* c = smb.newContext();
     if (!c) return;
-    smbc_setDebug(c, 0);
-    smbc_setOptionUserData(c, &creds_);
-    smbc_setFunctionAuthDataWithContext(c, Auth);
-    smbc_setTimeout(c, timeoutMs);
-    smbc_setOptionUseKerberos(c, false);
-    smbc_setOptionFallbackAfterKerberos(c, true);
-    smbc_setOptionNoAutoAnonymousLogin(c, !creds_.user.isEmpty());
-    if (!smbc_init_context(c)) {
-        smbc_free_context(c, 1);
+    smb.setDebug(c, 0);
+    smb.setUserData(c, &creds_);
+    smb.setAuth(c, Auth);
+    smb.setTimeout(c, timeoutMs);
+    smb.setUseKerberos(c, false);
+    smb.setFallbackAfterKerberos(c, true);
+    smb.setNoAutoAnonymousLogin(c, !creds_.user.isEmpty());
+    if (!smb.initContext(c)) {
+        smb.freeContext(c, 1);
         return;
     }
     ctx_ = c;
@@ -70,7 +134,7 @@ SmbContext::SmbContext(const QString& user, const QString& password, int timeout
 SmbContext::~SmbContext()
 {
     QMutexLocker hold(&LibraryLock());
-    if (ctx_) smbc_free_context(static_cast<SMBCCTX*>(ctx_), 1);
+    if (ctx_) Smb().freeContext(static_cast<SMBCCTX*>(ctx_), 1);
 }
 
 SmbListing SmbContext::listShares(const QString& host)
@@ -79,19 +143,20 @@ SmbListing SmbContext::listShares(const QString& host)
     auto* c = static_cast<SMBCCTX*>(ctx_);
     if (!c) {
         out.error = ENOSYS;
-        out.errorText = QString::fromLocal8Bit(std::strerror(ENOSYS));
+        out.errorText = SmbAvailable() ? QString::fromLocal8Bit(std::strerror(ENOSYS)) : Smb().error;
         return out;
     }
+    const SmbLibrary& smb = Smb();
     const QByteArray url = "smb://" + host.toUtf8() + "/";
     QMutexLocker hold(&LibraryLock());
     errno = 0;
-    SMBCFILE* dir = smbc_getFunctionOpendir(c)(c, url.constData());
+    SMBCFILE* dir = smb.opendir(c)(c, url.constData());
     if (!dir) {
         out.error = errno ? errno : EIO;
         out.errorText = QString::fromLocal8Bit(std::strerror(out.error));
         return out;
     }
-    while (smbc_dirent* e = smbc_getFunctionReaddir(c)(c, dir)) {
+    while (smbc_dirent* e = smb.readdir(c)(c, dir)) {
         SmbShare s;
         s.name = QString::fromUtf8(static_cast<const char*>(e->name)); // not the array overload: name[1] is a stub
         s.comment = e->comment ? QString::fromUtf8(static_cast<const char*>(e->comment)) : QString();
@@ -105,7 +170,7 @@ SmbListing SmbContext::listShares(const QString& host)
         if (s.type != 3 && s.name.endsWith(QLatin1Char('$'))) continue;
         out.shares.append(s);
     }
-    smbc_getFunctionClosedir(c)(c, dir);
+    smb.closedir(c)(c, dir);
     return out;
 }
 
