@@ -87,6 +87,37 @@ private Q_SLOTS:
         ::close(fd2);
         ::close(fd);
     }
+
+    // OK on the options dialog with another address family takes a new snapshot of that family.
+    void optionsOkAppliesTheFamily()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        QCOMPARE(::listen(fd, 1), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        const QString port = QString::number(ntohs(a.sin_port));
+        QFile comm(QStringLiteral("/proc/self/comm"));
+        QVERIFY(comm.open(QIODevice::ReadOnly));
+        const QString owner = QString::fromLocal8Bit(comm.readAll()).trimmed() + QLatin1Char(':') + QString::number(::getpid());
+
+        Options().ConnList.RefrehTime = 600000; // no timer refresh during the test
+        Options().ConnList.ConnIPVer = 0;
+        auto w = initialisedWindow();
+        QAbstractItemModel* model = w->toolPage(ConnectionsPageIndex)->list()->model();
+        w->SelectToolPage(ConnectionsPageIndex);
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(model, port, owner) >= 0, 10000);
+        Options().ConnList.ConnIPVer = 1;
+        w->optionsAccepted();
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(model, port, owner) < 0, 10000);
+        Options().ConnList.ConnIPVer = 2;
+        w->optionsAccepted();
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(model, port, owner) >= 0, 10000);
+        ::close(fd);
+    }
 };
 
 NETVANE_UI_TEST_MAIN(ConnectionsPageTest)

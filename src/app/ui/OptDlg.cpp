@@ -2019,6 +2019,7 @@ bool TOptionsDlg::ShowModal(TMainForm* window, int scanListTool)
             window->stayOnTop();
             if (Options().Environ.CurrPageSave) window->saveToolFieldsGroup(ActivePageField);
             window->ApplyPreferences();
+            window->optionsAccepted();
         }
     } else {
         CancelClick();

@@ -750,6 +750,12 @@ void TMainForm::ApplyPreferences()
     setStatusbarShown(o.Environ.StatusbarVisible);
 }
 
+void TMainForm::optionsAccepted()
+{
+    for (ToolPage* page : toolPages_)
+        if (page && page->binding()) page->binding()->optionsAccepted();
+}
+
 void TMainForm::stayOnTop()
 {
     const bool on = Options().Environ.StayFormTop;

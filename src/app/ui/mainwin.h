@@ -84,6 +84,8 @@ public:
 
     // View.
     void ApplyPreferences();
+    // Tells every page's binding that the options dialog was closed with OK.
+    void optionsAccepted();
     // Keeps the window above others as StayFormTop says.
     void stayOnTop();
     void ApplyPalette(const QColor& background, const QColor& text);

@@ -108,6 +108,7 @@ public:
     virtual bool playsSound(ToolOutcome outcome) const { return outcome == ToolOutcome::Completed; }
     virtual void pageActivated() {}               // the page became the active page
     virtual void windowActivated() {}             // the main window became active, this page in front
+    virtual void optionsAccepted() {}             // the options dialog was closed with OK
     virtual void clearResults();                  // Clear command (default: empty the pane)
     // What Find searches on a searchable page (default: the pane, else the list).
     virtual QWidget* searchTarget() const;

@@ -45,6 +45,13 @@ public:
     bool start() override { return false; }   // no Start button: the page refreshes itself
     void pageActivated() override { refresh(); }
     void windowActivated() override {}
+    // A changed address family takes a new snapshot; the active page refreshes anyway.
+    void optionsAccepted() override
+    {
+        const bool changed = family_ != Options().ConnList.ConnIPVer;
+        const bool active = page()->window() && page()->window()->ActivePageIndex() == ConnectionsPageIndex;
+        if (changed || active) refresh();
+    }
 
     // Page refresh: the snapshot is taken on a worker; the rest follows when it is in.
     void refresh()
@@ -55,6 +62,7 @@ public:
             return;
         }
         const int family = Options().ConnList.ConnIPVer;
+        family_ = family;
         watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
     }
 
@@ -180,6 +188,7 @@ private:
     QTreeView* view_;
     ConnectionsModel model_;
     TQxConnectionList list_;
+    int family_ = -1; // the address family of the last snapshot asked for
     ConnLog log_;
     ConnNameResolver names_;
     QTimer timer_;
