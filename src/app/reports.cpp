@@ -476,8 +476,8 @@ QString ListJson(const ReportList& list)
     for (const ReportRow& row : list.rows) {
         QStringList members;
         for (int i = 0; i < list.columns.size(); ++i)
-            members << JsonString(list.columns.at(i).caption) + QStringLiteral(": ") + JsonString(row.cells.value(i));
-        objects << QStringLiteral("{") + members.join(QStringLiteral(", ")) + QStringLiteral("}");
+            members << JsonString(list.columns.at(i).caption) + QLatin1Char(':') + JsonString(row.cells.value(i));
+        objects << QStringLiteral("{") + members.join(QLatin1Char(',')) + QStringLiteral("}");
     }
     return objects.isEmpty() ? QStringLiteral("[]\n") : QStringLiteral("[\n") + objects.join(QStringLiteral(",\n")) + QStringLiteral("\n]\n");
 }

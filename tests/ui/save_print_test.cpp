@@ -8,6 +8,7 @@
 #include "app/ui/saveprint.h"
 #include "app/ui/textpane.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,6 +77,42 @@ QString pdfText(const QString& pdf)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// A tool that writes one pane line and one record per start.
+class RecordingTool : public Tool {
+public:
+    RecordingTool(OutputPane& pane, QObject* parent) : Tool(parent), pane_(pane) {}
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    QStringList recordFields() const override { return {QStringLiteral("host"), QStringLiteral("note")}; }
+    void run(const QString& host, const QString& note)
+    {
+        AppendLine(pane_, host);
+        ResultRecord r;
+        r.kind = QStringLiteral("test");
+        r.add(QStringLiteral("host"), host).add(QStringLiteral("note"), note);
+        Q_EMIT record(r);
+        finishLater(ToolOutcome::Completed);
+    }
+
+private:
+    OutputPane& pane_;
+};
+
+class RecordingBinding : public ToolBinding {
+public:
+    explicit RecordingBinding(ToolPage* page) : ToolBinding(page)
+    {
+        tool_ = new RecordingTool(*page->pane(), this);
+        bindTool(tool_);
+    }
+    bool start() override
+    {
+        tool_->run(page()->box1()->currentText(), QStringLiteral("say \"<hi>\""));
+        return true;
+    }
+    RecordingTool* tool_;
+};
 
 } // namespace
 
@@ -224,6 +261,55 @@ private Q_SLOTS:
         SaveasHTML1Click(*w);
         QCOMPARE(ask.texts("information"), QStringList{QStringLiteral("No available information to save")});
         QVERIFY(!ask.texts("exec").contains(QStringLiteral("SaveDialog2")));
+    }
+
+    // A pane page saves its tool's records as netvane-cli --format writes them,
+    // those of every run its pane still shows.
+    void paneRecordsSaveAsCsvAndJson()
+    {
+        unbindAllPages();
+        RegisterToolBinding(FingerPageIndex, [](ToolPage* p) -> ToolBinding* { return new RecordingBinding(p); });
+        auto w = std::make_unique<TMainForm>();
+        w->InitializeMainWindow();
+        unbindAllPages();
+        FakeAsker ask;
+        QTemporaryDir dir;
+        w->SelectToolPage(FingerPageIndex);
+        ToolPage* tp = w->toolPage(FingerPageIndex);
+        for (const char* host : {"alpha", "beta,gamma"}) {
+            tp->box1()->setEditText(QLatin1String(host));
+            tp->start();
+            QVERIFY(waitIdle(tp));
+        }
+        struct {
+            const char* file;
+            QByteArray expected;
+        } cases[] = {
+            {"finger.csv", "host,note\nalpha,\"say \"\"<hi>\"\"\"\n\"beta,gamma\",\"say \"\"<hi>\"\"\"\n"},
+            {"finger.json", "[\n{\"host\":\"alpha\",\"note\":\"say \\\"<hi>\\\"\"},\n"
+                            "{\"host\":\"beta,gamma\",\"note\":\"say \\\"<hi>\\\"\"}\n]\n"},
+            {"finger.log", "alpha\r\n\r\nbeta,gamma\r\n\r\n"},
+        };
+        for (const auto& c : cases) {
+            const QString path = QDir(dir.path()).filePath(QLatin1String(c.file));
+            ask.onExec = [&](QDialog& dialog) {
+                static_cast<QFileDialog&>(dialog).selectFile(path);
+                return int(QDialog::Accepted);
+            };
+            Saveas1Click(*w);
+            QCOMPARE(readAll(path), c.expected);
+        }
+        // Cancel writes nothing and keeps the stored name.
+        ask.onExec = [&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(QDir(dir.path()).filePath(QStringLiteral("no.log")));
+            return int(QDialog::Rejected);
+        };
+        Saveas1Click(*w);
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("no.log"))));
+        QCOMPARE(saveWin(*w).fileName(FingerPageIndex), QStringLiteral("finger.log"));
+        // Clear empties the records with the pane.
+        w->toolPage(FingerPageIndex)->clearResults();
+        QVERIFY(tp->records().isEmpty());
     }
 
     void fileMenuFollowsThePage_data()

@@ -302,7 +302,7 @@ TEST(Reports, ListCsvAndJsonQuoteTheirValues)
     l.rows << ReportRow{{QStringLiteral("a,b"), QStringLiteral("say \"hi\"")}} << ReportRow{{QStringLiteral("c")}};
     EXPECT_EQ(ListCsv(l), QStringLiteral("Host,Comment\r\n\"a,b\",\"say \"\"hi\"\"\"\r\nc,\r\n"));
     EXPECT_EQ(ListJson(l),
-              QStringLiteral("[\n{\"Host\": \"a,b\", \"Comment\": \"say \\\"hi\\\"\"},\n{\"Host\": \"c\", \"Comment\": \"\"}\n]\n"));
+              QStringLiteral("[\n{\"Host\":\"a,b\",\"Comment\":\"say \\\"hi\\\"\"},\n{\"Host\":\"c\",\"Comment\":\"\"}\n]\n"));
     ResultRecord r;
     r.kind = QStringLiteral("port");
     r.add(QStringLiteral("host"), QStringLiteral("127.0.0.1")).add(QStringLiteral("port"), 22);
