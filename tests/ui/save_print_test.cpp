@@ -312,6 +312,53 @@ private Q_SLOTS:
         QVERIFY(tp->records().isEmpty());
     }
 
+    // Save as HTML of the pane pages: the report from the pane (even an empty
+    // one), HTTP's received body unchanged.
+    void saveAsHtmlOfPanePages()
+    {
+        auto w = window();
+        FakeAsker ask;
+        QTemporaryDir dir;
+        QString offered;
+        QString path;
+        ask.onExec = [&](QDialog& dialog) {
+            auto& fd = static_cast<QFileDialog&>(dialog);
+            offered = QFileInfo(fd.selectedFiles().value(0)).fileName();
+            fd.selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        struct {
+            int page;
+            QStringList lines;
+            const char* offered;
+            QByteArray expect;
+        } cases[] = {
+            {PortScanPageIndex, {"Address : 127.0.0.1", "Port  25 ... Ok !     data received.  ", "220 <b>mail</b>", "Done"},
+             "ScanPort.HTM", "220 &lt;b&gt;mail&lt;/b&gt;"},
+            {UdpScanPageIndex, {}, "UDPScan.HTM", "<title>UDP Scanner Report</title>"},
+            {InfoPageIndex, {"--- CPU ---", "Model: <x>"}, "Info.HTM", "&lt;x&gt;"},
+        };
+        for (const auto& c : cases) {
+            w->SelectToolPage(c.page);
+            fillPane(*w, c.page, c.lines);
+            path = QDir(dir.path()).filePath(QStringLiteral("page%1.htm").arg(c.page));
+            SaveasHTML1Click(*w);
+            QCOMPARE(offered, QLatin1String(c.offered));
+            const QByteArray html = readAll(path);
+            QVERIFY2(html.contains(c.expect), html.constData());
+            QVERIFY(html.endsWith("</body></html>\r\n"));
+        }
+
+        const PageSaver before = pageSaver(HttpPageIndex);
+        RegisterPageSaver(HttpPageIndex, PageSaver{.htmlBytes = [](ToolPage*) { return QByteArray("<p>body</p>"); }});
+        w->SelectToolPage(HttpPageIndex);
+        path = QDir(dir.path()).filePath(QStringLiteral("http.htm"));
+        SaveasHTML1Click(*w);
+        RegisterPageSaver(HttpPageIndex, before);
+        QCOMPARE(offered, QStringLiteral("HTTP.HTM"));
+        QCOMPARE(readAll(path), QByteArray("<p>body</p>\r\n"));
+    }
+
     void fileMenuFollowsThePage_data()
     {
         QTest::addColumn<int>("page");
