@@ -1,4 +1,5 @@
 #include "app/ui/mainwin.h"
+#include "app/ui/saveprint.h"
 
 #include "app/datafolder.h"
 #include "app/history.h"
@@ -191,6 +192,27 @@ void TMainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
     fileMenu_ = bar->addMenu(QStringLiteral("&File"));
+    QAction* saveText = fileMenu_->addAction(QStringLiteral("Save as &Text..."), this, [this] { Saveas1Click(*this); });
+    saveText->setObjectName(QStringLiteral("Saveas1"));
+    saveText->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    QAction* saveHtml = fileMenu_->addAction(QStringLiteral("Save as &HTML..."), this, [this] { SaveasHTML1Click(*this); });
+    saveHtml->setObjectName(QStringLiteral("SaveasHTML1"));
+    saveHtml->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
+    QAction* saveAll = fileMenu_->addAction(QStringLiteral("Save &All..."), this, [this] { SaveToFile1Click(*this); });
+    saveAll->setObjectName(QStringLiteral("SaveToFile1"));
+    saveAll->setStatusTip(QStringLiteral("Save results to file"));
+    fileMenu_->addSeparator();
+    QAction* print = fileMenu_->addAction(QStringLiteral("&Print..."), this, [this] { Print1Click(*this); });
+    print->setObjectName(QStringLiteral("Print1"));
+    print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    print->setStatusTip(QStringLiteral("Print"));
+    fileMenu_->addSeparator();
+    connect(fileMenu_, &QMenu::aboutToShow, this, [=, this] {
+        const FileMenuState state = fileMenuStateFor(ActivePageIndex());
+        saveText->setEnabled(state.saveText);
+        saveHtml->setEnabled(state.saveHtml);
+        print->setEnabled(state.print);
+    });
     QAction* exitAction = fileMenu_->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
     exitAction->setShortcut(QKeySequence(QStringLiteral("Alt+X")));
     exitAction->setObjectName(QStringLiteral("Exit1"));

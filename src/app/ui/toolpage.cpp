@@ -113,11 +113,13 @@ void ToolBinding::bindTool(Tool* tool)
         if (p >= 0) Q_EMIT progress(p);
     });
     connect(tool, &Tool::finished, this, &ToolBinding::finished);
+    connect(tool, &Tool::record, this, [this](const ResultRecord& r) { records_.append(r); });
 }
 
 void ToolBinding::clearResults()
 {
     if (page_->pane()) page_->pane()->clear();
+    records_.clear();
 }
 
 QWidget* ToolBinding::searchTarget() const
@@ -430,13 +432,26 @@ void ToolPage::setStatusIconVisible(bool on)
     if (statusIcon_) statusIcon_->setVisible(on);
 }
 
+QList<ResultRecord> ToolPage::records() const
+{
+    return binding_ ? binding_->records() : QList<ResultRecord>();
+}
+
+QStringList ToolPage::recordFields() const
+{
+    return binding_ && binding_->tool() ? binding_->tool()->recordFields() : QStringList();
+}
+
 void ToolPage::start()
 {
     if (running_ || !binding_) return;
     if (repeat_) repeat_->stop();
     const GlobalOptions& options = Options();
     const bool automatic = binding_->automatic();
-    if (options.Environ.ClearOldInfo && pane_ && !automatic) pane_->clear();
+    if (options.Environ.ClearOldInfo && pane_ && !automatic) {
+        pane_->clear();
+        binding_->clearRecords();
+    }
     // A latching page's state is saved at close instead.
     if (def().saveGroup != NoSaveGroup && def().strip != StripKind::Latching && !automatic)
         window_->saveToolFieldsGroup(def().saveGroup);

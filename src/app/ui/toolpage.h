@@ -122,6 +122,9 @@ public:
     virtual void applyFields(const ToolFieldMap&) {}
 
     Tool* tool() const { return tool_; }
+    // The records the bound tool emitted since the page's results were last cleared.
+    const QList<ResultRecord>& records() const { return records_; }
+    void clearRecords() { records_.clear(); }
 
 Q_SIGNALS:
     void progress(double percent); // scanners: 0..100
@@ -134,6 +137,7 @@ protected:
 private:
     ToolPage* page_;
     Tool* tool_ = nullptr;
+    QList<ResultRecord> records_;
 };
 
 class ToolPage : public QObject {
@@ -173,6 +177,9 @@ public:
     QWidget* searchTarget() const; // null when the page is not searchable
     void clearResults();           // nothing when the page is not cleared
     QList<QWidget*> paletteWidgets() const;
+    // The bound tool's records (as its pane shows them) and their field names.
+    QList<ResultRecord> records() const;
+    QStringList recordFields() const;
 
     // Boxes whose Enter key starts the tool (box1/box2 are registered already).
     void addInputBox(QWidget* box);

@@ -5,6 +5,7 @@
 #include "app/ui/asker.h"
 #include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/saveprint.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "app/ui/toolpage.h"
@@ -35,6 +36,8 @@ public:
         return tool_->start(request);
     }
 
+    HttpTool* httpTool() const { return tool_; }
+
 private:
     HttpTool* tool_;
 };
@@ -42,6 +45,13 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(HttpPageIndex, HttpBinding);
+
+// Save as HTML writes the last received body as it came.
+static const bool httpSaver = RegisterPageSaver(HttpPageIndex, PageSaver{
+    .htmlBytes = [](ToolPage* page) {
+        auto* binding = dynamic_cast<HttpBinding*>(page->binding());
+        return binding ? binding->httpTool()->lastBody() : QByteArray();
+    }});
 
 NETVANE_SHELL_HOOK(ShellHook::LaunchBrowser, [](TMainForm& window) {
     auto* box = window.findChild<QComboBox*>(QStringLiteral("URLCombo"));

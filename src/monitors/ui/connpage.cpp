@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/saveprint.h"
 #include "app/ui/toolpage.h"
 #include "monitors/connlog.h"
 #include "monitors/connmodel.h"
@@ -43,6 +44,7 @@ public:
     }
 
     bool start() override { return false; }   // no Start button: the page refreshes itself
+    const ConnectionsModel& model() const { return model_; }
     void pageActivated() override { refresh(); }
     void windowActivated() override {}
     // A changed address family takes a new snapshot; the active page refreshes anyway.
@@ -199,3 +201,11 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(ConnectionsPageIndex, ConnectionsBinding);
+
+// Save as Text and Save All write the page's text report.
+static const bool connectionsSaver = RegisterPageSaver(ConnectionsPageIndex, PageSaver{
+    .textLines = [](ToolPage* page) {
+        auto* binding = dynamic_cast<ConnectionsBinding*>(page->binding());
+        return binding ? ConnReportLines(binding->model(), Options().ConnList.ConnShowPorts, QDateTime::currentDateTime())
+                       : QStringList();
+    }});

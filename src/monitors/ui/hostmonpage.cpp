@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/ui/asker.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/saveprint.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
 #include "clients/trace.h"
@@ -554,6 +555,12 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(HostMonPageIndex, HostMonBinding);
+
+// Save as HTML on this page is the page's own "&Create HTML report ...".
+static const bool hostMonSaver = RegisterPageSaver(HostMonPageIndex, PageSaver{
+    .htmlCommand = [](ToolPage* page) {
+        if (auto* binding = dynamic_cast<HostMonBinding*>(page->binding())) binding->HtmlReportClick();
+    }});
 
 NETVANE_SHELL_HOOK(ShellHook::HostMonitor, [](TMainForm& window) -> QString {
     ToolPage* page = window.toolPage(HostMonPageIndex);

@@ -1,0 +1,645 @@
+#include "app/ui/saveprint.h"
+
+#include "app/datafolder.h"
+#include "app/inifile.h"
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/mainwin.h"
+#include "app/ui/shellhooks.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "scanners/portscan.h"
+#include "scanners/PortList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QString Section = QStringLiteral("SaveDlg");
+
+const SaveRowDef Rows[] = {
+    {InfoPageIndex, "LocalInfo", "Local Info", "InfoFile", "InfoFile", "Info.Log", "InfoFileCheck", 0},
+    {ConnectionsPageIndex, "Connects", "Connections", "ConnectsFile", "ConnectsFile", "Connects.Log", "ConnectsFileCheck", 0},
+    {NetBIOSPageIndex, "NetBIOS", "NetBIOS Info", "NetBIOSFile", "NetBIOSFile", "NetBIOS.Log", "NetBIOSFileCheck", 0},
+    {NBScanPageIndex, "NBScanChk", "NB Scanner", "NBScanFile", "NBScanFile", "NBScan.Log", "NBScanCheck", 0},
+    {SnmpScanPageIndex, "snmpScanChk", "SNMP Scanner", "SnmpScanFile", "SnmpScanFile", "SnmpScan.Log", "SnmpScanCheck", 0},
+    {NameScanPageIndex, "Scanner", "Name Scanner", "ScannerFile", "Scan1File", "Scanner.Log", "Scan1FileCheck", 1},
+    {PortScanPageIndex, "ScanPorts", "Port Scanner", "PortsFile", "PortsFile", "ScanPort.Log", "PortsFileCheck", 1},
+    {UdpScanPageIndex, "Udp", "UDP Scanner", "UdpFile", "UDPScanFile", "UDPScan.Log", "UDPScanCheck", 0},
+    {PingScanPageIndex, "Ping", "Ping Scanner", "PingFile", "PingFile", "Ping.Log", "PingFileCheck", 0},
+    {TracePageIndex, "Trace", "Trace", "TraceFile", "TraceFile", "Trace.Log", "TraceFileCheck", 1},
+    {WhoIsPageIndex, "WhoIs", "Who Is", "WhoIsFile", "WhoIsFile", "WhoIs.Log", "WhoIsFileCheck", 0},
+    {FingerPageIndex, "Finger", "Finger", "FingerFile", "FingerFile", "Finger.Log", "FingerFileCheck", 0},
+    {LookUpPageIndex, "LookUp", "LookUp", "LookUpFile", "LookUpFile", "LookUp.Log", "LookUpFileCheck", 0},
+    {TimePageIndex, "Time", "Time", "TimeFile", "TimeFile", "Time.Log", "TimeFileCheck", 0},
+    {TelnetPageIndex, "Telnet", "Telnet", "TelnetFile", "TelnetFile", "Telnet.Log", "TelnetFileCheck", 0},
+    {HttpPageIndex, "Http", "HTTP", "HttpFile", "HttpFile", "HTTP.Log", "HTTPCheck", 0},
+    {TrapPageIndex, "Trap", "Trap Watcher", "TrapFile", "TrapFile", "Traps.txt", "TrapsCheck", 0},
+};
+
+int rowOf(int page)
+{
+    for (int i = 0; i < int(std::size(Rows)); ++i)
+        if (Rows[i].page == page) return i;
+    return -1;
+}
+
+bool isListPage(int page)
+{
+    return page == NBScanPageIndex || page == ConnectionsPageIndex || page == TrapPageIndex || page == SnmpScanPageIndex;
+}
+
+std::array<PageSaver, PageCount>& savers()
+{
+    static std::array<PageSaver, PageCount> table;
+    return table;
+}
+
+// The SNMP description column's cap: its on-screen width in average characters, plus 4.
+int snmpDescriptionLimit(const QTreeView* view)
+{
+    const QFontMetrics fm(view->font());
+    const int average = std::max(1, fm.horizontalAdvance(QStringLiteral("Connection closed by the Windows")) / 32);
+    return view->header()->sectionSize(3) / average + 4;
+}
+
+enum class FileKind { Text, Csv, Json };
+
+FileKind kindOf(const QFileDialog& dialog, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("csv")) return FileKind::Csv;
+    if (suffix == QStringLiteral("json")) return FileKind::Json;
+    const QString filter = dialog.selectedNameFilter();
+    if (filter.startsWith(QStringLiteral("CSV"))) return FileKind::Csv;
+    if (filter.startsWith(QStringLiteral("JSON"))) return FileKind::Json;
+    return FileKind::Text;
+}
+
+// The page's text (its table or report for list pages, its pane's lines else);
+// false when the page has nothing that saves as text.
+bool pageTextLines(ToolPage* tp, QStringList* lines)
+{
+    const int page = tp->index();
+    if (page == NBScanPageIndex && tp->list()) {
+        *lines = NBScanTextReport(reportListOf(tp->list()));
+        return true;
+    }
+    if (page == SnmpScanPageIndex && tp->list()) {
+        *lines = SnmpScanTextReport(reportListOf(tp->list()), snmpDescriptionLimit(tp->list()));
+        return true;
+    }
+    if (pageSaver(page).textLines) {
+        *lines = pageSaver(page).textLines(tp);
+        return true;
+    }
+    if (tp->pane()) {
+        *lines = tp->pane()->lines();
+        return true;
+    }
+    return false;
+}
+
+QByteArray pageData(ToolPage* tp, FileKind kind)
+{
+    if (kind != FileKind::Text && tp->list() && !tp->pane()) {
+        const ReportList list = reportListOf(tp->list());
+        return (kind == FileKind::Csv ? ListCsv(list) : ListJson(list)).toUtf8();
+    }
+    if (kind == FileKind::Csv) return RecordsCsv(tp->recordFields(), tp->records()).toUtf8();
+    if (kind == FileKind::Json) return RecordsJson(tp->records()).toUtf8();
+    QStringList lines;
+    pageTextLines(tp, &lines);
+    return LinesBytes(lines);
+}
+
+QString startFolder()
+{
+    return QDir::currentPath();
+}
+
+bool writeOrSay(QWidget* parent, const QString& path, const QByteArray& data, bool append)
+{
+    QString error;
+    if (WriteReportFile(path, data, append, &error)) return true;
+    asker().error(parent, QStringLiteral("Cannot write \"") + QDir::toNativeSeparators(path) + QStringLiteral("\": ") + error);
+    return false;
+}
+
+} // namespace
+
+std::span<const SaveRowDef> SaveRows()
+{
+    return Rows;
+}
+
+QList<int> SaveAllOrder()
+{
+    return {InfoPageIndex,  NameScanPageIndex, PortScanPageIndex,    PingScanPageIndex, TracePageIndex,  WhoIsPageIndex,
+            FingerPageIndex, LookUpPageIndex,  TimePageIndex,        TelnetPageIndex,   NetBIOSPageIndex, NBScanPageIndex,
+            ConnectionsPageIndex, UdpScanPageIndex, HttpPageIndex, TrapPageIndex, SnmpScanPageIndex};
+}
+
+bool RegisterPageSaver(int pageIndex, PageSaver saver)
+{
+    if (pageIndex < 0 || pageIndex >= PageCount) return false;
+    savers()[size_t(pageIndex)] = std::move(saver);
+    return true;
+}
+
+const PageSaver& pageSaver(int pageIndex)
+{
+    static const PageSaver none;
+    if (pageIndex < 0 || pageIndex >= PageCount) return none;
+    return savers()[size_t(pageIndex)];
+}
+
+// ---------------------------------------------------------------------------
+// The "Save to file" dialog
+
+TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SaveWin"));
+    setWindowTitle(QStringLiteral("Save to file"));
+    auto* column = new QVBoxLayout(this);
+
+    auto* dirRow = new QHBoxLayout;
+    dirRow->addWidget(new QLabel(QStringLiteral("Directory")));
+    dir_ = new QLineEdit;
+    dir_->setObjectName(QStringLiteral("BaseDir"));
+    dirRow->addWidget(dir_, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."));
+    browse->setObjectName(QStringLiteral("BaseDirBrowse"));
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Directory"), dir_->text());
+        if (!d.isEmpty()) dir_->setText(d);
+    });
+    dirRow->addWidget(browse);
+    column->addLayout(dirRow);
+
+    auto* box = new QGroupBox(QStringLiteral("if file present"));
+    box->setObjectName(QStringLiteral("SaveMode"));
+    auto* modeRow = new QHBoxLayout(box);
+    mode_ = new QButtonGroup(this);
+    const char* const modes[] = {"Overwrite", "Append"};
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new QRadioButton(QString::fromLatin1(modes[i]));
+        r->setObjectName(QStringLiteral("SaveMode%1").arg(i));
+        mode_->addButton(r, i);
+        modeRow->addWidget(r);
+    }
+    column->addWidget(box);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->addWidget(new QLabel(QStringLiteral("<b>Utility</b>")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("<b>File name</b>")), 0, 1);
+    int r = 1;
+    for (const SaveRowDef& row : Rows) {
+        auto* check = new QCheckBox(QString::fromLatin1(row.caption));
+        check->setObjectName(QString::fromLatin1(row.checkName));
+        auto* file = new QLineEdit;
+        file->setObjectName(QString::fromLatin1(row.fileName));
+        grid->addWidget(check, r, 0);
+        grid->addWidget(file, r, 1);
+        checks_ << check;
+        files_ << file;
+        ++r;
+    }
+    scroll->setWidget(table);
+    column->addWidget(scroll, 1);
+
+    auto* buttons = new QDialogButtonBox;
+    auto* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("SaveBtn"));
+    save->setDefault(true);
+    auto* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    resize(420, 480);
+    LoadSaveSettings();
+}
+
+void TSaveWin::LoadSaveSettings()
+{
+    IniFile ini(SettingsFilePath());
+    dir_->setText(ini.readString(Section, QStringLiteral("BaseDir")));
+    setSaveMode(ini.readInteger(Section, QStringLiteral("SaveMode"), 0));
+    for (int i = 0; i < int(std::size(Rows)); ++i) {
+        const SaveRowDef& row = Rows[i];
+        files_[i]->setText(ini.readString(Section, QString::fromLatin1(row.fileKey), QString::fromLatin1(row.fileDefault)));
+        checks_[i]->setChecked(ini.readInteger(Section, QString::fromLatin1(row.checkKey), row.checkDefault) > 0);
+    }
+}
+
+bool TSaveWin::StoreSaveSettings(QString* error)
+{
+    IniFile ini(SettingsFilePath());
+    ini.writeString(Section, QStringLiteral("BaseDir"), dir_->text());
+    ini.writeInteger(Section, QStringLiteral("SaveMode"), saveMode());
+    for (int i = 0; i < int(std::size(Rows)); ++i) {
+        ini.writeString(Section, QString::fromLatin1(Rows[i].fileKey), files_[i]->text());
+        ini.writeInteger(Section, QString::fromLatin1(Rows[i].checkKey), checks_[i]->isChecked() ? 1 : 0);
+    }
+    return ini.save(error);
+}
+
+QString TSaveWin::folder() const { return dir_->text(); }
+void TSaveWin::setFolder(const QString& folder) { dir_->setText(folder); }
+int TSaveWin::saveMode() const { return mode_->checkedId() == 1 ? 1 : 0; }
+void TSaveWin::setSaveMode(int mode) { mode_->button(mode == 1 ? 1 : 0)->setChecked(true); }
+bool TSaveWin::hasRow(int page) const { return rowOf(page) >= 0; }
+
+bool TSaveWin::isChecked(int page) const
+{
+    const int i = rowOf(page);
+    return i >= 0 && checks_[i]->isChecked();
+}
+
+void TSaveWin::setChecked(int page, bool on)
+{
+    if (const int i = rowOf(page); i >= 0) checks_[i]->setChecked(on);
+}
+
+QString TSaveWin::fileName(int page) const
+{
+    const int i = rowOf(page);
+    return i >= 0 ? files_[i]->text() : QString();
+}
+
+void TSaveWin::setFileName(int page, const QString& name)
+{
+    if (const int i = rowOf(page); i >= 0) files_[i]->setText(name);
+}
+
+TSaveWin& saveWin(TMainForm& window)
+{
+    if (auto* w = window.findChild<TSaveWin*>(QStringLiteral("SaveWin"), Qt::FindDirectChildrenOnly)) return *w;
+    return *new TSaveWin(&window);
+}
+
+// ---------------------------------------------------------------------------
+// Lists and paths
+
+ReportList reportListOf(const QTreeView* view)
+{
+    ReportList list;
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model) return list;
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        ReportColumn col;
+        col.caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        col.width = view->header()->isSectionHidden(c) ? 0 : view->header()->sectionSize(c);
+        const QVariant a = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+        const int align = a.isValid() ? a.toInt() : 0;
+        col.align = (align & Qt::AlignRight) ? 1 : (align & Qt::AlignHCenter) ? 2 : 0;
+        list.columns << col;
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        ReportRow row;
+        for (int c = 0; c < columns; ++c) row.cells << model->index(r, c).data(Qt::DisplayRole).toString();
+        list.rows << row;
+    }
+    return list;
+}
+
+QString SaveAllPath(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+FileMenuState fileMenuStateFor(int page)
+{
+    FileMenuState s;
+    s.print = page != IPMonitorPageIndex && page != TelnetPageIndex;
+    s.saveText = page != IPMonitorPageIndex && page != HostMonPageIndex;
+    s.saveHtml = page == NBScanPageIndex || page == ConnectionsPageIndex || page == HostMonPageIndex
+        || page == InfoPageIndex || page == PortScanPageIndex || page == UdpScanPageIndex || page == TrapPageIndex
+        || page == SnmpScanPageIndex;
+    return s;
+}
+
+void Saveas1Click(TMainForm& window)
+{
+    const int page = window.ActivePageIndex();
+    ToolPage* tp = window.toolPage(page);
+    TSaveWin& dlg = saveWin(window);
+    QStringList lines;
+    if (!tp || !dlg.hasRow(page) || !pageTextLines(tp, &lines)) return;
+
+    QFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(dlg.fileName(page)),
+                       QStringLiteral("Log/Text files (*.log *.txt);;CSV files (*.csv);;JSON files (*.json);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    const bool ok = asker().exec(dialog) == QDialog::Accepted;
+    const QString path = dialog.selectedFiles().value(0);
+    if (ok && !path.isEmpty()) writeOrSay(&window, path, pageData(tp, kindOf(dialog, path)), false);
+    // The list pages keep the dialog's name also when it was cancelled.
+    if ((ok || isListPage(page)) && !path.isEmpty()) {
+        dlg.setFileName(page, QFileInfo(path).fileName());
+        QString error;
+        if (!dlg.StoreSaveSettings(&error)) asker().error(&window, error);
+    }
+}
+
+void SaveasHTML1Click(TMainForm& window)
+{
+    const int page = window.ActivePageIndex();
+    ToolPage* tp = window.toolPage(page);
+    if (!tp || !(fileMenuStateFor(page).saveHtml || page == HttpPageIndex)) return;
+    const PageSaver& saver = pageSaver(page);
+    if (page == HostMonPageIndex) {
+        if (saver.htmlCommand) saver.htmlCommand(tp);
+        return;
+    }
+    if (page == HttpPageIndex && !saver.htmlBytes) return;
+    if (isListPage(page) && (!tp->list() || !tp->list()->model() || tp->list()->model()->rowCount() == 0)) {
+        asker().information(&window, QStringLiteral("No available information to save"));
+        return;
+    }
+
+    const QFileInfo start(saveWin(window).fileName(page));
+    const QString name = start.completeBaseName().isEmpty() ? QStringLiteral("report.HTM")
+                                                             : start.completeBaseName() + QStringLiteral(".HTM");
+    QFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(name),
+                       QStringLiteral("HTML files (*.htm *.html);;All files (*)"));
+    dialog.setObjectName(QStringLiteral("SaveDialog2"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QStringLiteral("htm"));
+    if (asker().exec(dialog) != QDialog::Accepted) return;
+    const QString path = dialog.selectedFiles().value(0);
+    if (path.isEmpty()) return;
+
+    const ReportContext ctx = ReportContext::fromOptions();
+    QStringList html;
+    switch (page) {
+    case NBScanPageIndex: html = NBScanHtmlReport(reportListOf(tp->list()), ctx); break;
+    case ConnectionsPageIndex:
+        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Connections report"), {}, ctx);
+        break;
+    case TrapPageIndex:
+        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Trap Watcher Info"), {}, ctx);
+        break;
+    case SnmpScanPageIndex:
+        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx);
+        break;
+    case InfoPageIndex: html = MemoHtmlReport(tp->pane()->lines(), QStringLiteral("Local Info"), ctx); break;
+    case PortScanPageIndex: {
+        PortReportNames names;
+        const auto& o = Options().Services;
+        names.showDescription = o.ShowPortDescription;
+        names.showHostMessages = Options().ScanPorts.ShowHostMessages;
+        names.showName = o.ShowPortName;
+        names.name = [](int port) { return ProgramPortList().PortName(port); };
+        names.description = [](int port) { return ProgramPortList().PortDescription(port); };
+        html = PortHtmlReport(tp->pane()->lines(), QStringLiteral("Port Scanner Report"), names, ctx);
+        break;
+    }
+    case UdpScanPageIndex:
+        html = UdpHtmlReport(UdpReportItems(tp->pane()->lines()), QStringLiteral("UDP Scanner Report"), ctx);
+        break;
+    case HttpPageIndex: writeOrSay(&window, path, saver.htmlBytes(tp) + "\r\n", false); return;
+    default: return;
+    }
+    writeOrSay(&window, path, LinesBytes(html), false);
+}
+
+void SaveToFile1Click(TMainForm& window)
+{
+    TSaveWin& dlg = saveWin(window);
+    if (asker().exec(dlg) != QDialog::Accepted) {
+        dlg.LoadSaveSettings();
+        return;
+    }
+    QString error;
+    if (!dlg.StoreSaveSettings(&error)) asker().error(&window, error);
+    const bool append = dlg.saveMode() == 1;
+    for (int page : SaveAllOrder()) {
+        if (!dlg.isChecked(page)) continue;
+        ToolPage* tp = window.toolPage(page);
+        QStringList lines;
+        if (!tp || !pageTextLines(tp, &lines)) continue;
+        const QString path = SaveAllPath(dlg.folder(), dlg.fileName(page));
+        bool ok;
+        QString why;
+        if (append && !isListPage(page))
+            ok = AppendLinesToFile(lines, path, &why);
+        else
+            ok = WriteReportFile(path, LinesBytes(lines), append, &why);
+        if (!ok) {
+            asker().error(&window, QStringLiteral("Cannot write \"") + QDir::toNativeSeparators(path)
+                                       + QStringLiteral("\": ") + why);
+            return;
+        }
+    }
+}
+
+void Print1Click(TMainForm& window)
+{
+    const int page = window.ActivePageIndex();
+    ToolPage* tp = window.toolPage(page);
+    if (!tp || !fileMenuStateFor(page).print) return;
+    const bool listPrint = isListPage(page) || page == HostMonPageIndex;
+    if (listPrint && tp->list())
+        PrintList(&window, tp->list(), window.windowTitle(), QString());
+    else if (tp->pane())
+        PrintPane(&window, tp->pane(), window.windowTitle(), QString());
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+int PrintLines(QPrinter& printer, const QStringList& lines, const QFont& font)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    painter.setFont(QFont(font, &printer));
+    const QFontMetrics fm = painter.fontMetrics();
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int height = page.height();
+    int y = 0;
+    int pages = 1;
+    for (const QString& line : lines) {
+        if (y + fm.height() > height && y > 0) {
+            printer.newPage();
+            ++pages;
+            y = 0;
+        }
+        painter.drawText(QRect(0, y, page.width(), fm.height()), Qt::AlignLeft | Qt::TextExpandTabs, line);
+        y += fm.height();
+    }
+    painter.end();
+    return pages;
+}
+
+int PrintRows(QPrinter& printer, const ReportList& list, const QList<int>& rows, const QFont& font,
+              const QFontMetrics& screen)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    painter.setFont(QFont(font, &printer));
+    painter.setPen(QPen(Qt::black, 0, Qt::SolidLine));
+    const QFontMetrics fm = painter.fontMetrics();
+    const QString sample = QStringLiteral("AaWwiItTxXzZlL ");
+    const double scale = double(fm.horizontalAdvance(sample)) / std::max(1, screen.horizontalAdvance(sample));
+    const int r = fm.boundingRect(QStringLiteral("AaWwiItTxXzZlLpP^qQ")).height() + 2;
+    const QRect pageRect = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int pageWidth = pageRect.width();
+    const int pageHeight = pageRect.height();
+    QList<int> widths;
+    for (const ReportColumn& c : list.columns) widths << int(std::lround(c.width * scale)) + 2;
+
+    auto drawText = [&](int left, int right, int top, const QString& text, int align) {
+        const int w = fm.horizontalAdvance(text);
+        int x = left + 2;
+        if (align == 1) x = right - 2 - w;
+        if (align == 2) x = left + (right - left - w) / 2;
+        painter.save();
+        painter.setClipRect(QRect(left, top, right - left, r));
+        painter.drawText(x, top + 1 + fm.ascent(), text);
+        painter.restore();
+    };
+    int left = 20, top = 20, bottom = 20;
+    auto heading = [&] {
+        left = 20;
+        for (int c = 0; c < list.columns.size(); ++c) {
+            const int right = left + widths[c];
+            painter.drawRect(QRect(QPoint(left - 1, top - 1), QPoint(right + 1, top + r + 1)));
+            drawText(left, right, top, list.columns[c].caption, list.columns[c].align);
+            left = right;
+            if (left > pageWidth) break;
+        }
+        bottom = top + r;
+    };
+    heading();
+    int pages = 1;
+    for (int row : rows) {
+        top += r + 2;
+        left = 20;
+        if (pageHeight < top + r + 20) {
+            printer.newPage();
+            ++pages;
+            top = 20;
+            heading();
+            top = 20 + r + 2;
+            left = 20;
+        }
+        const QStringList& cells = list.rows.value(row).cells;
+        for (int c = 0; c < list.columns.size(); ++c) {
+            const int right = left + widths[c];
+            if (c < cells.size()) {
+                drawText(left, right, top, cells[c], list.columns[c].align);
+                painter.drawLine(right + 1, top - 1, right + 1, top + r + 1);
+            }
+            painter.drawLine(left - 1, top - 1, left - 1, top + r + 1);
+            left = right;
+            if (left > pageWidth) break;
+        }
+        bottom = top + r;
+    }
+    painter.drawLine(19, bottom + 1, left + 1, bottom + 1);
+    painter.drawLine(21, bottom + 2, left + 1, bottom + 2);
+    painter.drawLine(23, bottom + 3, left + 1, bottom + 3);
+    painter.end();
+    return pages;
+}
+
+bool PrintPane(QWidget* parent, TextPane* pane, const QString& jobTitle, const QString& caption)
+{
+    if (!pane || pane->lineCount() == 0 || (pane->lineCount() == 1 && pane->line(0).isEmpty())) {
+        asker().information(parent, QStringLiteral("Nothing to print"));
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    if (!caption.isEmpty()) dialog.setWindowTitle(caption);
+    const bool selection = pane->hasSelectedText();
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+    if (selection) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    if (asker().exec(dialog) != QDialog::Accepted) return false;
+    QStringList lines;
+    if (printer.printRange() == QPrinter::Selection && selection) {
+        const QString all = pane->text();
+        lines = all.mid(pane->selectionStart(), pane->selectionLength()).split(QStringLiteral("\r\n"));
+    } else {
+        lines = pane->lines();
+    }
+    printer.setDocName(jobTitle);
+    return PrintLines(printer, lines, pane->font()) > 0;
+}
+
+bool PrintList(QWidget* parent, QTreeView* view, const QString& jobTitle, const QString& caption)
+{
+    if (!view || !view->model() || view->model()->rowCount() == 0) {
+        asker().information(parent, QStringLiteral("Nothing to print"));
+        return false;
+    }
+    QList<int> selected;
+    if (view->selectionModel())
+        for (const QModelIndex& i : view->selectionModel()->selectedRows()) selected << i.row();
+    std::sort(selected.begin(), selected.end());
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    if (!caption.isEmpty()) dialog.setWindowTitle(caption);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, !selected.isEmpty());
+    if (selected.size() >= 2) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    if (asker().exec(dialog) != QDialog::Accepted) return false;
+    const ReportList list = reportListOf(view);
+    QList<int> rows;
+    if (printer.printRange() == QPrinter::Selection && !selected.isEmpty()) {
+        rows = selected;
+    } else {
+        for (int i = 0; i < list.rows.size(); ++i) rows << i;
+    }
+    printer.setDocName(jobTitle);
+    return PrintRows(printer, list, rows, view->font(), view->fontMetrics()) > 0;
+}
+
+NETVANE_SHELL_HOOK(ShellHook::InitSaveDialog, [](TMainForm& window) {
+    saveWin(window);
+    return QString();
+});
+NETVANE_SHELL_HOOK(ShellHook::SaveAsText, [](TMainForm& window) {
+    Saveas1Click(window);
+    return QString();
+});
+NETVANE_SHELL_HOOK(ShellHook::SaveAsHtml, [](TMainForm& window) {
+    SaveasHTML1Click(window);
+    return QString();
+});

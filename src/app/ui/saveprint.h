@@ -1,0 +1,102 @@
+#pragma once
+// Save as Text, Save as HTML, Save All ("Save to file" dialog) and Print of
+// the active page. The writers themselves are app/reports.h.
+
+#include "app/reports.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <span>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPrinter;
+class QTreeView;
+class TMainForm;
+class TextPane;
+class ToolPage;
+
+// One row of the "Save to file" dialog.
+struct SaveRowDef {
+    int page;              // page index
+    const char* checkName; // check box objectName
+    const char* caption;
+    const char* fileName;  // file box objectName
+    const char* fileKey;   // "SaveDlg" keys and defaults
+    const char* fileDefault;
+    const char* checkKey;
+    int checkDefault;
+};
+std::span<const SaveRowDef> SaveRows();
+// Save All's order of the pages.
+QList<int> SaveAllOrder();
+
+class TSaveWin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSaveWin(QWidget* parent = nullptr);
+
+    void LoadSaveSettings();
+    bool StoreSaveSettings(QString* error = nullptr);
+
+    QString folder() const;
+    void setFolder(const QString& folder);
+    int saveMode() const;            // 0 overwrite, 1 append
+    void setSaveMode(int mode);
+    bool isChecked(int page) const;  // false for a page without a row
+    void setChecked(int page, bool on);
+    QString fileName(int page) const;
+    void setFileName(int page, const QString& name);
+    bool hasRow(int page) const;
+
+private:
+    QLineEdit* dir_ = nullptr;
+    QButtonGroup* mode_ = nullptr;
+    QList<QCheckBox*> checks_;
+    QList<QLineEdit*> files_;
+};
+
+// What a page contributes beyond its pane or list, registered by its owner.
+struct PageSaver {
+    // The page's text report (lists whose text is not a table of this layer).
+    std::function<QStringList(ToolPage*)> textLines;
+    // Save as HTML writes these bytes unchanged (HTTP's last body); null: none.
+    std::function<QByteArray(ToolPage*)> htmlBytes;
+    // Save as HTML runs this command instead (Host Monitor).
+    std::function<void(ToolPage*)> htmlCommand;
+};
+bool RegisterPageSaver(int pageIndex, PageSaver saver);
+const PageSaver& pageSaver(int pageIndex);
+
+// The list of a page as the writers see it (hidden columns have width 0).
+ReportList reportListOf(const QTreeView* view);
+
+// The path of a Save All file: the folder and the name joined, the bare name
+// when the folder is empty.
+QString SaveAllPath(const QString& folder, const QString& name);
+
+// The commands, on the active page.
+void Saveas1Click(TMainForm& window);
+void SaveasHTML1Click(TMainForm& window);
+void SaveToFile1Click(TMainForm& window);
+void Print1Click(TMainForm& window);
+struct FileMenuState {
+    bool saveText = true, saveHtml = false, print = true;
+};
+FileMenuState fileMenuStateFor(int pageIndex);
+// The "Save to file" dialog of the window (made on first use).
+TSaveWin& saveWin(TMainForm& window);
+
+// Printing. caption: the print dialog's title (empty: its own).
+bool PrintPane(QWidget* parent, TextPane* pane, const QString& jobTitle, const QString& caption);
+bool PrintList(QWidget* parent, QTreeView* view, const QString& jobTitle, const QString& caption);
+// The drawing of both, on an open printer; returns the number of pages.
+int PrintLines(QPrinter& printer, const QStringList& lines, const QFont& font);
+int PrintRows(QPrinter& printer, const ReportList& list, const QList<int>& rows, const QFont& font,
+              const QFontMetrics& screen);
