@@ -51,6 +51,15 @@ QString SizeText(qint64 kb)
     return QString::number(kb) + QStringLiteral(" Kb");
 }
 
+int LoadScale(int l1, int l2, int l3, int processors)
+{
+    if (processors >= 1) return 100;
+    const int top = qMax(l1, qMax(l2, l3));
+    return top > 199 ? int(std::lround(top * 1.3)) : 200;
+}
+
+int LoadBarValue(int value, int processors) { return processors > 1 ? value / processors : value; }
+
 QString TcpStateName(const QString& state)
 {
     static const char* const names[] = {"INVALID",    "CLOSED",     "LISTENING",  "SYN_SENT", "SYN_RECEIVED",
@@ -361,7 +370,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         load[QStringLiteral("error")] = orNull(d.loadRead ? QString() : r.error);
         if (d.loadRead) {
             const int n = d.processors;
-            auto bar = [n](int v) { return n > 1 ? v / n : v; };
+            auto bar = [n](int v) { return LoadBarValue(v, n); };
             load[QStringLiteral("load1")] = d.l1;
             load[QStringLiteral("load5")] = d.l2;
             load[QStringLiteral("load15")] = d.l3;

@@ -70,6 +70,11 @@ QList<SysInfoDisk> DisksFromStorage(const QStringList& lines);
 QString UptimeText(qint64 seconds);
 // "9216 Kb", "9 Mb", "10 Gb", "12 Tb" for a KB value.
 QString SizeText(qint64 kb);
+// Maximum of the load bars: 100 with a processor count, else the largest
+// value x 1.3 rounded when above 199, else 200.
+int LoadScale(int l1, int l2, int l3, int processors);
+// What a load bar shows: the value divided by the processor count when above 1.
+int LoadBarValue(int value, int processors);
 // "ESTABLISHED" and the other names of tcpConnState; 0 "INVALID" for a bad number.
 QString TcpStateName(const QString& state);
 // Percentage of a used part, rounded; 0 for a total that is not positive.
