@@ -222,16 +222,24 @@ void RunSysInfo(const SysInfoTarget& target, const std::function<bool(const SysI
     handOver(f);
 }
 
+namespace {
+std::atomic_int liveWorkers{0};
+}
+
+int TSysInfoThread::liveCount() { return liveWorkers; }
+
 TSysInfoThread::TSysInfoThread(const SysInfoTarget& target, int generation, QObject* parent)
     : QThread(parent), target_(target), generation_(generation)
 {
     qRegisterMetaType<SysInfoResult>();
+    ++liveWorkers;
 }
 
 TSysInfoThread::~TSysInfoThread()
 {
     cancel_ = true;
     wait();
+    --liveWorkers;
 }
 
 void TSysInfoThread::run()

@@ -91,6 +91,8 @@ public:
     ~TSysInfoThread() override;
     int generation() const { return generation_; }
     void cancel() { cancel_ = true; }
+    // Workers that exist (constructed and not yet destroyed), process-wide.
+    static int liveCount();
     bool canceled() const { return cancel_; }
 
 Q_SIGNALS:
