@@ -9,6 +9,7 @@
 #include "monitors/ui/SysInfoWin2.h"
 #include "snmp/SnmpTarget.h"
 
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -281,6 +282,30 @@ private Q_SLOTS:
         const int heard = answered;
         QTest::qWait(300);
         QCOMPARE(int(answered), heard);
+    }
+
+    // With NETVANE_SCREENSHOTS=FOLDER and NETVANE_SYSINFO_AGENT=ADDRESS (a lab agent,
+    // community public), the window on that agent is saved as FOLDER/sysinfo.png.
+    void screenshotOfLabAgent()
+    {
+        const QString folder = qEnvironmentVariable("NETVANE_SCREENSHOTS");
+        const QString agent = qEnvironmentVariable("NETVANE_SYSINFO_AGENT");
+        if (folder.isEmpty() || agent.isEmpty()) QSKIP("NETVANE_SCREENSHOTS and NETVANE_SYSINFO_AGENT not set");
+        SysInfoTarget t;
+        t.address = QHostAddress(agent).toIPv4Address();
+        t.timeoutMs = 2000;
+        t.retries = 2;
+        TSysInfoForm form;
+        form.show();
+        form.Open(t);
+        QTRY_COMPARE_WITH_TIMEOUT(form.runningWorkers(), 0, 60000);
+        QVERIFY(child<QTreeWidget>(form, "InterfacesView")->topLevelItemCount() > 0);
+        // Mount points of the machine the lab runs on are not shown in the picture.
+        for (int i = 1; i <= 5; ++i) {
+            auto* label = child<QLabel>(form, qPrintable(QStringLiteral("LabelDisk%1").arg(i)));
+            if (label->text().startsWith(QLatin1String("/mnt/"))) label->setText(QStringLiteral("(mount)"));
+        }
+        QVERIFY(form.grab().save(folder + QStringLiteral("/sysinfo.png")));
     }
 };
 
