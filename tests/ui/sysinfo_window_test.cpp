@@ -210,6 +210,16 @@ private Q_SLOTS:
         QCOMPARE(child<QTreeWidget>(second, "InterfacesView")->columnWidth(1), 333);
     }
 
+    // The SNMP Scanner list's command refuses a row whose caption is no IPv4 address.
+    void scannerRowWithoutAddressIsRefused()
+    {
+        uitest::FakeAsker ask;
+        for (const char* caption : {"", "host1 (host1)", "255.255.255.255", "10.0.0 (x)", "fe80::1"})
+            SystemInfo1Click(nullptr, QLatin1String(caption), QStringLiteral("public"));
+        QCOMPARE(ask.texts("error"), QStringList(5, QStringLiteral("Invalid IP")));
+        QCOMPARE(TSysInfoForm::current(), nullptr);
+    }
+
     void silentAgentShowsTheErrorInEveryLabel()
     {
         FakeSnmpAgent agent(FakeSnmpAgent::table(recordedAgent(), "other"));

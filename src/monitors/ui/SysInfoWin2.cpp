@@ -4,6 +4,7 @@
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "app/ui/asker.h"
+#include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/resultlist.h"
 #include "app/ui/shellhooks.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHostAddress>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -189,8 +191,8 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
         }
         views_[v] = view;
         pages_->addTab(view, QLatin1String(kPageNames[v]));
-        pages_->tabBar()->setTabTextColor(v, palette().color(QPalette::Disabled, QPalette::WindowText));
     }
+    connect(pages_, &QTabWidget::currentChanged, this, &TSysInfoForm::colorTabs);
     top->addWidget(pages_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -222,7 +224,28 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
     setMaximumWidth(width);
     resize(width, 600);
     pages_->setCurrentIndex(qBound(0, g_lastPage, 3));
+    colorTabs();
     readWidths();
+}
+
+// The active tab navy, a page whose data has not arrived gray, the others plain.
+void TSysInfoForm::colorTabs()
+{
+    for (int i = 0; i < 4; ++i) {
+        const QColor c = i == pages_->currentIndex() ? QColor(0, 0, 0x80)
+                         : pageData_[i]                ? palette().color(QPalette::WindowText)
+                                                       : palette().color(QPalette::Disabled, QPalette::WindowText);
+        pages_->tabBar()->setTabTextColor(i, c);
+    }
+}
+
+void TSysInfoForm::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpAt(this, QStringLiteral("#info.htm#sysinfo"));
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
 }
 
 TSysInfoForm::~TSysInfoForm()
@@ -416,7 +439,7 @@ void TSysInfoForm::showSystem(const SysInfoResult& r)
 void TSysInfoForm::showInterfaces(const SysInfoResult& r)
 {
     pageData_[0] = true;
-    pages_->tabBar()->setTabTextColor(0, palette().color(QPalette::WindowText));
+    colorTabs();
     dots_[0]->setVisible(false);
     const InterfaceTable& t = r.interfaces;
     labelInterf_->setText(QStringLiteral("Interfaces: %1").arg(t.rows.size())
@@ -504,7 +527,7 @@ void TSysInfoForm::showList(const SysInfoResult& r)
     QLabel* const labels[4] = {nullptr, labelConn_, labelProc_, labelSoft_};
     const char* const prefixes[4] = {"", "Connections: ", "Processes: ", "Software: "};
     pageData_[page] = true;
-    pages_->tabBar()->setTabTextColor(page, palette().color(QPalette::WindowText));
+    colorTabs();
     dots_[page]->setVisible(false);
     labels[page]->setText(QLatin1String(prefixes[page]) + QString::number(r.lines.size()));
     setColor(labels[page], palette().color(QPalette::WindowText));
@@ -545,6 +568,7 @@ void TSysInfoForm::finalHandOver()
     const char* const hints[6] = {"Web server", "LDAP", "Mail server", "SQL server", "Telnet/SSH", "RPC"};
     for (int i = 0; i < 6; ++i) servers_[i]->setToolTip(servers_[i]->isEnabled() ? QLatin1String(hints[i]) : QString());
     refreshBtn_->setEnabled(true);
+    colorTabs();
     if (reference_.isValid()) timer1_->start();
     else timer1_->stop();
     for (QLabel* d : dots_) d->setVisible(false);
@@ -607,7 +631,9 @@ void SystemInfo1Click(QWidget* parent, const QString& caption, const QString& co
 {
     QHostAddress a;
     const QString word = caption.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    if (!a.setAddress(word) || a.protocol() != QHostAddress::IPv4Protocol || a.toIPv4Address() == 0xFFFFFFFFu) {
+    // Four dotted numbers only ("10.0.0" would be read as 10.0.0.0).
+    if (word.count(QLatin1Char('.')) != 3 || !a.setAddress(word) || a.protocol() != QHostAddress::IPv4Protocol
+        || a.toIPv4Address() == 0xFFFFFFFFu) {
         asker().error(parent, QStringLiteral("Invalid IP"));
         return;
     }

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,6 +37,7 @@ public:
 
 protected:
     void done(int result) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void handOver(int generation, const SysInfoResult& r);
@@ -49,6 +51,7 @@ private:
     void Timer1Timer();
     void TimerLabelsTimer();
     void stopWorkers();
+    void colorTabs();
     void readWidths();
     void writeWidths();
 
