@@ -1,5 +1,7 @@
 #include "app/recordformat.h"
 
+#include <QJsonDocument>
+
 #include <cmath>
 
 std::optional<RecordFormat> ParseRecordFormat(const QString& word)
@@ -12,10 +14,22 @@ std::optional<RecordFormat> ParseRecordFormat(const QString& word)
 
 namespace {
 
+// Maps and lists (records whose fields are whole tables) are written as JSON.
+bool nested(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList;
+}
+
+QString compactJson(const QVariant& value)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+}
+
 QString plainText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QString();
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (nested(value)) return compactJson(value);
     return value.toString();
 }
 
@@ -88,6 +102,7 @@ QString JsonString(const QString& text)
 QString JsonValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QStringLiteral("null");
+    if (nested(value)) return compactJson(value);
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (isNumber(value)) {
         const double d = value.toDouble();

@@ -36,6 +36,8 @@ public:
     // The run ends with an empty line, as on its page (not for the small
     // command-line-only tools).
     virtual bool closingLine() const { return true; }
+    // The run gives one record: --format json writes it as one object, not an array.
+    virtual bool oneObject() const { return false; }
 };
 
 // A tool that answers at once without an engine run (icmp-status, settings).

@@ -72,11 +72,12 @@ int usageError(const QString& message)
 class RecordPrinter {
 public:
     RecordPrinter(RecordFormat format, std::FILE* out) : format_(format), out_(out) {}
-    void begin(const QStringList& fields)
+    void begin(const QStringList& fields, bool oneObject = false)
     {
         fields_ = fields;
+        oneObject_ = oneObject;
         if (format_ == RecordFormat::Csv) print(CsvRow(fields));
-        if (format_ == RecordFormat::Json) std::fputs("[", out_);
+        if (format_ == RecordFormat::Json && !oneObject_) std::fputs("[", out_);
         std::fflush(out_);
     }
     void write(const ResultRecord& record)
@@ -84,7 +85,7 @@ public:
         if (format_ == RecordFormat::Csv) print(CsvRecord(record, fields_));
         if (format_ == RecordFormat::Json) {
             const QByteArray text = JsonRecord(record).toUtf8();
-            std::fputs(count_ ? ",\n" : "\n", out_);
+            if (!oneObject_) std::fputs(count_ ? ",\n" : "\n", out_);
             std::fwrite(text.constData(), 1, size_t(text.size()), out_);
             FlushSoon(out_);
         }
@@ -92,7 +93,8 @@ public:
     }
     void end()
     {
-        if (format_ == RecordFormat::Json) std::fputs(count_ ? "\n]\n" : "]\n", out_);
+        if (format_ == RecordFormat::Json && oneObject_) std::fputs(count_ ? "\n" : "null\n", out_);
+        else if (format_ == RecordFormat::Json) std::fputs(count_ ? "\n]\n" : "]\n", out_);
         std::fflush(out_);
     }
 
@@ -107,6 +109,7 @@ private:
     RecordFormat format_;
     std::FILE* out_;
     QStringList fields_;
+    bool oneObject_ = false;
     int count_ = 0;
 };
 
@@ -275,7 +278,7 @@ int main(int argc, char** argv)
         tool = cli->start(toolArgs, context, error);
         if (!tool) return false;
         if (!text && !printerBegun) {
-            printer.begin(tool->recordFields());
+            printer.begin(tool->recordFields(), cli->oneObject());
             printerBegun = true;
         }
         QObject::disconnect(tool, nullptr, &app, nullptr);

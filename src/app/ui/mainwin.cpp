@@ -318,7 +318,7 @@ void TMainForm::buildMenus()
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
     popSystemInfo_ = popup_->addAction(QStringLiteral("System Info"), this,
-                                       [this] { runShellHook(ShellHook::SystemInfo, *this); });
+                                       [this] { runShellHook(ShellHook::SystemInfoFromList, *this); });
     popSep1_ = popup_->addSeparator();
     popSaveHtml_ = popup_->addAction(QStringLiteral("Save as &HTML.."), this,
                                      [this] { runShellHook(ShellHook::SaveAsHtml, *this); });
@@ -1067,7 +1067,7 @@ void TMainForm::PopupMenu1Popup(QWidget* target)
         const QStringList cells = resultlist::rowCells(view, view->currentIndex().row());
         systemInfoOk = cells.size() >= 9 && !cells.at(8).isEmpty();
     }
-    popSystemInfo_->setEnabled(systemInfoOk && hasShellHook(ShellHook::SystemInfo));
+    popSystemInfo_->setEnabled(systemInfoOk && hasShellHook(ShellHook::SystemInfoFromList));
     popSaveHtml_->setVisible(s.saveHtmlVisible);
     popSaveHtml_->setEnabled(hasShellHook(ShellHook::SaveAsHtml));
     popSave_->setText(s.saveText);

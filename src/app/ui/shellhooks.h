@@ -37,7 +37,8 @@ enum class ShellHook {
     // Commands.
     OptionsDialog,   // Options menu and the pop-up's "&Options.." (on the active page)
     ScanListDialog,  // a ticked "Use List": the options dialog on the active page's scan list
-    SystemInfo,      // Tools > "System info..." and the pop-up's "System Info"
+    SystemInfo,      // Tools > "System info..."
+    SystemInfoFromList, // the pop-up's "System Info" on the SNMP Scanner list
     SaveAsText,      // the pop-up's save items (Part of the report writers)
     SaveAsHtml,
     LaunchBrowser,   // HTTP page
