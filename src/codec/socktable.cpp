@@ -195,7 +195,9 @@ int ParseNetlinkAck(std::span<const std::uint8_t> buffer)
             std::memcpy(&code, h + NlHeaderSize, 4);
             return code;
         }
+        // The padding of the last message may lie past the end.
         pos += align4(len);
+        if (pos >= buffer.size()) break;
     }
     return 1;
 }
