@@ -54,6 +54,9 @@ public:
         return StartTool(tool_, *context.pane, request, error);
     }
 
+    // The host blocks are put in address order at the end.
+    bool holdsLines(const QStringList&) const override { return true; }
+
 private:
     std::unique_ptr<TUdpScanTool> tool_;
 };
