@@ -69,12 +69,8 @@ UdpScanSettings UdpScanSettings::fromOptions()
     s.pingSize = o.PingTrace.PacketSize;
     s.pingTtl = o.PingTrace.TTL;
     s.pingPackets = o.PingTrace.Packets;
+    s.parallelTargets = o.PingTrace.ParallelTargets;
     return s;
-}
-
-int UdpScanSettings::attemptWaitMs() const
-{
-    return timeoutMs < 1000 ? 1000 : int(qRound(timeoutMs / 1000.0)) * 1000;
 }
 
 const char* UdpStateName(UdpState state)
@@ -210,7 +206,7 @@ void TUDPPortTest::send()
     clock_.start();
     const ssize_t r = platform::SendSome(fd_, packet_.constData(), size_t(packet_.size()));
     if (r == -ECONNREFUSED) return finish(UdpState::Closed);   // an earlier attempt was refused
-    deadline_ = host_->tool_->deadlines_->add(host_->tool_->settings.attemptWaitMs(), [this] {
+    deadline_ = host_->tool_->deadlines_->add(std::clamp(host_->tool_->settings.timeoutMs, 50, 60000), [this] {
         deadline_ = 0;
         onTimeout();
     });
@@ -257,8 +253,8 @@ void TUDPPortTest::Abort()
 
 // ---------------------------------------------------------------- TUDPHostTest
 
-TUDPHostTest::TUDPHostTest(TUdpScanTool* tool, const QString& target_, int budget_)
-    : QObject(tool), target(target_), budget(std::max(1, budget_)), tool_(tool), stop_(new StopFlag(this))
+TUDPHostTest::TUDPHostTest(TUdpScanTool* tool, const QString& target_)
+    : QObject(tool), target(target_), tool_(tool), stop_(new StopFlag(this))
 {
     for (const TUdpCheck& c : tool->checks_) {
         TUdpTestResult r;
@@ -275,7 +271,11 @@ void TUDPHostTest::Start()
     const QString t = target.trimmed();
     if (const auto a = ParseDottedAddr(t)) {
         addr = *a;
-        if (!s.getHostName) return pingStep();
+        if (!s.getHostName) {
+            // Handed on from the event loop: the tool is still filling its window.
+            QMetaObject::invokeMethod(this, [this] { if (!terminated_) pingStep(); }, Qt::QueuedConnection);
+            return;
+        }
         LookupAddressName(t, stop_, this, [this](const QString& found) {
             if (terminated_) return;
             name = found;
@@ -304,27 +304,35 @@ void TUDPHostTest::Start()
 void TUDPHostTest::pingStep()
 {
     const UdpScanSettings& s = tool_->settings;
-    if (!s.pingBeforeScan) return runChecks();
+    if (!s.pingBeforeScan) return prepared();
     pinger_ = new TPingHost(nullptr, this);
     connect(pinger_, &TPingHost::finished, this, [this](bool answered) {
         if (terminated_) return;
         if (answered) {
             pingMs = pinger_->roundTrip();
-            return runChecks();
+            return prepared();
         }
         pingMs = -1;
         if (tool_->settings.skipNonReplied) {
             skipped = true;
             return report();
         }
-        runChecks();
+        prepared();
     });
     pinger_->Ping(dotted(addr), s.pingTimeout, s.pingSize, s.pingTtl, s.pingPackets);
 }
 
-void TUDPHostTest::runChecks()
+void TUDPHostTest::prepared()
 {
-    tests_.reserve(results.size());
+    ready_ = true;
+    tool_->grantChecks();
+}
+
+void TUDPHostTest::RunChecks(int budget_)
+{
+    ready_ = false;
+    checking_ = true;
+    budget = std::max(1, budget_);
     launchMore();
     if (results.empty()) report();
 }
@@ -401,6 +409,8 @@ bool TUdpScanTool::start(const UdpScanRequest& request)
     }
     total_ = std::max(1, targets_.Count());
     hostsDone_ = 0;
+    granted_ = 0;
+    firstTaken_ = false;
     records_.clear();
     stopped_ = false;
     running_ = true;
@@ -408,22 +418,46 @@ bool TUdpScanTool::start(const UdpScanRequest& request)
     started_.start();
     AppendLine(pane_, QStringLiteral("Started (at ") + now() + QLatin1Char(')'));
     AppendLine(pane_, QString());
-    const int budget = UdpHostBudget(total_);
-    // At most 16 hosts at once; the rest start as hosts end.
-    for (QString target = targets_.Current(); !target.isEmpty();) {
-        startHost(target, budget);
-        if (int(hosts_.size()) >= kMaxHosts) break;
-        target = targets_.Next();
-    }
+    fillWindow();
     AppendLine(pane_, scanningLine());
     resultsStart_ = pane_.lineCount() - 1;
     return true;
 }
 
-void TUdpScanTool::startHost(const QString& target, int budget)
+// Hosts are looked up and pinged ahead, up to "ParallelTargets" at once; at
+// most 16 of them run their checks at a time.
+void TUdpScanTool::fillWindow()
 {
-    hosts_.push_back(std::make_unique<TUDPHostTest>(this, target, budget));
-    hosts_.back()->Start();
+    const int window = std::max(kMaxHosts, std::clamp(settings.parallelTargets, 1, 1024));
+    while (int(hosts_.size()) < window) {
+        const QString target = firstTaken_ ? targets_.Next() : targets_.Current();
+        firstTaken_ = true;
+        if (target.isEmpty()) return;
+        hosts_.push_back(std::make_unique<TUDPHostTest>(this, target));
+        hosts_.back()->Start();
+    }
+}
+
+int TUdpScanTool::checkingHosts() const
+{
+    return int(std::count_if(hosts_.begin(), hosts_.end(), [](const auto& h) { return h->checking(); }));
+}
+
+// Ready hosts start their checks in target order while fewer than 16 check:
+// the first ones with 32 div (hosts to scan) each (2 above 16 hosts), later
+// ones with 32 div (hosts checking + 1).
+void TUdpScanTool::grantChecks()
+{
+    if (stopped_) return;
+    int checking = checkingHosts();
+    for (auto& h : hosts_) {
+        if (checking >= kMaxHosts) return;
+        if (!h->readyForChecks()) continue;
+        const int budget = granted_ < kMaxHosts ? UdpHostBudget(total_) : 32 / (checking + 1);
+        ++granted_;
+        ++checking;
+        h->RunChecks(budget);
+    }
 }
 
 QString TUdpScanTool::scanningLine() const
@@ -481,8 +515,8 @@ void TUdpScanTool::hostReported(TUDPHostTest* host)
         it->release()->deleteLater();
         hosts_.erase(it);
     }
-    const QString next = targets_.Next();
-    if (!next.isEmpty()) startHost(next, 32 / (int(hosts_.size()) + 1));
+    fillWindow();
+    grantChecks();
     if (hosts_.empty()) finish();
 }
 

@@ -32,7 +32,7 @@ struct UdpScanSettings {
     bool skipUnresolved = false;
     bool pingBeforeScan = true;
     bool skipNonReplied = true;
-    int timeoutMs = 1000;      // 50..60000; the wait per attempt is whole seconds (at least 1)
+    int timeoutMs = 1000;      // wait per attempt, 50..60000 ms
     int retries = 2;           // attempts per check, 1..12
     bool showOpenedOnly = true;
     bool showNames = true;
@@ -40,9 +40,8 @@ struct UdpScanSettings {
     bool showReply = false;
     bool clearOldInfo = false;
     int pingTimeout = 5, pingSize = 32, pingTtl = 255, pingPackets = 4;
+    int parallelTargets = 256; // hosts looked up and pinged ahead of their checks
     static UdpScanSettings fromOptions();
-    // The wait of one attempt: round(timeout / 1000) seconds, 1 below a second.
-    int attemptWaitMs() const;
 };
 
 struct UdpScanRequest {
@@ -117,11 +116,15 @@ private:
 class TUDPHostTest : public QObject {
     Q_OBJECT
 public:
-    TUDPHostTest(TUdpScanTool* tool, const QString& target, int budget);
+    TUDPHostTest(TUdpScanTool* tool, const QString& target);
     ~TUDPHostTest() override;
 
+    // Lookup and ping; then the tool grants the checks (RunChecks) with a budget.
     void Start();
+    void RunChecks(int budget);
     void Terminate();
+    bool readyForChecks() const { return ready_; }
+    bool checking() const { return checking_; }
 
     QString target;
     quint32 addr = 0;          // network order; 0 while unknown
@@ -135,9 +138,8 @@ public:
 
 private:
     friend class TUDPPortTest;
-    void resolved();
     void pingStep();
-    void runChecks();
+    void prepared();
     void launchMore();
     void portDone(int index);
     void report();
@@ -148,6 +150,8 @@ private:
     std::vector<std::unique_ptr<TUDPPortTest>> tests_;
     bool terminated_ = false;
     bool reported_ = false;
+    bool ready_ = false;       // lookup and ping done, waiting for a turn
+    bool checking_ = false;
 };
 
 class TUdpScanTool : public TypedTool<UdpScanRequest> {
@@ -167,7 +171,9 @@ public:
 private:
     friend class TUDPHostTest;
     friend class TUDPPortTest;
-    void startHost(const QString& target, int budget);
+    void fillWindow();
+    void grantChecks();
+    int checkingHosts() const;
     void hostReported(TUDPHostTest* host);
     QString hostLine(const TUDPHostTest& host, const QString& tail) const;
     QString scanningLine() const;
@@ -185,5 +191,7 @@ private:
     bool stopped_ = false;
     int total_ = 0;
     int hostsDone_ = 0;
+    int granted_ = 0;          // hosts that were given their checks
+    bool firstTaken_ = false;  // the walk's first target is in hosts_
     int resultsStart_ = 0;
 };

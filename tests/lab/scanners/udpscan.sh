@@ -19,7 +19,7 @@ check "srv serves some checked ports" test -s "$tmp/expected"
 
 run --format csv udpscan $srv >"$tmp/srv.csv"
 check "udpscan exit 0" test $? -eq 0
-tail -n +2 "$tmp/srv.csv" | awk -F, '$4 == "open" {print $2}' | sort -n >"$tmp/found"
+tail -n +2 "$tmp/srv.csv" | awk -F, '$4 == "open" {print $2}' | sort -un >"$tmp/found"
 check "open services equal what srv serves" diff -u "$tmp/expected" "$tmp/found"
 check "open only: every record open" bash -c "! tail -n +2 '$tmp/srv.csv' | cut -d, -f4 | grep -vqx open"
 
@@ -46,16 +46,18 @@ now=$(( $(date +%s) + 2208988800 ))
 check "time reply is the clock" test $(( now - 16#${hex:-0} )) -ge 0 -a $(( now - 16#${hex:-0} )) -le 5
 
 # Other service hosts, listed out of order: DNS, NetBIOS (nmbd twice), SNMP
-# with "public" (snmp2 knows only its own community: silent).
+# with "public" (snmp2 knows only its own community: silent) and the v3
+# discovery every agent answers.
 printf '%s\n' 10.201.3.161 10.201.3.139 10.201.3.53 10.201.3.162 10.201.3.44 >"$tmp/hosts"
 run --format csv udpscan --all --list "$tmp/hosts" >"$tmp/hosts.csv"
-awk -F, '$4 == "open" {print $1 " " $2}' "$tmp/hosts.csv" >"$tmp/hosts.open"
-printf '%s\n' "10.201.3.44 137" "10.201.3.53 53" "10.201.3.139 137" "10.201.3.161 161" >"$tmp/hosts.expected"
+awk -F, '$4 == "open" {print $1 " " $2 " " $3}' "$tmp/hosts.csv" >"$tmp/hosts.open"
+printf '%s\n' "10.201.3.44 137 netbios-ns" "10.201.3.53 53 domain" "10.201.3.139 137 netbios-ns" \
+  "10.201.3.161 161 snmp" "10.201.3.161 161 snmpv3" "10.201.3.162 161 snmpv3" >"$tmp/hosts.expected"
 check "services of the other hosts" diff -u "$tmp/hosts.expected" "$tmp/hosts.open"
 check "snmp2 with public: silent" grep -qx '10.201.3.162,161,snmp,silent,' "$tmp/hosts.csv"
 run udpscan --list "$tmp/hosts" >"$tmp/hosts.out"
 grep -oE '^IP: [0-9.]+' "$tmp/hosts.out" | cut -c5- >"$tmp/order"
-check "host blocks in address order" diff -u <(printf '%s\n' 10.201.3.44 10.201.3.53 10.201.3.139 10.201.3.161) "$tmp/order"
+check "host blocks in address order" diff -u <(printf '%s\n' 10.201.3.44 10.201.3.53 10.201.3.139 10.201.3.161 10.201.3.162) "$tmp/order"
 
 # Stop while checks of a silent host wait.
 "$cli" --ini "$tmp/netvane.ini" --set UDPTester/PingBeforeScan=0 --set UDPTester/Retries=12 udpscan 10.201.3.34 >"$tmp/stop.out" 2>&1 &
