@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes data/udpcheck.lst, the UDP checks shipped with Netvane, in the
-format read by src/scanners/UdpCheck.cpp (same scramble key)."""
+format read by src/codec/udpcheck.cpp (same scramble key)."""
 import os
 import struct
 
