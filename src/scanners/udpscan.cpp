@@ -386,6 +386,8 @@ TUdpScanTool::~TUdpScanTool()
 {
     for (auto& h : hosts_) h->Terminate();
     hosts_.clear();
+    // Hosts already handed to deleteLater go now, while the queues they use are known.
+    qDeleteAll(findChildren<TUDPHostTest*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 bool TUdpScanTool::start(const UdpScanRequest& request)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -291,6 +292,45 @@ TEST(UdpScanLoopback, OpenOnlyAndFinalOrder)
     ASSERT_EQ(scan.records.size(), 3u);   // 127.0.0.4 refused: no record with "open only"
     EXPECT_EQ(scan.records.at(0).value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(scan.records.at(2).value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.3"));
+}
+
+// Checks in flight: one host runs 32 at once, three run 10 each, of twenty
+// hosts 16 run 2 each and 4 wait. Every responder stays silent, so nothing
+// ends before the 3 s wait.
+TEST(UdpScanLoopback, BudgetOfChecksInFlight)
+{
+    const struct { int hosts, checks, perHost, busyHosts; } cases[] = {{1, 40, 32, 1}, {3, 12, 10, 3}, {20, 3, 2, 16}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<Responder>> responders;
+        quint16 port = 0;
+        for (int h = 1; h <= c.hosts; ++h) {
+            responders.push_back(std::make_unique<Responder>(QStringLiteral("127.0.0.%1").arg(h), port, QByteArray()));
+            if (!responders.back()->ok) GTEST_SKIP() << "port taken on 127.0.0." << h;
+            port = responders.back()->port();
+        }
+        QList<TUdpCheck> checks;
+        for (int i = 0; i < c.checks; ++i) checks << check(port, "quiet", uc::AnyReply, "", uc::ReplyTime, 0, 0);
+        Scan scan;
+        scan.settings.timeoutMs = 3000;
+        ASSERT_TRUE(scan.start(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.%1").arg(c.hosts), checks));
+        const int expected = c.perHost * c.busyHosts;
+        const auto sum = [&] {
+            int n = 0;
+            for (const auto& r : responders) n += r->received;
+            return n;
+        };
+        ASSERT_TRUE(RunUntil([&] { return sum() >= expected; }, 2500)) << c.hosts << " hosts: " << sum();
+        RunFor(300);
+        EXPECT_EQ(sum(), expected) << c.hosts << " hosts";
+        int busy = 0;
+        for (const auto& r : responders) {
+            EXPECT_TRUE(r->received == 0 || r->received == c.perHost) << c.hosts << " hosts: " << r->received;
+            busy += r->received > 0;
+        }
+        EXPECT_EQ(busy, c.busyHosts) << c.hosts << " hosts";
+        scan.tool.stop();
+        ASSERT_TRUE(RunUntil([&] { return scan.outcome.has_value(); }, 2000));
+    }
 }
 
 TEST(UdpScanLoopback, RetriesThenStop)
