@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes data/udpcheck.lst, the UDP checks shipped with Netvane, in the
-format read by src/scanners/UdpCheck.cpp (same scramble key)."""
+format read by src/codec/udpcheck.cpp (same scramble key)."""
 import os
 import struct
 
@@ -27,6 +27,28 @@ def snmp_get_sysdescr():
     return bytes([0x30, len(message)]) + message
 
 
+def tlv(tag, body):
+    assert len(body) < 128
+    return bytes([tag, len(body)]) + body
+
+
+def integer(v):
+    raw = v.to_bytes(4, "big").lstrip(b"\0") or b"\0"
+    if raw[0] & 0x80:
+        raw = b"\0" + raw
+    return tlv(0x02, raw)
+
+
+def snmpv3_discovery():
+    """An unauthenticated SNMPv3 get with empty engine id: every v3 agent
+    answers it with a report, whatever its communities."""
+    header = tlv(0x30, integer(0x4E56) + integer(65507) + tlv(0x04, b"\x04") + integer(3))
+    usm = tlv(0x04, tlv(0x30, tlv(0x04, b"") + integer(0) + integer(0) + tlv(0x04, b"") * 3))
+    pdu = tlv(0xA0, integer(0x4E56) + integer(0) + integer(0) + tlv(0x30, b""))
+    scoped = tlv(0x30, tlv(0x04, b"") + tlv(0x04, b"") + pdu)
+    return tlv(0x30, integer(3) + header + usm + scoped)
+
+
 DNS_ROOT_NS = bytes.fromhex("4e56" "0100" "0001" "0000" "0000" "0000" "00" "0002" "0001")
 NBSTAT = bytes.fromhex("4e56" "0000" "0001" "0000" "0000" "0000") + b"\x20CK" + b"A" * 30 + b"\x00" + bytes([0, 0x21, 0, 1])
 NTP_CLIENT = bytes([0x1B]) + bytes(47)
@@ -43,6 +65,7 @@ CHECKS = [
     (123, "ntp", "Network Time Protocol", pct(NTP_CLIENT), 0, "", 2, 40, 47),
     (137, "netbios-ns", "NetBIOS Name Service", pct(NBSTAT), 1, "%4E%56", 0, 0, 0),
     (161, "snmp", "SNMP agent (community public)", pct(snmp_get_sysdescr()), 1, "public", 1, 0, 127),
+    (161, "snmpv3", "SNMP agent (version 3 discovery)", pct(snmpv3_discovery()), 1, "%A8", 0, 0, 0),
 ]
 
 

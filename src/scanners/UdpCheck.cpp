@@ -1,6 +1,7 @@
 #include "scanners/UdpCheck.h"
 
 #include "app/lerecords.h"
+#include "codec/udpcheck.h"
 
 #include <QFile>
 
@@ -8,22 +9,40 @@
 
 namespace {
 
-const QByteArray kSignature = QByteArrayLiteral("QxNvaUDPs");
-constexpr quint16 kVersion = 5;
-// The scramble key of the counted strings in the records (57 letters and digits).
-const QByteArray kKey = QByteArrayLiteral("N7vQ2kLm9XpR4tWz8YcB3hJd6FgS1aVe5UoTi0PnKqHbMxCwZyEr2Ls7D");
-static_assert(sizeof("N7vQ2kLm9XpR4tWz8YcB3hJd6FgS1aVe5UoTi0PnKqHbMxCwZyEr2Ls7D") - 1 == 57);
+namespace uc = codec::udpcheck;
 
-QByteArray scramble(QByteArray bytes)
+TUdpCheck fromRecord(const uc::Record& r)
 {
-    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes.at(i) ^ kKey.at((i + 1) % kKey.size()));
-    return bytes;
+    TUdpCheck c;
+    c.Id = int(r.id);
+    c.Port = int(r.port);
+    c.Enabled = r.enabled != 0;
+    c.Name = QString::fromLatin1(r.name);
+    c.Description = QString::fromLatin1(r.description);
+    c.Packet = QString::fromLatin1(r.packet);
+    c.FilterText = QString::fromLatin1(r.filterText);
+    c.FilterMode = r.filterMode;
+    c.DisplayMode = r.displayMode;
+    c.From = int(r.from);
+    c.Till = int(r.till);
+    return c;
 }
 
-void putString(QByteArray& out, const QString& text)
+uc::Record toRecord(const TUdpCheck& c)
 {
-    const QByteArray bytes = text.toLatin1();
-    PutCounted(out, scramble(bytes));
+    uc::Record r;
+    r.id = quint32(c.Id);
+    r.port = quint32(c.Port);
+    r.enabled = c.Enabled ? 1 : 0;
+    r.name = c.Name.toLatin1().toStdString();
+    r.description = c.Description.toLatin1().toStdString();
+    r.packet = c.Packet.toLatin1().toStdString();
+    r.filterText = c.FilterText.toLatin1().toStdString();
+    r.filterMode = quint8(c.FilterMode);
+    r.displayMode = quint8(c.DisplayMode);
+    r.from = quint32(c.From);
+    r.till = quint32(c.Till);
+    return r;
 }
 
 } // namespace
@@ -80,77 +99,26 @@ bool TUdpCheckList::Load(const QString& path, QString* error)
         return false;
     }
     const QByteArray data = file.readAll();
-    LeRecordReader in(data);
-    QByteArray signature;
-    quint32 length = 0;
-    if (!in.u32(&length) || length != quint32(kSignature.size()) || !in.bytes(int(length), &signature)
-        || signature != kSignature) {
-        *error = QStringLiteral("File is corrupt, or is not a UDPCheckList file");
+    const uc::ParsedFile parsed
+        = uc::Parse({reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
+    if (!parsed.headerOk) {   // the list is not touched before the header is accepted
+        *error = QString::fromStdString(parsed.error);
         return false;
     }
-    quint16 version = 0;
-    if (!in.u16(&version)) return LeRecordReader::fail(error);
-    if (version != kVersion) {
-        *error = QStringLiteral("Unsupported file version, please download the latest version of Netvane");
-        return false;
-    }
-    quint32 count = 0;
-    if (!in.u32(&count)) return LeRecordReader::fail(error);
     Clear();
-    quint32 read = 0;
-    for (; read < count && !in.atEnd(); ++read) {
-        TUdpCheck c;
-        quint32 id = 0, port = 0, from = 0, till = 0;
-        quint8 enabled = 0, filter = 0, display = 0;
-        QByteArray name, description, packet, filterText, reserved;
-        if (!in.u32(&id) || !in.u32(&port) || !in.u8(&enabled)) return LeRecordReader::fail(error);
-        if (!in.string(&name, error) || !in.string(&description, error) || !in.string(&packet, error)
-            || !in.string(&filterText, error))
-            return false;
-        if (!in.u8(&filter) || !in.u8(&display) || !in.u32(&from) || !in.u32(&till) || !in.bytes(33, &reserved))
-            return LeRecordReader::fail(error);
-        c.Id = int(id);
-        c.Port = int(port);
-        c.Enabled = enabled != 0;
-        c.Name = QString::fromLatin1(scramble(name));
-        c.Description = QString::fromLatin1(scramble(description));
-        c.Packet = QString::fromLatin1(scramble(packet));
-        c.FilterText = QString::fromLatin1(scramble(filterText));
-        c.FilterMode = filter;
-        c.DisplayMode = display;
-        c.From = int(from);
-        c.Till = int(till);
-        AddLoaded(c);
-    }
-    if (read < count) {
-        *error = QStringLiteral("Cannot read list of UDP Checks. File may be corrupt");
-        return false;
-    }
-    return true;
+    for (const uc::Record& r : parsed.records) AddLoaded(fromRecord(r));
+    if (parsed.error.empty()) return true;
+    *error = QString::fromStdString(parsed.error);
+    return false;
 }
 
 bool TUdpCheckList::Save(const QString& path, QString* error) const
 {
-    QByteArray out;
-    PutLe(out, quint32(kSignature.size()), 4);
-    out.append(kSignature);
-    PutLe(out, kVersion, 2);
-    PutLe(out, quint32(items_.size()), 4);
-    for (const TUdpCheck& c : items_) {
-        PutLe(out, quint32(c.Id), 4);
-        PutLe(out, quint32(c.Port), 4);
-        out.append(char(c.Enabled ? 1 : 0));
-        putString(out, c.Name);
-        putString(out, c.Description);
-        putString(out, c.Packet);
-        putString(out, c.FilterText);
-        out.append(char(c.FilterMode));
-        out.append(char(c.DisplayMode));
-        PutLe(out, quint32(c.From), 4);
-        PutLe(out, quint32(c.Till), 4);
-        out.append(QByteArray(33, '\0'));
-    }
-    return SaveRecordFile(path, out, error);
+    std::vector<uc::Record> records;
+    for (const TUdpCheck& c : items_) records.push_back(toRecord(c));
+    const codec::Bytes bytes = uc::Serialize(records);
+    return SaveRecordFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                          error);
 }
 
 TUdpCheckList& UdpChecks()

@@ -1,6 +1,6 @@
 #pragma once
 // The UDP check list: per service a port, a request packet and a rule for the
-// reply. Kept in "udpcheck.lst" (binary, little-endian):
+// reply. Kept in "udpcheck.lst" (read and written by codec/udpcheck.h):
 //   counted string "QxNvaUDPs" (32-bit length + bytes), version (16 bits, 5),
 //   record count (32), then per record: Id (32), Port (32), Enabled (8),
 //   Name, Description, Packet, FilterText (counted strings, each byte XORed

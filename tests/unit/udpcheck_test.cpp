@@ -117,6 +117,37 @@ TEST(UdpCheckList, ReadingErrors)
     EXPECT_EQ(read.Count(), 1) << "the list is not touched before the header is accepted";
 }
 
+// Every cut of a good file is refused with a message; what was read before the
+// cut is a prefix of the full list.
+TEST(UdpCheckList, TruncatedFile)
+{
+    QTemporaryDir dir;
+    TUdpCheckList list;
+    for (int port : {53, 69, 161}) list.AddNew(check(port, "svc"));
+    const QString good = dir.filePath("good.lst");
+    QString error;
+    ASSERT_TRUE(list.Save(good, &error));
+    const QByteArray bytes = fileBytes(good);
+    const QString cut = dir.filePath("cut.lst");
+    for (int n = 0; n < bytes.size(); ++n) {
+        writeBytes(cut, bytes.left(n));
+        TUdpCheckList read;
+        QString message;
+        ASSERT_FALSE(read.Load(cut, &message)) << n;
+        ASSERT_FALSE(message.isEmpty()) << n;
+        ASSERT_LT(read.Count(), list.Count()) << n;
+        for (int i = 0; i < read.Count(); ++i) ASSERT_EQ(read.At(i), list.At(i)) << n;
+    }
+    // A count far beyond the bytes: no reservation from it, just the message.
+    QByteArray huge = bytes;
+    huge.replace(15, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    writeBytes(cut, huge);
+    TUdpCheckList read;
+    EXPECT_FALSE(read.Load(cut, &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot read list of UDP Checks. File may be corrupt"));
+    EXPECT_EQ(read.Count(), 3);
+}
+
 // The shipped list loads and holds the classic services.
 TEST(UdpCheckList, ShippedList)
 {

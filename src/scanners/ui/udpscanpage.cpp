@@ -1,0 +1,98 @@
+// The UDP Scanner page: the engine on the page's pane (whose earlier lines the
+// final sort rewrites), the checks of the program's list, keep-found.
+
+#include "app/settings.h"
+#include "app/ui/asker.h"
+#include "app/ui/textpane.h"
+#include "app/ui/toolpage.h"
+#include "scanners/UdpCheck.h"
+#include "scanners/udpscan.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// The page's pane with every line writable (the host blocks are put in address order at the end).
+class UdpPane : public OutputPane {
+public:
+    explicit UdpPane(TextPane* pane) : pane_(pane) {}
+    int lineCount() const override { return pane_->lineCount(); }
+    QString line(int index) const override { return pane_->line(index); }
+    void pushLine(const QString& text) override { pane_->pushLine(text); }
+    void setLastLine(const QString& text) override { pane_->setLastLine(text); }
+    void setLine(int index, const QString& text) override
+    {
+        if (index == lineCount() - 1) return pane_->setLastLine(text);
+        pane_->flush();
+        const QTextBlock block = pane_->document()->findBlockByNumber(index);
+        if (!block.isValid()) return;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+    void clear() override { pane_->clear(); }
+    bool hasKeyboardFocus() const override { return pane_->hasKeyboardFocus(); }
+    void requestScrollToEnd() override { pane_->requestScrollToEnd(); }
+    int selectionStart() const override { return pane_->selectionStart(); }
+    void select(int start, int length) override { pane_->select(start, length); }
+    QString text() const override { return pane_->text(); }
+
+private:
+    TextPane* pane_;
+};
+
+class UdpScanBinding : public ToolBinding {
+public:
+    explicit UdpScanBinding(ToolPage* page) : ToolBinding(page), pane_(page->pane())
+    {
+        tool_ = new TUdpScanTool(pane_, this);
+        bindTool(tool_);
+        if (QAbstractButton* keep = page->keepButton()) {
+            keep->setEnabled(true);
+            connect(keep, &QAbstractButton::clicked, this, [this] { compact(); });
+        }
+    }
+
+    bool start() override
+    {
+        TargetSource s;
+        s.useList = page()->useList() && page()->useList()->isChecked();
+        s.ownList = ScanListUdpTester;
+        s.scanListMode = Options().Environ.ScanListMode;
+        s.start = page()->box1() ? page()->box1()->currentText() : QString();
+        s.end = page()->box2() ? page()->box2()->currentText() : QString();
+        UdpScanRequest request{s, UdpChecks().Items(), UdpScanSettings::fromOptions()};
+        request.settings.clearOldInfo = false;   // the frame clears the pane
+        return tool_->start(request);
+    }
+
+private:
+    // "Keep records about open ports only".
+    void compact()
+    {
+        TextPane* pane = page()->pane();
+        if (!pane || page()->isRunning()) return;
+        if (pane->lineCount() == 0 || pane->text().isEmpty()) {
+            asker().information(page()->widget(), QStringLiteral("Nothing to compact"));
+            return;
+        }
+        if (!asker().confirm(page()->widget(), QStringLiteral("All information except list of detected ports will be "
+                                                              "removed.\r\nContinue?")))
+            return;
+        const QStringList lines = CompactUdpScan(pane->lines());
+        pane->clear();
+        for (const QString& line : lines) AppendLine(*pane, line);
+    }
+
+    UdpPane pane_;
+    TUdpScanTool* tool_;
+};
+
+} // namespace
+
+NETVANE_TOOL_PAGE(UdpScanPageIndex, UdpScanBinding);
