@@ -79,6 +79,17 @@ void TextPane::pushLine(const QString& text)
     scheduleFlush();
 }
 
+void TextPane::setLine(int index, const QString& text)
+{
+    if (index == lineCount() - 1) return setLastLine(text);
+    flush(); // lines still collected for insertion become blocks
+    const QTextBlock block = document()->findBlockByNumber(index);
+    if (!block.isValid()) return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
 void TextPane::setLastLine(const QString& text)
 {
     if (!pending_.isEmpty()) {

@@ -30,6 +30,7 @@ public:
     QString line(int index) const override;
     void pushLine(const QString& text) override;
     void setLastLine(const QString& text) override;
+    void setLine(int index, const QString& text) override;
     void clear() override;
     bool hasKeyboardFocus() const override;
     void requestScrollToEnd() override;

@@ -10,45 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 
-// The page's pane as the trace writes to it; earlier lines can be decorated
-// with the names of the hops.
-class TracePane : public OutputPane {
-public:
-    explicit TracePane(TextPane* pane) : pane_(pane) {}
-    int lineCount() const override { return pane_->lineCount(); }
-    QString line(int index) const override { return pane_->line(index); }
-    void pushLine(const QString& text) override { pane_->pushLine(text); }
-    void setLastLine(const QString& text) override { pane_->setLastLine(text); }
-    void setLine(int index, const QString& text) override
-    {
-        if (index == lineCount() - 1) return pane_->setLastLine(text);
-        pane_->flush(); // lines still collected for insertion become blocks
-        const QTextBlock block = pane_->document()->findBlockByNumber(index);
-        if (!block.isValid()) return;
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(text);
-    }
-    void clear() override { pane_->clear(); }
-    bool hasKeyboardFocus() const override { return pane_->hasKeyboardFocus(); }
-    void requestScrollToEnd() override { pane_->requestScrollToEnd(); }
-    int selectionStart() const override { return pane_->selectionStart(); }
-    void select(int start, int length) override { pane_->select(start, length); }
-    QString text() const override { return pane_->text(); }
-
-private:
-    TextPane* pane_;
-};
-
 class TraceBinding : public ToolBinding {
 public:
-    explicit TraceBinding(ToolPage* page) : ToolBinding(page), pane_(page->pane())
+    explicit TraceBinding(ToolPage* page) : ToolBinding(page), pane_(*page->pane())
     {
         tool_ = new TraceTool(pane_, this);
         bindTool(tool_);
@@ -77,7 +44,7 @@ public:
     }
 
 private:
-    TracePane pane_;
+    TextPane& pane_;
     TraceTool* tool_;
 };
 

@@ -11,44 +11,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 
-// The page's pane with every line writable (the host blocks are put in address order at the end).
-class UdpPane : public OutputPane {
-public:
-    explicit UdpPane(TextPane* pane) : pane_(pane) {}
-    int lineCount() const override { return pane_->lineCount(); }
-    QString line(int index) const override { return pane_->line(index); }
-    void pushLine(const QString& text) override { pane_->pushLine(text); }
-    void setLastLine(const QString& text) override { pane_->setLastLine(text); }
-    void setLine(int index, const QString& text) override
-    {
-        if (index == lineCount() - 1) return pane_->setLastLine(text);
-        pane_->flush();
-        const QTextBlock block = pane_->document()->findBlockByNumber(index);
-        if (!block.isValid()) return;
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(text);
-    }
-    void clear() override { pane_->clear(); }
-    bool hasKeyboardFocus() const override { return pane_->hasKeyboardFocus(); }
-    void requestScrollToEnd() override { pane_->requestScrollToEnd(); }
-    int selectionStart() const override { return pane_->selectionStart(); }
-    void select(int start, int length) override { pane_->select(start, length); }
-    QString text() const override { return pane_->text(); }
-
-private:
-    TextPane* pane_;
-};
-
 class UdpScanBinding : public ToolBinding {
 public:
-    explicit UdpScanBinding(ToolPage* page) : ToolBinding(page), pane_(page->pane())
+    explicit UdpScanBinding(ToolPage* page) : ToolBinding(page), pane_(*page->pane())
     {
         tool_ = new TUdpScanTool(pane_, this);
         bindTool(tool_);
@@ -89,7 +57,7 @@ private:
         for (const QString& line : lines) AppendLine(*pane, line);
     }
 
-    UdpPane pane_;
+    TextPane& pane_;
     TUdpScanTool* tool_;
 };
 
