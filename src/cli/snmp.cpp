@@ -1,6 +1,7 @@
 // netvane-cli snmp: get, next, walk and bulkwalk for administrators' scripts.
 
 #include "cli/clitool.h"
+#include "cli/snmpargs.h"
 #include "snmp/snmpquery.h"
 
 namespace {
@@ -12,38 +13,10 @@ public:
     Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         SnmpQueryRequest request;
-        QString community = QStringLiteral("public");
-        int version = 1, port = 161, timeout = 1000, sends = 6;
-        QStringList positional;
-        for (int i = 0; i < args.size(); ++i) {
-            const QString& a = args.at(i);
-            const bool hasValue = i + 1 < args.size();
-            auto number = [&](int* out, int low, int high) {
-                bool ok = false;
-                const int v = args.at(++i).toInt(&ok);
-                if (!ok || v < low || v > high) return false;
-                *out = v;
-                return true;
-            };
-            if (a == QLatin1String("-c") && hasValue) {
-                community = args.at(++i);
-            } else if (a == QLatin1String("-v") && hasValue) {
-                const QString v = args.at(++i);
-                if (v == QLatin1String("1")) version = 0;
-                else if (v == QLatin1String("2c")) version = 1;
-                else return UsageError(error, QStringLiteral("version must be 1 or 2c"), QString::fromLatin1(kUsage));
-            } else if (a == QLatin1String("-p") && hasValue) {
-                if (!number(&port, 1, 65535)) return UsageError(error, QStringLiteral("bad port"), QString::fromLatin1(kUsage));
-            } else if (a == QLatin1String("-t") && hasValue) {
-                if (!number(&timeout, 1, 600000)) return UsageError(error, QStringLiteral("bad time-out"), QString::fromLatin1(kUsage));
-            } else if (a == QLatin1String("-r") && hasValue) {
-                if (!number(&sends, 1, 100)) return UsageError(error, QStringLiteral("bad send count"), QString::fromLatin1(kUsage));
-            } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !a.at(1).isDigit() && a.at(1) != QLatin1Char('.')) {
-                return UsageError(error, QStringLiteral("unknown option %1").arg(a), QString::fromLatin1(kUsage));
-            } else {
-                positional.append(a);
-            }
-        }
+        SnmpArgs o;
+        QString why;
+        if (!ParseSnmpArgs(args, &o, &why)) return UsageError(error, why, QString::fromLatin1(kUsage));
+        QStringList& positional = o.positional;
         if (positional.size() < 2) return UsageError(error, QStringLiteral("give an action and a host"), QString::fromLatin1(kUsage));
         const QString action = positional.takeFirst();
         if (action == QLatin1String("get")) request.action = SnmpQueryRequest::Get;
@@ -56,7 +29,7 @@ public:
             return UsageError(error, QStringLiteral("give an OID"), QString::fromLatin1(kUsage));
         if (request.action >= SnmpQueryRequest::Walk && positional.size() > 1)
             return UsageError(error, QStringLiteral("a walk takes one OID"), QString::fromLatin1(kUsage));
-        request.target = SetTarget(host, port, timeout, sends, version, community.toUtf8(), false);
+        request.target = SetTarget(host, o.port, o.timeoutMs, o.sends, o.version, o.community, false);
         request.oids = positional;
         return StartTool(tool_, *context.pane, request, error);
     }
