@@ -145,7 +145,7 @@ Result decode(std::span<const std::uint8_t> data)
         } else if (type == tag::TrapV2 && *oid == kSnmpTrapEnterprise) {
             t.enterprise = value->second;
         } else {
-            t.bindings.push_back(MibRec{std::move(*oid), std::move(value->second), value->first});
+            t.bindings.push_back(MibRec{std::move(*oid), value->first, std::move(value->second)});
         }
     }
     r.verdict = Verdict::Trap;

@@ -14,11 +14,11 @@
 
 namespace codec::trap {
 
-// One binding of a trap: dotted OID, value text (snmp::valueText), BER tag.
+// One binding of a trap: dotted OID, BER tag, value text (snmp::valueText).
 struct MibRec {
     std::string oid;
-    std::string value;
     std::uint8_t type = ber::tag::Null;
+    std::string value;
 };
 
 struct TrapPdu {
