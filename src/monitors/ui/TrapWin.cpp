@@ -366,6 +366,15 @@ public:
         filterBtn->setToolTip(QStringLiteral("Filter"));
         insert(filterBtn);
         connect(filterBtn, &QPushButton::clicked, this, &TrapBinding::editFilter);
+        auto* optionsBtn = new QPushButton(QStringLiteral("Options"));
+        optionsBtn->setObjectName(QStringLiteral("TrapOptionsBtn"));
+        optionsBtn->setToolTip(QStringLiteral("Option"));
+        optionsBtn->setEnabled(hasShellHook(ShellHook::OptionsDialog));
+        insert(optionsBtn);
+        connect(optionsBtn, &QPushButton::clicked, this, [this] {
+            runShellHook(ShellHook::OptionsDialog, *this->page()->window());
+            applySettings();
+        });
         auto counter = [&](const char* name, const char* label) {
             insert(new QLabel(QString::fromLatin1(label)));
             auto* e = new QLineEdit(QStringLiteral("0"));
