@@ -108,6 +108,28 @@ QString TrapTextLine(const QStringList& six, bool lead)
     return out;
 }
 
+bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, bool append, QString* error)
+{
+    QFile f(path);
+    const bool appending = append && f.exists();
+    if (!f.open(appending ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = f.errorString();
+        return false;
+    }
+    QByteArray out;
+    if (appending) out += line(QString());
+    QStringList heads;
+    for (const char* h : Columns) heads.append(QLatin1String(h));
+    out += line(TrapTextLine(heads, false));
+    out += line(QString(133, QLatin1Char('-')));
+    for (const QStringList& r : rows) out += line(TrapTextLine(r, false));
+    if (f.write(out) != out.size() || !f.flush()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString ExpandTrapMacros(const QString& text, const TTrapCopy& copy, const std::function<QString(const QString&)>& value)
 {
     QString out;

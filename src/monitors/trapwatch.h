@@ -42,6 +42,12 @@ QString TrapTimeText(const QDateTime& t);
 // when `lead` is false).
 QString TrapTextLine(const QStringList& six, bool lead = true);
 
+// The page's text export: the six column captions in the export format, a line
+// of 133 "-", then one line per row (caption and sub-items, each empty when
+// missing). Appends (after an empty line) when asked and the file exists,
+// otherwise creates it. False with the error text.
+bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, bool append, QString* error);
+
 // Replaces every macro (%TRAPHOST%, %TRAPTYPE%, %TIMETICKS%, %ENTERPRISE%,
 // %MIBOID%, %MIBTYPE%, %MIBVALUE%, %MIBRELATIVE%; any case) by its value; text
 // that a replacement inserted is not searched again. `value` may rewrite each

@@ -420,6 +420,37 @@ TEST(TrapMacros, ExpansionFileNamesAndArguments)
     EXPECT_EQ(mail.last(), QStringLiteral("/Tick=42"));
 }
 
+TEST(TrapMacros, TextExportCreatesOrAppends)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    const QList<QStringList> rows = {{"13 Dec 2026 07:00:00", "10.0.0.1", "Link Down (2.0)", "1.3.6.1.4.1.9", "1.3.6.1.2.1.2.2.1.1.2", "2"},
+                                     {"13 Dec 2026 07:00:01", "Watcher stopped"}};
+    QString error;
+    ASSERT_TRUE(TrapListTextExport(path, rows, true, &error)) << error.toStdString(); // no file yet: created
+    ASSERT_TRUE(TrapListTextExport(path, rows.mid(1), true, &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4 + 1 + 3 + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("%1 %2 %3 %4 %5 Value")
+                            .arg(QStringLiteral("Date"), -25)
+                            .arg(QStringLiteral("Source host"), -21)
+                            .arg(QStringLiteral("Trap type"), -15)
+                            .arg(QStringLiteral("Enterprise"), -30)
+                            .arg(QStringLiteral("OID"), -30));
+    EXPECT_EQ(lines[1], QString(133, QLatin1Char('-')));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("13 Dec 2026 07:00:00      10.0.0.1              Link Down (2.0) ")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" 2")));
+    EXPECT_EQ(lines[3].trimmed(), QStringLiteral("13 Dec 2026 07:00:01      Watcher stopped"));
+    EXPECT_EQ(lines[4], QString());   // the appended export begins with an empty line
+    EXPECT_EQ(lines[5], lines[0]);
+    ASSERT_TRUE(TrapListTextExport(path, rows, false, &error)); // not appending: the file starts again
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 4);
+}
+
 // ---- Listener on loopback ----
 
 class TrapSender {

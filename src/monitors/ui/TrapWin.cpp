@@ -336,6 +336,12 @@ public:
         endResetModel();
     }
     void refresh() { emit dataChanged(index(0, 0), index(rowCount() - 1, 5)); }
+    QList<QStringList> texts() const
+    {
+        QList<QStringList> out;
+        for (const TrapRow& r : rows_) out.append(r.texts);
+        return out;
+    }
 
     bool addToEnd = true;
     int maxItems = 200;
@@ -432,6 +438,11 @@ public:
     }
     bool playsSound(ToolOutcome) const override { return false; }
     void clearResults() override { model_->clear(); }
+    // The text export of the save commands.
+    bool exportText(const QString& path, bool append, QString* error) const
+    {
+        return TrapListTextExport(path, model_->texts(), append, error);
+    }
     void windowActivated() override { applySettings(); }
     void pageActivated() override { applySettings(); }
 
