@@ -5,6 +5,8 @@
 
 #include "uitestenv.h"
 
+#include "app/ui/OptDlg.h"
+
 #include "codec/snmp.h"
 #include "monitors/TrapFilter.h"
 
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <arpa/inet.h>
@@ -226,6 +229,30 @@ private Q_SLOTS:
         QVERIFY2(LoadTrapFilter(folder_ + "trfilter.lst", back, &error), qPrintable(error));
         QCOMPARE(back.Filter.DeviceList, f.DeviceList);
         QCOMPARE(back.Filter.Condition, 12);
+    }
+
+    // The options dialog's "Setup filter..." edits its copy with the same dialog;
+    // OK of the options dialog makes it the live filter.
+    void optionsSetupFilterEditsTheCopy()
+    {
+        auto w = initialisedWindow();
+        TOptionsDlg options;
+        asker_.onExec = [&](QDialog& d) {
+            if (d.windowTitle() == QStringLiteral("Trap filter")) {
+                d.findChild<QGroupBox*>("badEntGroup")->findChildren<QRadioButton*>()[2]->setChecked(true);
+                d.findChild<QTableWidget*>("badEntGrid")->setItem(0, 0, new QTableWidgetItem("1.3.6.1.4.1.9"));
+                d.findChild<QPushButton*>("OkBtn")->click();
+                return d.result();
+            }
+            auto* setup = options.findChild<QToolButton*>("SetupTrapFilterBtn");
+            if (!setup || !setup->isEnabled()) return int(QDialog::Rejected);
+            setup->click();
+            [&] { QCOMPARE(int(LiveTrapFilter().Filter.EnterpriseMode), 0); }(); // the live one waits for OK
+            return options.OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        QVERIFY(options.ShowModal(nullptr));
+        QCOMPARE(int(LiveTrapFilter().Filter.EnterpriseMode), 2);
+        QCOMPARE(LiveTrapFilter().Filter.EnterpriseList, QStringLiteral("\r\n1.3.6.1.4.1.9\r\n"));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "app/ui/DlgForm.h"
+#include "app/ui/OptDlg.h"
 #include "app/ui/asker.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/shellhooks.h"
@@ -510,3 +511,12 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(TrapPageIndex, TrapBinding);
+
+// The options dialog's "Setup filter..." edits its own copy with the same dialog.
+static const bool trapFilterEditorSet = [] {
+    TOptionsDlg::trapFilterEditor() = [](QWidget* parent, TTrapRec& record) {
+        TTrapForm form(parent);
+        return form.edit(record);
+    };
+    return true;
+}();
