@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -141,6 +142,24 @@ public:
     }
 
 protected:
+    // The position is remembered while the program runs; the first time the
+    // dialog is centred.
+    void showEvent(QShowEvent* event) override
+    {
+        TDialogForm::showEvent(event);
+        if (lastPosition()) move(*lastPosition());
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        lastPosition() = pos();
+        TDialogForm::hideEvent(event);
+    }
+    static std::optional<QPoint>& lastPosition()
+    {
+        static std::optional<QPoint> position;
+        return position;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* t = qobject_cast<QTableWidget*>(watched);
