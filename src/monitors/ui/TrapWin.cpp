@@ -5,6 +5,7 @@
 #include "app/ui/DlgForm.h"
 #include "app/ui/OptDlg.h"
 #include "app/ui/asker.h"
+#include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -130,6 +132,11 @@ public:
         auto* form = new QVBoxLayout;
         form->addWidget(outer);
         setFormAndButtons(form, [this] { return check(); });
+        if (auto* buttons = findChild<QDialogButtonBox*>()) {
+            QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+            help->setObjectName(QStringLiteral("HelpBtn"));
+            connect(help, &QPushButton::clicked, this, [this] { ShowHelpAt(this, QStringLiteral("#info.htm#trapfilter")); });
+        }
         applyHelpTexts();
     }
 
