@@ -58,7 +58,7 @@ public:
     quint64 lost() const { return queueDropped_ + kernelDropped_; }
 
     int queueLimit = 65536;     // datagrams waiting to be decoded
-    int batchSize = 2048;       // datagrams decoded per turn of the event loop
+    int batchSize = 512;        // datagrams decoded per turn of the event loop
 
 signals:
     void info(const QString& text, bool isError);
