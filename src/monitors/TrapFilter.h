@@ -9,6 +9,7 @@
 // The lists are texts: empty, or CR LF and every line followed by CR LF.
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -35,11 +36,55 @@ struct TTrapFilter {
     bool operator==(const TTrapFilter&) const = default;
 };
 
+// The last received trap, for the macros of the log file name and the external
+// command. The reported OID, value and type are those of the filter's OID
+// condition when the trap passed a filter with one, else those of the first
+// binding (empty, type -1, without bindings).
+struct TTrapCopy {
+    QString AgentAddress;
+    qint32 Generic = 0;
+    qint32 Specific = 0;
+    QString Enterprise;
+    quint32 TimeStamp = 0;
+    QString Oid;
+    QString Value;
+    QString Relative;   // always empty
+    qint32 Type = -1;
+    bool operator==(const TTrapCopy&) const = default;
+};
+
 struct TTrapRec {
     quint8 Reserved = 0;
     TTrapFilter Filter;
+    TTrapCopy Last;
     bool operator==(const TTrapRec&) const = default;
 };
+
+namespace codec::trap {
+struct TrapPdu;
+}
+
+// The outcome of testing one trap: passed, and the binding the OID condition
+// looked at (-1 when it did not look at one).
+struct TrapMatch {
+    bool passed = false;
+    int binding = -1;
+};
+
+// The five tests in order: device, specific, enterprise, generic, OID value.
+// `agent` is the trap's source address. The OID test updates the filter's
+// previous-value state unless its value cannot be evaluated. Counters are
+// compared as unsigned 64-bit values, and a Counter32 (Counter64) that went
+// down has wrapped: the difference is taken modulo 2^32 (2^64).
+TrapMatch MatchTrap(const codec::trap::TrapPdu& trap, const QString& agent, TTrapFilter& filter);
+
+// Fills the last-trap copy from a trap and its match.
+TTrapCopy MakeTrapCopy(const codec::trap::TrapPdu& trap, const QString& agent, const TTrapFilter& filter,
+                       const TrapMatch& match);
+
+// Loads the file into `record` only when it reads completely; otherwise the
+// record stays as it was and the error is returned.
+bool ReloadTrapFilter(const QString& path, TTrapRec& record, QString* error);
 
 // The list text of lines ("" for none) and back (empty lines skipped).
 QString TrapListText(const QStringList& lines);

@@ -469,6 +469,12 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
     tree_->setFocus();
 }
 
+std::function<bool(QWidget*, TTrapRec&)>& TOptionsDlg::trapFilterEditor()
+{
+    static std::function<bool(QWidget*, TTrapRec&)> editor;
+    return editor;
+}
+
 TTrapRec& TOptionsDlg::trapFilterCopy()
 {
     return d_->trap;
@@ -915,6 +921,14 @@ void TOptionsDlg::buildMarkColor()
         showMarkColor();
     });
     display->layout()->addWidget(d_->markButton);
+    auto* filterButton = new QToolButton;
+    filterButton->setObjectName(QStringLiteral("SetupTrapFilterBtn"));
+    filterButton->setText(QStringLiteral("Setup filter..."));
+    filterButton->setEnabled(bool(trapFilterEditor()));
+    connect(filterButton, &QToolButton::clicked, this, [this] {
+        if (trapFilterEditor()) trapFilterEditor()(this, d_->trap);
+    });
+    display->layout()->addWidget(filterButton);
 }
 
 void TOptionsDlg::showMarkColor()

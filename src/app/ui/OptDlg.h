@@ -74,6 +74,10 @@ public:
     // The dialog's copy of the trap filter: the filter dialog edits it, OK
     // makes it the live filter.
     TTrapRec& trapFilterCopy();
+    // Edits a trap filter record in the "Trap filter" dialog (set by the Trap
+    // Watcher's page); true on OK. The Trap Watcher page's "Setup filter..."
+    // button edits trapFilterCopy() with it.
+    static std::function<bool(QWidget* parent, TTrapRec& record)>& trapFilterEditor();
 
     // Profiles.
     void ProfileChosen(int index);

@@ -202,6 +202,7 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"TrapWatcher_MaxItems", "How many of the latest traps are kept in the list."},
             {"TrapWatcher_Display", "Shows every trap, only traps that pass the filter, or every trap with filtered ones marked."},
             {"MarkColorBtn", "The colour that marks filtered traps when all traps are displayed."},
+            {"SetupTrapFilterBtn", "Edits the trap filter that becomes the Trap Watcher's filter when you press OK."},
             {"TrapWatcher_LogFile", "The file traps are logged to."},
             {"TrapWatcher_LogMode", "Logs every trap, only filtered traps, or none."},
             {"TrapWatcher_ExtCmd", "A command run for each trap; %s stands for the trap's text."},

@@ -1,0 +1,382 @@
+#include "monitors/trapwatch.h"
+
+#include "app/datafolder.h"
+#include "app/dateformat.h"
+#include "app/settings.h"
+#include "monitors/hmonitor.h"
+#include "platform/detachedpool.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+
+namespace {
+
+const char* const MakerUrl = "https://www.orvell.example/";
+const char* const ProductUrl = "https://www.orvell.example/netvane/";
+const char* const Columns[] = {"Date", "Source host", "Trap type", "Enterprise", "OID", "Value"};
+
+QByteArray line(const QString& text)
+{
+    return text.toUtf8() + "\r\n";
+}
+
+QString esc(const QString& value)
+{
+    return value.toHtmlEscaped();
+}
+
+struct Macro {
+    QLatin1String name;
+    QString (*value)(const TTrapCopy&);
+};
+
+const Macro Macros[] = {
+    {QLatin1String("%TRAPHOST%"), [](const TTrapCopy& c) { return c.AgentAddress; }},
+    {QLatin1String("%TRAPTYPE%"),
+     [](const TTrapCopy& c) { return QString::fromStdString(codec::trap::trapTypeText(c.Generic, c.Specific)); }},
+    {QLatin1String("%TIMETICKS%"), [](const TTrapCopy& c) { return QString::number(c.TimeStamp); }},
+    {QLatin1String("%ENTERPRISE%"), [](const TTrapCopy& c) { return c.Enterprise; }},
+    {QLatin1String("%MIBOID%"), [](const TTrapCopy& c) { return c.Oid; }},
+    {QLatin1String("%MIBTYPE%"),
+     [](const TTrapCopy& c) { return c.Oid.isEmpty() ? QString() : QString::number(c.Type); }},
+    {QLatin1String("%MIBVALUE%"), [](const TTrapCopy& c) { return c.Value; }},
+    {QLatin1String("%MIBRELATIVE%"), [](const TTrapCopy& c) { return c.Relative; }},
+};
+
+QString fileNameSafe(const QString& value)
+{
+    QString out = value;
+    for (QChar& ch : out)
+        if (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+            ch = QLatin1Char('_');
+    while (out.contains(QLatin1String(".."))) out.replace(QLatin1String(".."), QLatin1String("_"));
+    return out;
+}
+
+} // namespace
+
+TrapWatchSettings TrapWatchSettings::fromOptions()
+{
+    const auto& o = Options().TrapWatcher;
+    TrapWatchSettings s;
+    s.display = o.Display;
+    s.logMode = o.LogMode;
+    s.logFile = o.LogFile;
+    s.extMode = o.ExtMode;
+    s.extCmd = o.ExtCmd;
+    s.folder = DataFolder();
+    s.commandFolder = ProgramFolder();
+    s.colors = Options().HtmlColors.Color;
+    return s;
+}
+
+QString TrapTimeText(const QDateTime& t)
+{
+    // The text changes once a second: remember the last one.
+    static thread_local qint64 second = -1;
+    static thread_local QString text;
+    const qint64 s = t.toSecsSinceEpoch();
+    if (s != second) {
+        second = s;
+        text = HMDateTimeText(t);
+    }
+    return text;
+}
+
+QStringList TrapRowTexts(const TrapEvent& e)
+{
+    const auto& b = e.pdu.bindings;
+    return {TrapTimeText(e.time),
+            e.source,
+            QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
+            QString::fromStdString(e.pdu.enterprise),
+            b.empty() ? QString() : QString::fromStdString(b.front().oid),
+            b.empty() ? QString() : QString::fromStdString(b.front().value).trimmed()};
+}
+
+QString TrapTextLine(const QStringList& six, bool lead)
+{
+    static const int widths[] = {25, 21, 15, 30, 30};
+    QString out = lead ? QStringLiteral(" ") : QString();
+    for (int i = 0; i < 6; ++i) {
+        const QString v = i < six.size() ? six[i] : QString();
+        if (i < 5) out += v.leftJustified(widths[i]) + QLatin1Char(' ');
+        else out += v;
+    }
+    return out;
+}
+
+bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, bool append, QString* error)
+{
+    QFile f(path);
+    const bool appending = append && f.exists();
+    if (!f.open(appending ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = f.errorString();
+        return false;
+    }
+    QByteArray out;
+    if (appending) out += line(QString());
+    QStringList heads;
+    for (const char* h : Columns) heads.append(QLatin1String(h));
+    out += line(TrapTextLine(heads, false));
+    out += line(QString(133, QLatin1Char('-')));
+    for (const QStringList& r : rows) out += line(TrapTextLine(r, false));
+    if (f.write(out) != out.size() || !f.flush()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ExpandTrapMacros(const QString& text, const TTrapCopy& copy, const std::function<QString(const QString&)>& value)
+{
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == QLatin1Char('%'))
+            for (const Macro& m : Macros)
+                if (QStringView(text).mid(i, m.name.size()).compare(m.name, Qt::CaseInsensitive) == 0) {
+                    const QString v = m.value(copy);
+                    out += value ? value(v) : v;
+                    i += int(m.name.size());
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+QString TrapLogPath(const QString& pattern, const TTrapCopy& copy, const QString& folder)
+{
+    if (pattern.trimmed().isEmpty()) return QString();
+    const QString name = ExpandTrapMacros(pattern, copy, fileNameSafe);
+    if (QFileInfo(name).isRelative() && !folder.isEmpty()) return QDir(folder).filePath(name);
+    return name;
+}
+
+QStringList TrapCommandArguments(const QString& commandLine, const TTrapCopy& copy, qint64 tickMs)
+{
+    QStringList args = QProcess::splitCommand(commandLine.trimmed());
+    for (QString& a : args) a = ExpandTrapMacros(a, copy);
+    // The mail sample waits for this switch before it sends.
+    const QString upper = commandLine.toUpper();
+    if (upper.contains(QLatin1String("SENDMAIL")) && upper.contains(QLatin1String(" STARTAFTERLOAD")))
+        args.append(QStringLiteral("/Tick=") + QString::number(tickMs));
+    return args;
+}
+
+// ---- TrapLog ----
+
+QString TrapLog::c(int i) const
+{
+    return HtmlColorText(colors[std::size_t(i)]);
+}
+
+bool TrapLog::open(const QString& path)
+{
+    if (file_.isOpen() && file_.fileName() == path) return true;
+    close();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    html_ = suffix == QLatin1String("htm") || suffix == QLatin1String("html");
+    file_.setFileName(path);
+    const bool fresh = !file_.exists() || file_.size() == 0;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        lastError = file_.errorString();
+        return false;
+    }
+    if (fresh) file_.write(header());
+    return true;
+}
+
+void TrapLog::flush()
+{
+    if (file_.isOpen()) file_.flush();
+}
+
+void TrapLog::close()
+{
+    if (file_.isOpen()) file_.close();
+}
+
+QByteArray TrapLog::header() const
+{
+    QByteArray out;
+    if (!html_) {
+        out += line(QStringLiteral(" Trap Watcher log file.   Created by Netvane.   ") + QLatin1String(MakerUrl));
+        out += line(QString(133, QLatin1Char('-')));
+        QStringList heads;
+        for (const char* h : Columns) heads.append(QLatin1String(h));
+        out += line(TrapTextLine(heads));
+        out += line(QString(133, QLatin1Char('-')));
+        return out;
+    }
+    out += line(QStringLiteral("<html><head>"));
+    out += line(QStringLiteral("<meta name=\"GENERATOR\" content=\"Netvane\">"));
+    out += line(QStringLiteral("<title>TrapWatcher Log</title>"));
+    out += line(QStringLiteral("<STYLE TYPE=\"text/css\"><!-- a:hover { color: \"") + c(4)
+                + QStringLiteral("\"; } --> </STYLE>"));
+    out += line(QStringLiteral("</head>"));
+    out += line(QStringLiteral("<body bgcolor=\"") + c(0) + QStringLiteral("\" text=\"") + c(1)
+                + QStringLiteral("\" link=\"") + c(2) + QStringLiteral("\" vlink=\"") + c(3)
+                + QStringLiteral("\" alink=\"") + c(4) + QStringLiteral("\">"));
+    out += line(QStringLiteral("<p align=\"left\"><u><strong><big><big>TrapWatcher Log</big></big> &nbsp; &nbsp; "
+                               "&nbsp; (generated by <a href=\"")
+                + QLatin1String(MakerUrl) + QStringLiteral("\" target=\"_blank\"><strong>Orvell</strong></a>"));
+    out += line(QStringLiteral("<b><a href=\"") + QLatin1String(ProductUrl)
+                + QStringLiteral("\" target=\"_blank\">Netvane</a></b></strong></u>)<br>"));
+    out += line(QStringLiteral("<font face=\"Arial\">Logging started at ")
+                + esc(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm:ss, ")
+                                                                              + ShortDateFormat()))
+                + QStringLiteral("</font></p>"));
+    out += line(QStringLiteral("<div align=\"center\"><center>"));
+    out += line(QStringLiteral("<table border=\"0\" bordercolor=\"") + c(0) + QStringLiteral("\" width=\"100%\">"));
+    out += line(QStringLiteral("  <tr>"));
+    for (const char* h : Columns)
+        out += line(QStringLiteral("    <td bgcolor=\"") + c(5)
+                    + QStringLiteral("\" nowrap align=\"left\"><strong><font color=") + c(6) + QLatin1Char('>')
+                    + QLatin1String(h) + QStringLiteral("</font></strong></td>"));
+    out += line(QStringLiteral("  </tr>"));
+    return out;
+}
+
+bool TrapLog::writeInfo(const QString& path, const QString& time, const QString& text)
+{
+    if (!open(path)) return false;
+    QByteArray out;
+    if (!html_) {
+        out = line(QStringLiteral(" ") + time.leftJustified(25) + QLatin1Char(' ') + text);
+    } else {
+        const QString cell = QStringLiteral("bgcolor=\"") + c(14) + QLatin1Char('"');
+        const QString font = QStringLiteral("<font color=") + c(13) + QLatin1Char('>');
+        out += line(QStringLiteral(" <tr>"));
+        out += line(QStringLiteral("  <td ") + cell + QStringLiteral(" valign=\"top\" align=\"left\">&nbsp;") + font
+                    + esc(time) + QStringLiteral("</font>&nbsp;</td>"));
+        out += line(QStringLiteral("  <td ") + cell + QStringLiteral(" valign=\"top\" align=\"left\" colspan=5>&nbsp;")
+                    + font + esc(text) + QStringLiteral("</font>&nbsp;</td>"));
+        out += line(QStringLiteral(" </tr>"));
+    }
+    if (file_.write(out) != out.size()) {
+        lastError = file_.errorString();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool TrapLog::writeTrap(const QString& path, const QStringList& six)
+{
+    if (!open(path)) return false;
+    QByteArray out;
+    if (!html_) {
+        out = line(TrapTextLine(six));
+    } else {
+        const QString head = QStringLiteral("  <td bgcolor=\"") + c(7)
+                             + QStringLiteral("\" nowrap valign=\"top\" align=\"left\">&nbsp;<font color=") + c(8)
+                             + QLatin1Char('>');
+        out += line(QStringLiteral(" <tr>"));
+        for (const QString& v : six) out += line(head + esc(v) + QStringLiteral("</font>&nbsp;</td>"));
+        out += line(QStringLiteral(" </tr>"));
+    }
+    if (file_.write(out) != out.size()) {
+        lastError = file_.errorString();
+        close();
+        return false;
+    }
+    return true;
+}
+
+// ---- TTrapWatcher ----
+
+TTrapWatcher::TTrapWatcher(TTrapRec& filter, QObject* parent)
+    : QObject(parent), filter_(filter), listener_(new TTrapListener(filter, this))
+{
+    clock_.start();
+    connect(listener_, &TTrapListener::info, this, &TTrapWatcher::onInfo);
+    connect(listener_, &TTrapListener::traps, this, &TTrapWatcher::onTraps);
+}
+
+TTrapWatcher::~TTrapWatcher()
+{
+    log_.close();
+}
+
+void TTrapWatcher::logFailed()
+{
+    emit hint(QStringLiteral("Logging error: ") + log_.lastError);
+}
+
+void TTrapWatcher::onInfo(const QString& text, bool isError)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = TrapLogPath(settings.logFile, filter_.Last, settings.folder);
+    if (!path.isEmpty()) {
+        log_.colors = settings.colors;
+        if (log_.writeInfo(path, TrapTimeText(now), text)) log_.flush();
+        else logFailed();
+    }
+    emit info(now, text, isError);
+}
+
+void TTrapWatcher::onTraps(const QList<TrapEvent>& batch)
+{
+    log_.colors = settings.colors;
+    bool logFailedNow = false;
+    for (const TrapEvent& e : batch) {
+        const bool logIt = settings.logMode == 0 || (settings.logMode == 1 && e.passed);
+        if (logIt && !logFailedNow && !settings.logFile.isEmpty()) {
+            const QString path = TrapLogPath(settings.logFile, e.copy, settings.folder);
+            if (!path.isEmpty() && !log_.writeTrap(path, TrapRowTexts(e))) {
+                logFailed();
+                logFailedNow = true; // one hint per batch
+            }
+        }
+        if (!settings.extCmd.trimmed().isEmpty() && (settings.extMode == 0 || (settings.extMode == 1 && e.passed)))
+            runCommand(e.copy);
+    }
+    log_.flush();
+    emit traps(batch);
+}
+
+void TTrapWatcher::runCommand(const TTrapCopy& copy)
+{
+    if (!pool_) {
+        pool_ = new platform::DetachedPool(settings.commandsRunning, settings.commandsQueued, this);
+        connect(pool_, &platform::DetachedPool::failed, this, [this](const QString&, const QStringList& args) {
+            emit hint(QStringLiteral("Cannot start external program \"") + args.join(QLatin1Char(' '))
+                      + QLatin1Char('"'));
+        });
+    }
+    // Token bucket: commandsPerSecond a second, at most that many at once.
+    const qint64 now = clock_.elapsed();
+    const double rate = qMax(1, settings.commandsPerSecond);
+    tokens_ = tokens_ < 0 ? rate : qMin(rate, tokens_ + (now - tokensAt_) * rate / 1000.0);
+    tokensAt_ = now;
+    bool ok = false;
+    if (tokens_ >= 1) {
+        const QStringList args = TrapCommandArguments(settings.extCmd, copy, now);
+        if (!args.isEmpty()) {
+            ok = pool_->launch(args, settings.commandFolder);
+            if (ok) {
+                tokens_ -= 1;
+                ++started_;
+                emit commandQueued(args);
+            }
+        }
+    }
+    if (ok) return;
+    ++dropped_;
+    // An info row tells how many were dropped, at most every 5 seconds.
+    if (dropReportAt_ < 0 || now - dropReportAt_ >= 5000) {
+        dropReportAt_ = now;
+        onInfo(QStringLiteral("External command not started (limit of %1 a second or %2 waiting): %3 dropped so far")
+                   .arg(settings.commandsPerSecond)
+                   .arg(settings.commandsQueued)
+                   .arg(dropped_),
+               true);
+    }
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Trap Watcher against the lab: traps from snmptrap on the SNMP host (v1
+# enterprise-specific, v1 linkDown, v2c linkDown, v2c enterprise trap), then a
+# copy of lab agent 1 whose trap sink is this receiver: its coldStart at start and
+# its authenticationFailure for a wrong community. Every trap runs a command with
+# %MIBVALUE% as one argument; a hostile value starts nothing. The HTML log is
+# well-formed.
+. "$(dirname "$0")/../checks.sh"
+lab=$NETVANE_LAB
+port=16162
+agentport=16161
+client=10.201.1.2
+snmp1=10.201.3.161
+state=$tmp/snmpstate
+mkdir -p "$state"
+cleanup() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  [ -n "${agent:-}" ] && kill "$agent" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+sendtrap() { SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 snmptrap "$@"; }
+rows() { python3 -c 'import csv,sys; print(len(list(csv.DictReader(open(sys.argv[1])))))' "$tmp/out.csv"; }
+wait_rows() { local i; for i in $(seq 50); do [ "$(rows)" -ge "$1" ] && return 0; sleep 0.2; done; return 1; }
+# field N NAME: field NAME of record N (0-based)
+field() { python3 -c 'import csv,sys; print(list(csv.DictReader(open(sys.argv[1])))[int(sys.argv[2])][sys.argv[3]])' "$tmp/out.csv" "$1" "$2"; }
+
+hostile="x; touch $tmp/pwned1 \$(touch $tmp/pwned2) \`touch $tmp/pwned3\` | touch $tmp/pwned4 & \"q\" <b>"
+"$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$tmp/traps-%TRAPHOST%.htm" \
+  --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/hostmon/record-args.sh $tmp/calls %MIBVALUE%" \
+  traps --port "$port" --for 60 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
+pid=$!
+for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
+check "listening on $port" ss -lun sport = ":$port" | grep -q ":$port"
+
+sendtrap -v 1 -c public "$client:$port" 1.3.6.1.4.1.8072.2.3 "$snmp1" 6 17 '' 1.3.6.1.2.1.1.5.0 s "$hostile"
+check "v1 enterprise-specific arrived" wait_rows 1
+check "v1 specific: source, type, enterprise" test "$(field 0 source)|$(field 0 version)|$(field 0 type)|$(field 0 enterprise)" = \
+  "$snmp1|1|Specific (6.17)|1.3.6.1.4.1.8072.2.3"
+check "v1 specific: first binding and value" test "$(field 0 oid)" = 1.3.6.1.2.1.1.5.0 -a "$(field 0 value)" = "$hostile"
+
+sendtrap -v 1 -c public "$client:$port" 1.3.6.1.4.1.8072.3.2.10 "$snmp1" 2 0 '' 1.3.6.1.2.1.2.2.1.1.2 i 2
+check "v1 linkDown arrived" wait_rows 2
+check "v1 linkDown" test "$(field 1 source)|$(field 1 type)|$(field 1 enterprise)|$(field 1 oid)|$(field 1 value)" = \
+  "$snmp1|Link Down (2.0)|1.3.6.1.4.1.8072.3.2.10|1.3.6.1.2.1.2.2.1.1.2|2"
+
+sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+check "v2c linkDown arrived" wait_rows 3
+check "v2c linkDown: the sender is the source" test \
+  "$(field 2 source)|$(field 2 version)|$(field 2 type)|$(field 2 enterprise)|$(field 2 oid)|$(field 2 value)" = \
+  "$snmp1|2c|Link Down (2.0)||1.3.6.1.2.1.2.2.1.1.2|2"
+
+sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.4.1.8072.2.3.0.1 1.3.6.1.4.1.8072.2.3.2.1 i 42
+check "v2c enterprise trap arrived" wait_rows 4
+check "v2c enterprise trap" test "$(field 3 type)|$(field 3 enterprise)|$(field 3 generic)|$(field 3 specific)|$(field 3 value)" = \
+  "Specific (6.1)|1.3.6.1.4.1.8072.2.3|6|1|42"
+
+# A copy of lab agent 1 on another port, with this receiver as its trap sink.
+sed -e "s/^agentAddress .*/agentAddress udp:$agentport/" -e '/^trapsink\|^trap2sink\|^authtrapenable/d' \
+  "$lab/conf/snmpd1.conf" >"$tmp/snmpd.conf"
+printf 'authtrapenable 1\ntrap2sink %s:%s public\n' "$client" "$port" >>"$tmp/snmpd.conf"
+SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 snmpd -f -C -c "$tmp/snmpd.conf" -m '' -Lo -I -smux \
+  >"$tmp/snmpd.log" 2>&1 &
+agent=$!
+check "the agent's coldStart arrived" wait_rows 5
+check "coldStart" test "$(field 4 source)|$(field 4 type)" = "$snmp1|Cold Start (0.0)"
+snmpget -v 2c -c wrong-community -t 1 -r 0 "$snmp1:$agentport" 1.3.6.1.2.1.1.5.0 >/dev/null 2>&1
+check "a wrong community brings authenticationFailure" wait_rows 6
+check "authenticationFailure" test "$(field 5 source)|$(field 5 type)|$(field 5 community)" = "$snmp1|Auth Failure (4.0)|public"
+
+kill -INT "$pid"
+wait "$pid"
+check "stopped by Ctrl+C (exit 130)" test $? -eq 130
+pid=
+sleep 1   # the detached commands have had their time
+check "one command per trap" test "$(wc -l <"$tmp/calls")" -eq 6
+check "the hostile value was one argument" grep -qxF "1|$hostile" "$tmp/calls"
+for n in 1 2 3 4; do check "the value ran nothing ($n)" test ! -e "$tmp/pwned$n"; done
+html=$tmp/traps-$snmp1.htm
+check "a log per agent" test -f "$html"
+check "html log well-formed" xmllint --html --noout "$html"
+check "html log: six trap rows" test "$(grep -c '^ <tr>' "$html")" -ge 6
+check "html log: the value escaped" grep -qF '&quot;q&quot; &lt;b&gt;' "$html"
+check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq "$(grep -c '<b><a href' "$html")"
+checks_done
