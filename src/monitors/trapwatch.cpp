@@ -108,6 +108,15 @@ QString TrapTextLine(const QStringList& six, bool lead)
     return out;
 }
 
+QStringList TrapListTextLines(const QList<QStringList>& rows)
+{
+    QStringList heads;
+    for (const char* h : Columns) heads.append(QLatin1String(h));
+    QStringList out{TrapTextLine(heads, false), QString(133, QLatin1Char('-'))};
+    for (const QStringList& r : rows) out.append(TrapTextLine(r, false));
+    return out;
+}
+
 bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, bool append, QString* error)
 {
     QFile f(path);
@@ -118,11 +127,7 @@ bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, boo
     }
     QByteArray out;
     if (appending) out += line(QString());
-    QStringList heads;
-    for (const char* h : Columns) heads.append(QLatin1String(h));
-    out += line(TrapTextLine(heads, false));
-    out += line(QString(133, QLatin1Char('-')));
-    for (const QStringList& r : rows) out += line(TrapTextLine(r, false));
+    for (const QString& l : TrapListTextLines(rows)) out += line(l);
     if (f.write(out) != out.size() || !f.flush()) {
         *error = f.errorString();
         return false;

@@ -47,6 +47,8 @@ QString TrapTextLine(const QStringList& six, bool lead = true);
 // missing). Appends (after an empty line) when asked and the file exists,
 // otherwise creates it. False with the error text.
 bool TrapListTextExport(const QString& path, const QList<QStringList>& rows, bool append, QString* error);
+// The lines of that export (the save commands of the window write them).
+QStringList TrapListTextLines(const QList<QStringList>& rows);
 
 // Replaces every macro (%TRAPHOST%, %TRAPTYPE%, %TIMETICKS%, %ENTERPRISE%,
 // %MIBOID%, %MIBTYPE%, %MIBVALUE%, %MIBRELATIVE%; any case) by its value; text

@@ -6,6 +6,7 @@
 #include "uitestenv.h"
 
 #include "app/ui/OptDlg.h"
+#include "app/ui/saveprint.h"
 
 #include "codec/snmp.h"
 #include "monitors/TrapFilter.h"
@@ -121,6 +122,12 @@ private Q_SLOTS:
         QVERIFY(!model->data(model->index(2, 0), Qt::ForegroundRole).isValid());
         QCOMPARE(w->findChild<QLineEdit*>("TrapsReceivedEdit")->text(), QStringLiteral("2"));
         QCOMPARE(w->findChild<QLineEdit*>("TrapsFilteredEdit")->text(), QStringLiteral("1"));
+        // Save as Text writes the list's text export: captions, a rule, a line a row.
+        const QStringList text = pageSaver(TrapPageIndex).textLines(page);
+        QCOMPARE(text.size(), 2 + model->rowCount());
+        QVERIFY(text[0].startsWith(QStringLiteral("Date")));
+        QCOMPARE(text[1], QString(133, QLatin1Char('-')));
+        QVERIFY(text[3].contains(QStringLiteral("Link Down (2.0)")));
 
         // Clicking "Date" twice restores the order.
         QHeaderView* header = page->list()->header();

@@ -7,6 +7,7 @@
 #include "app/ui/asker.h"
 #include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/saveprint.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
 #include "monitors/TrapFilter.h"
@@ -444,6 +445,13 @@ public:
         auto* menu = new QMenu(view_);
         menu->addAction(QStringLiteral("Clear"), this, [this] { model_->clear(); });
         menu->addAction(QStringLiteral("&Filter..."), this, &TrapBinding::editFilter);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("&Save as.."), this, [page] {
+            if (page->window()) runShellHook(ShellHook::SaveAsText, *page->window());
+        });
+        menu->addAction(QStringLiteral("Save as &HTML.."), this, [page] {
+            if (page->window()) runShellHook(ShellHook::SaveAsHtml, *page->window());
+        });
         connect(view_, &QWidget::customContextMenuRequested, this,
                 [this, menu](const QPoint& p) { menu->popup(view_->viewport()->mapToGlobal(p)); });
         connect(page, &ToolPage::runStarted, this, [this] { colourButton(true); });
@@ -466,10 +474,7 @@ public:
     bool playsSound(ToolOutcome) const override { return false; }
     void clearResults() override { model_->clear(); }
     // The text export of the save commands.
-    bool exportText(const QString& path, bool append, QString* error) const
-    {
-        return TrapListTextExport(path, model_->texts(), append, error);
-    }
+    QStringList textLines() const { return TrapListTextLines(model_->texts()); }
     void windowActivated() override { applySettings(); }
     void pageActivated() override { applySettings(); }
 
@@ -537,6 +542,12 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(TrapPageIndex, TrapBinding);
+
+// Save as Text and Save All write the list's text export.
+static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{.textLines = [](ToolPage* page) {
+    auto* binding = dynamic_cast<TrapBinding*>(page->binding());
+    return binding ? binding->textLines() : QStringList();
+}});
 
 // The options dialog's "Setup filter..." edits its own copy with the same dialog.
 static const bool trapFilterEditorSet = [] {

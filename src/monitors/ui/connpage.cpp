@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/saveprint.h"
+#include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
 #include "monitors/connlog.h"
 #include "monitors/connmodel.h"
@@ -157,6 +158,9 @@ private:
         QAction* copyRemote = menu.addAction(QStringLiteral("Copy Remote address"));
         menu.addSeparator();
         QAction* drop = menu.addAction(QStringLiteral("Drop connection"));
+        menu.addSeparator();
+        QAction* saveText = menu.addAction(QStringLiteral("&Save as Text.."));
+        QAction* saveHtml = menu.addAction(QStringLiteral("Save as &HTML.."));
         const bool selected = row >= 0;
         copyItem->setEnabled(selected);
         copyLocal->setEnabled(selected);
@@ -165,6 +169,8 @@ private:
         QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
         if (!chosen) return;
         if (chosen == refreshItem) refresh();
+        if ((chosen == saveText || chosen == saveHtml) && page()->window())
+            runShellHook(chosen == saveText ? ShellHook::SaveAsText : ShellHook::SaveAsHtml, *page()->window());
         if (chosen == copyLocal) QGuiApplication::clipboard()->setText(model_.Text(row, ConnectionsModel::LocalAddress));
         if (chosen == copyRemote) QGuiApplication::clipboard()->setText(model_.Text(row, ConnectionsModel::RemoteAddress));
         if (chosen == copyItem) {
