@@ -61,7 +61,7 @@ CHECKS = [
     (19, "chargen", "Character Generator", "%0D%0A", 0, "", 0, 0, 0),
     (37, "time", "Time", "%0D%0A", 0, "", 2, 0, 3),
     (53, "domain", "Domain Name Server", pct(DNS_ROOT_NS), 1, "%4E%56", 0, 0, 0),
-    (69, "TFTP", "Trivial File Transfer", "%00%01filename%00%00netascii%00", 1, "%00%05", 1, 4, 63),
+    (69, "TFTP", "Trivial File Transfer", "%00%01filename%00netascii%00", 1, "%00%05", 1, 4, 63),  # RRQ
     (123, "ntp", "Network Time Protocol", pct(NTP_CLIENT), 0, "", 2, 40, 47),
     (137, "netbios-ns", "NetBIOS Name Service", pct(NBSTAT), 1, "%4E%56", 0, 0, 0),
     (161, "snmp", "SNMP agent (community public)", pct(snmp_get_sysdescr()), 1, "public", 1, 0, 127),

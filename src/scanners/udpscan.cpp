@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,20 +176,18 @@ void TUDPPortTest::Start()
     packet_ = decode(check.Packet);
     filter_ = decode(check.FilterText);
     auto* loop = host_->tool_->loop_;
-    // One connected socket per probe: the kernel hands it only datagrams from
-    // the probed address and port, and the ICMP errors about them.
+    // One socket per probe, not connected: a TFTP server answers from a port of its
+    // own (RFC 1350), so any port of the probed host counts, no other address does.
+    // IP_RECVERR brings the ICMP errors about the probe to the socket all the same.
     const int fd = platform::OpenSocket(AF_INET, SOCK_DGRAM);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(check.Port));
-    to.sin_addr.s_addr = host_->addr;
-    int err = 0;
-    if (fd < 0 || platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    const int on = 1;
+    if (fd < 0 || ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0) {
         if (fd >= 0) platform::CloseSocket(fd);
         // Ended from the event loop, so a host whose checks all fail at once does not recurse.
         deadline_ = host_->tool_->deadlines_->add(0, [this] { deadline_ = 0; finish(UdpState::Silent); });
         return;
     }
+    int err = 0;
     fd_ = fd;
     watch_ = loop->add(fd_, platform::ReadinessLoop::Readable, [this](unsigned) { onReady(); }, &err);
     if (!watch_) {
@@ -204,8 +203,15 @@ void TUDPPortTest::send()
 {
     ++attempts_;
     clock_.start();
-    const ssize_t r = platform::SendSome(fd_, packet_.constData(), size_t(packet_.size()));
-    if (r == -ECONNREFUSED) return finish(UdpState::Closed);   // an earlier attempt was refused
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(host_->results[std::size_t(index_)].check.Port));
+    to.sin_addr.s_addr = host_->addr;
+    ssize_t r;
+    do r = ::sendto(fd_, packet_.constData(), size_t(packet_.size()), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
+                    sizeof to);
+    while (r < 0 && errno == EINTR);
+    if (r < 0 && errno == ECONNREFUSED) return finish(UdpState::Closed);   // an earlier attempt was refused
     deadline_ = host_->tool_->deadlines_->add(std::clamp(host_->tool_->settings.timeoutMs, 50, 60000), [this] {
         deadline_ = 0;
         onTimeout();
@@ -221,9 +227,15 @@ void TUDPPortTest::onTimeout()
 void TUDPPortTest::onReady()
 {
     char buf[kReplyBuffer];
-    const ssize_t r = platform::ReceiveSome(fd_, buf, sizeof buf);
-    if (r == -EAGAIN || r == 0) return;   // an empty datagram is no reply
-    if (r < 0) return finish(r == -ECONNREFUSED ? UdpState::Closed : UdpState::Silent);
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    ssize_t r;
+    do r = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    while (r < 0 && errno == EINTR);
+    // The error of the probe (port unreachable: no service; anything else: no answer).
+    if (r < 0 && errno != EAGAIN) return finish(errno == ECONNREFUSED ? UdpState::Closed : UdpState::Silent);
+    if (r <= 0) return;                                   // an empty datagram is no reply
+    if (from.sin_addr.s_addr != host_->addr) return;      // another host's datagram
     TUdpTestResult& result = host_->results[std::size_t(index_)];
     result.replyMs = clock_.elapsed();
     result.reply = QByteArray(buf, qsizetype(r));

@@ -1,10 +1,11 @@
 #pragma once
 // The UDP Scanner: per host the enabled checks of the UDP check list, each a
-// request packet sent on its own connected UDP socket and a filter on the
-// reply. Everything runs on the owning thread's event loop: the sockets in one
+// request packet sent on a UDP socket of its own (a reply counts from any port
+// of the probed host, never from another address) and a filter on the reply.
+// Everything runs on the owning thread's event loop: the sockets in one
 // readiness loop, their waits in one deadline queue, so no counter is shared
-// between threads. An ICMP port unreachable comes back as ECONNREFUSED on the
-// connected socket: the port is "closed", which is not the same as silence.
+// between threads. An ICMP port unreachable comes back as ECONNREFUSED
+// (IP_RECVERR): the port is "closed", which is not the same as silence.
 
 #include "app/tool.h"
 #include "net/AddrList.h"

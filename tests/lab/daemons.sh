@@ -117,9 +117,9 @@ render nmbonly.conf
 start nmbd-nmbonly registrar nmbd --foreground --no-process-group --debug-stdout -s "$RUN/conf/nmbonly.conf"
 want nmbd-nmbonly registrar udp 137
 
-# --- nvlab-srv: openbsd-inetd (with fingerd and telnetd), chrony, banner fixtures ----------
+# --- nvlab-srv: openbsd-inetd (with fingerd, telnetd and tftpd), chrony, banner fixtures ----------
 lab_user srv
-mkdir -p "$RUN/state/inetd-run" "$RUN/state/chrony" "$RUN/banners"
+mkdir -p "$RUN/state/inetd-run" "$RUN/state/chrony" "$RUN/banners" "$RUN/tftp"
 render inetd.conf
 render chrony.conf
 # inetd writes /run/inetd.pid and login writes /run/utmp: give them a private /run.
@@ -128,7 +128,7 @@ start inetd srv unshare --mount --uts sh -c \
   'hostname srv && mount --bind "$1" /run && exec inetd -i -R 100000 "$2"' \
   sh "$RUN/state/inetd-run" "$RUN/conf/inetd.conf"
 for port in 7 9 13 19 23 37 79; do want inetd srv tcp $port; done
-for port in 7 9 13 19 37; do want inetd srv udp $port; done
+for port in 7 9 13 19 37 69; do want inetd srv udp $port; done
 start chronyd srv chronyd -x -d -u root -f "$RUN/conf/chrony.conf"
 want chronyd srv udp 123
 printf '220 srv.nvlab.test FTP lab fixture ready\r\n' >"$RUN/banners/21"

@@ -138,11 +138,13 @@ struct AppFirst {
 // A UDP socket on a loopback address that answers every datagram after a delay.
 class Responder : AppFirst {
 public:
-    Responder(const QString& address, quint16 port, QByteArray reply, int delayMs = 0, bool fromOtherSocket = false)
+    // `replyFrom`: the address of another socket the reply is sent from (any port).
+    Responder(const QString& address, quint16 port, QByteArray reply, int delayMs = 0, const QString& replyFrom = {})
         : reply_(std::move(reply))
     {
+        const bool fromOtherSocket = !replyFrom.isEmpty();
         ok = socket_.bind(QHostAddress(address), port);
-        if (fromOtherSocket) other_.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        if (fromOtherSocket) ok = ok && other_.bind(QHostAddress(replyFrom), 0);
         QObject::connect(&socket_, &QUdpSocket::readyRead, [this, delayMs, fromOtherSocket] {
             while (socket_.hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket_.receiveDatagram();
@@ -230,8 +232,10 @@ TEST(UdpScanLoopback, StatesAndShownReply)
 {
     Responder answering(QStringLiteral("127.0.0.1"), 0, QByteArray("\x00\x05\x00\x01hello", 9));
     Responder silent(QStringLiteral("127.0.0.1"), 0, QByteArray());
-    Responder stranger(QStringLiteral("127.0.0.1"), 0, QByteArray("hello"), 0, true);
-    ASSERT_TRUE(answering.ok && silent.ok && stranger.ok);
+    // TFTP's way: the answer comes from another port of the same host.
+    Responder otherPort(QStringLiteral("127.0.0.1"), 0, QByteArray("hello"), 0, QStringLiteral("127.0.0.1"));
+    Responder stranger(QStringLiteral("127.0.0.1"), 0, QByteArray("hello"), 0, QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(answering.ok && silent.ok && otherPort.ok && stranger.ok);
     const quint16 refused = closedPort();
 
     Scan scan;
@@ -242,6 +246,7 @@ TEST(UdpScanLoopback, StatesAndShownReply)
         check(silent.port(), "silent", uc::AnyReply, "", uc::ReplyTime, 0, 0),
         check(answering.port(), "filtered", uc::Contains, "bye", uc::ReplyText, 0, 100),
         check(answering.port(), "text", uc::EqualTo, "%00%05%00%01hello", uc::ReplyText, 4, 2047),
+        check(otherPort.port(), "other port", uc::AnyReply, "", uc::ReplyText, 0, 100),
         check(stranger.port(), "stranger", uc::AnyReply, "", uc::ReplyText, 0, 100),
     };
     ASSERT_TRUE(scan.run(QStringLiteral("127.0.0.1"), QString(), checks));
@@ -249,18 +254,20 @@ TEST(UdpScanLoopback, StatesAndShownReply)
     const QString host = QStringLiteral("127.0.0.1");
     EXPECT_EQ(scan.stateOf(host, refused), QStringLiteral("closed"));
     EXPECT_EQ(scan.stateOf(host, silent.port()), QStringLiteral("silent"));
-    // The reply came from another port: the connected socket never hands it over.
+    EXPECT_EQ(scan.stateOf(host, otherPort.port()), QStringLiteral("open"));
+    // The reply came from another address: not the probed host's.
     EXPECT_EQ(scan.stateOf(host, stranger.port()), QStringLiteral("silent"));
     EXPECT_GE(stranger.received, 1);
-    ASSERT_EQ(scan.records.size(), 6u);
+    ASSERT_EQ(scan.records.size(), 7u);
 
     const QStringList lines = scan.pane.lines();
-    const QString hostLine = QStringLiteral("IP: 127.0.0.1    Ports detected: 2 (*)");
+    const QString hostLine = QStringLiteral("IP: 127.0.0.1    Ports detected: 3 (*)");
     ASSERT_TRUE(lines.contains(hostLine)) << lines.join(QLatin1Char('\n')).toStdString();
     const int at = int(lines.indexOf(hostLine));
     EXPECT_EQ(lines.value(at + 1), QStringLiteral(" Port #%1 (hex) .. Reply: 05 00 01 ").arg(answering.port()));
     EXPECT_EQ(lines.value(at + 2), QStringLiteral(" Port #%1 (text) .. Reply: hello").arg(answering.port()));
-    EXPECT_FALSE(lines.value(at + 3).startsWith(QLatin1String(" Port #")));
+    EXPECT_EQ(lines.value(at + 3), QStringLiteral(" Port #%1 (other port) .. Reply: hello").arg(otherPort.port()));
+    EXPECT_FALSE(lines.value(at + 4).startsWith(QLatin1String(" Port #")));
     EXPECT_TRUE(lines.last().startsWith(QLatin1String("Done (at "))) << lines.last().toStdString();
 }
 

@@ -26,7 +26,8 @@ check "open only: every record open" bash -c "! tail -n +2 '$tmp/srv.csv' | cut 
 # --all: a port srv does not serve is refused ("closed"); fw-drop is "silent".
 run --format csv udpscan --all $srv >"$tmp/all.csv"
 check "port 53 on srv closed" grep -qx "$srv,53,domain,closed," "$tmp/all.csv"
-check "port 69 on srv closed" grep -qx "$srv,69,TFTP,closed," "$tmp/all.csv"
+# TFTP: a read request for a file that is not there is answered with an ERROR packet.
+check "TFTP on srv open" grep -q "^$srv,69,TFTP,open," "$tmp/all.csv"
 run --set UDPTester/PingBeforeScan=0 --set UDPTester/Retries=1 --format csv udpscan --all 10.201.3.34 --checks ntp,snmp >"$tmp/drop.csv"
 check "dropped: silent" test "$(tail -n +2 "$tmp/drop.csv" | cut -d, -f4 | sort -u)" = "silent"
 run --set UDPTester/PingBeforeScan=0 --format csv udpscan --all 10.201.3.31 --checks ntp,snmp >"$tmp/reject.csv"
@@ -36,7 +37,7 @@ check "rejected: closed" test "$(tail -n +2 "$tmp/reject.csv" | cut -d, -f4 | so
 run --set UDPTester/ShowReply=1 udpscan $srv >"$tmp/srv.out"
 n=$(wc -l <"$tmp/expected")
 check "host line" grep -qE "^IP: $srv   Reply time: [0-9]+ ms +  Ports detected: $n \(\*\)$" "$tmp/srv.out"
-check "no line for a closed port" bash -c "! grep -qE '^ Port #(53|69|161) ' '$tmp/srv.out'"
+check "no line for a closed port" bash -c "! grep -qE '^ Port #(53|161) ' '$tmp/srv.out'"
 # echo: bytes 1..64 of a 15-byte reply, CR LF shown as dots.
 check "echo reply bytes" grep -qx ' Port #7 (echo) .. Reply: netvane probe..' "$tmp/srv.out"
 # time: bytes 1..4 in hex, the seconds since 1900 of the lab's clock.
