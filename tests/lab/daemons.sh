@@ -74,14 +74,16 @@ start nsd dns nsd -d -c "$RUN/conf/nsd.conf"
 want nsd dns udp 53
 want nsd dns tcp 53
 
-# --- snmpd (nvlab-snmp1, nvlab-snmp2), each in its own PID namespace ------------------------
-for agent in 1 2; do
+# --- snmpd (nvlab-snmp1, nvlab-snmp2, and the router nvlab-r2), each in its own PID namespace
+for agent in 1 2 3; do
+  ns=snmp$agent
+  [ "$agent" = 3 ] && ns=r2
   mkdir -p "$RUN/state/snmp$agent"
   render "snmpd$agent.conf"
-  start "snmpd$agent" "snmp$agent" env SNMP_PERSISTENT_DIR="$RUN/state/snmp$agent" \
+  start "snmpd$agent" "$ns" env SNMP_PERSISTENT_DIR="$RUN/state/snmp$agent" \
     unshare --pid --fork --mount-proc --kill-child \
     snmpd -f -C -c "$RUN/conf/snmpd$agent.conf" -m '' -Lo -p "$RUN/state/snmp$agent/snmpd.pid" -I -smux
-  want "snmpd$agent" "snmp$agent" udp 161
+  want "snmpd$agent" "$ns" udp 161
 done
 # Something for agent 1's TCP-MIB tables: a listener on 22 and one established loopback connection.
 printf 'SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n' >"$RUN/conf/snmp1-banner"

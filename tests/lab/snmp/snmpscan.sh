@@ -5,6 +5,7 @@
 . "$(dirname "$0")/../checks.sh"
 a1=10.201.3.161
 a2=10.201.3.162
+a3=10.201.3.1 # the LAN's router (r2), an agent with ipForwarding 1
 cat >"$tmp/netvane.ini" <<'INI'
 [SnmpScan]
 Timeout=1000
@@ -57,6 +58,10 @@ done
 check "disabled custom field has no column" bash -c "! grep -q '\"Off\"' '$tmp/scan.json'"
 
 # Text output: the captions, then the rows in list order.
+run snmpscan $a3 --format json >"$tmp/router.json"
+check "router agent forwards (ipForwarding 1)" test "$(peer public $a3 1.3.6.1.2.1.4.1.0)" = 1
+check "router agent: Router Yes" test "$(json "$tmp/router.json" "[x['router'] for x in r]")" = Yes
+check "router agent description" test "$(json "$tmp/router.json" "[x['description'] for x in r]")" = "$(peer public $a3 1.3.6.1.2.1.1.1.0)"
 run snmpscan $a1 --community public >"$tmp/scan.txt"
 check "text header" test "$(head -n 1 "$tmp/scan.txt")" = "$(printf 'Host\tStatus\tSystem ID\tSystem description\tUpTime\tRouter\tInterfaces\tTCP: Curr/Max\tCommunity\tName\tMissing')"
 check "text start row" bash -c "sed -n 2p '$tmp/scan.txt' | grep -q '^Started (at [0-9:]*)'"
