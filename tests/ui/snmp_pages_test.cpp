@@ -7,9 +7,15 @@
 #include "scanners/snmpscan.h"
 #include "snmp/SnmpTarget.h"
 #include "snmp/ui/SnmpTargetWin.h"
+#include "app/datafolder.h"
+#include "app/ui/helpLib2.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QUrl>
 #include <QTreeView>
 
 using namespace uitest;
@@ -98,6 +104,24 @@ private Q_SLOTS:
         QCOMPARE(form.target().community, QByteArray("private"));
         QVERIFY(form.target().hostName.isEmpty());
         QVERIFY(form.communityCombo()->findText(QStringLiteral("private")) >= 0);
+
+        // "&Help" opens the help at the System Info topic.
+        QDir().mkpath(DataFolder() + QStringLiteral("DOC/English"));
+        QFile start(DataFolder() + QStringLiteral("DOC/English/mframe.htm"));
+        QVERIFY(start.open(QIODevice::WriteOnly));
+        start.close();
+        QList<QUrl> opened;
+        setUrlOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        auto* help = form.findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        QVERIFY(help);
+        QCOMPARE(help->text(), QStringLiteral("&Help"));
+        help->click();
+        setUrlOpener(nullptr);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().fragment(), QStringLiteral("info.htm#sysinfo"));
     }
 };
 

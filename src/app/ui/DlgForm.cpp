@@ -1,5 +1,7 @@
 #include "app/ui/DlgForm.h"
 
+#include "app/ui/helpLib2.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -83,11 +85,16 @@ void TDialogForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TDialogForm::setFormAndButtons(QLayout* form, std::function<bool()> okCheck)
+void TDialogForm::setFormAndButtons(QLayout* form, std::function<bool()> okCheck, const QString& helpAnchor)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OkBtn"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    if (!helpAnchor.isEmpty()) {
+        QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+        help->setObjectName(QStringLiteral("HelpBtn"));
+        connect(help, &QPushButton::clicked, this, [this, helpAnchor] { ShowHelpAt(this, helpAnchor); });
+    }
     connect(buttons, &QDialogButtonBox::accepted, this, [this, okCheck] {
         if (!okCheck || okCheck()) accept();
     });

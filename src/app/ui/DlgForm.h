@@ -37,7 +37,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Lays out the dialog: `form` above the buttons "OkBtn" and "CancelBtn". OK
     // closes the dialog when `okCheck` (if given) returns true.
-    void setFormAndButtons(QLayout* form, std::function<bool()> okCheck = {});
+    // With `helpAnchor`, a "&Help" button opens the help at that place.
+    void setFormAndButtons(QLayout* form, std::function<bool()> okCheck = {}, const QString& helpAnchor = {});
     // Gives every named child its What's This text from the help table, and
     // the "WhatsThis" menu to those without a menu of their own.
     void applyHelpTexts();

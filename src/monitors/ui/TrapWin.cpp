@@ -132,12 +132,7 @@ public:
         grid->addLayout(oidRow, 1, 0, 1, 4);
         auto* form = new QVBoxLayout;
         form->addWidget(outer);
-        setFormAndButtons(form, [this] { return check(); });
-        if (auto* buttons = findChild<QDialogButtonBox*>()) {
-            QPushButton* help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
-            help->setObjectName(QStringLiteral("HelpBtn"));
-            connect(help, &QPushButton::clicked, this, [this] { ShowHelpAt(this, QStringLiteral("#info.htm#trapfilter")); });
-        }
+        setFormAndButtons(form, [this] { return check(); }, QStringLiteral("#info.htm#trapfilter"));
         applyHelpTexts();
     }
 

@@ -31,7 +31,7 @@ TSnmpTargetForm::TSnmpTargetForm(QWidget* parent) : TDialogForm(parent)
     form->addRow(QStringLiteral("Host[:port]"), host_);
     form->addRow(QStringLiteral("SNMP ver"), version_);
     form->addRow(QStringLiteral("Community"), community_);
-    setFormAndButtons(form, [this] { return OkBtnClick(); });
+    setFormAndButtons(form, [this] { return OkBtnClick(); }, QStringLiteral("#info.htm#sysinfo"));
     connect(host_, &QComboBox::editTextChanged, this, &TSnmpTargetForm::hostChanged);
     host_->setFocus();
 }
