@@ -191,6 +191,16 @@ bool TSNMPRec::Decode(const QByteArray& data, QString* error)
     return true;
 }
 
+namespace {
+thread_local const std::atomic_bool* exchangeCancel = nullptr;
+bool exchangeCanceled() { return exchangeCancel && exchangeCancel->load(); }
+} // namespace
+
+void SetExchangeCancel(const std::atomic_bool* flag)
+{
+    exchangeCancel = flag;
+}
+
 UdpExchangeResult UdpExchange(const QString& host, int port, int timeoutMs, int localPort, const QByteArray& request,
                               int bufferSize, const std::function<bool(const QByteArray&)>& accept)
 {
@@ -239,10 +249,18 @@ UdpExchangeResult UdpExchange(const QString& host, int port, int timeoutMs, int 
     QByteArray buf(bufferSize, Qt::Uninitialized);
     while (true) {
         const qint64 left = qint64(timeoutMs) - clock.elapsed();
+        if (exchangeCanceled()) {
+            r.count = 0;
+            r.error = QStringLiteral("Canceled");
+            ::close(fd);
+            return r;
+        }
         pollfd p{fd, POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&p, 1, int(left)) : 0;
+        const int slice = exchangeCancel ? int(std::min<qint64>(left, 100)) : int(left);
+        const int ready = left > 0 ? ::poll(&p, 1, slice) : 0;
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return fail(-5, errno);
+        if (ready == 0 && clock.elapsed() < timeoutMs) continue;
         if (ready == 0) {
             r.count = 0;
             r.error = QStringLiteral("Timeout");
@@ -297,6 +315,7 @@ bool TSNMPSend::SendRequest(TSNMPRec& request, TSNMPRec& reply)
         }
         ErrorText = r.error;
         if (r.count == -2 || r.count == -3) break;  // the same failure on every try
+        if (exchangeCanceled()) break;
     }
     return false;
 }

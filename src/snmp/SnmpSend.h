@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,9 @@ struct UdpExchangeResult {
 // `accept` refuses are dropped and the wait goes on until the deadline.
 UdpExchangeResult UdpExchange(const QString& host, int port, int timeoutMs, int localPort, const QByteArray& request,
                               int bufferSize, const std::function<bool(const QByteArray&)>& accept = {});
+// A flag that ends the calling thread's exchanges early (count 0, "Canceled"),
+// looked at every 100 ms while they wait; null: none.
+void SetExchangeCancel(const std::atomic_bool* flag);
 
 class TSNMPSend {
 public:

@@ -112,7 +112,11 @@ qint64 lineNumber(const QString& line, bool* ok = nullptr)
 
 } // namespace
 
-void SetQueryCancel(const std::atomic_bool* flag) { cancelFlag = flag; }
+void SetQueryCancel(const std::atomic_bool* flag)
+{
+    cancelFlag = flag;
+    SetExchangeCancel(flag); // a request in flight ends too, not only the next one
+}
 
 QString WalkLineValue(const QString& line)
 {

@@ -271,11 +271,11 @@ private Q_SLOTS:
 
     void closingDuringRunJoinsTheWorker()
     {
-        std::atomic_int answered{0};
+        std::atomic_int answered{0}; // requests the agent received
         auto table = FakeSnmpAgent::table(recordedAgent(), "public");
         FakeSnmpAgent agent([&](const codec::snmp::Message& q) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             ++answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
             return table(q);
         });
         auto* form = new TSysInfoForm;
@@ -289,6 +289,8 @@ private Q_SLOTS:
         QVERIFY(child<QLabel>(*form, "LabelSoft")->text() == QLatin1String("Software: ..."));
         delete form;
         QCOMPARE(TSysInfoForm::current(), nullptr);
+        // The request in flight at the close may still reach the agent; nothing after it.
+        QTest::qWait(100);
         const int heard = answered;
         QTest::qWait(300);
         QCOMPARE(int(answered), heard);

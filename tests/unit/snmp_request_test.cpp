@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace tag = codec::ber::tag;
 using codec::snmp::VarBind;
 
@@ -143,6 +147,25 @@ TEST(SnmpRequest, SilentAgentGetsRetriesSendsThenTimeout)
     EXPECT_FALSE(v.ok);
     EXPECT_EQ(v.error, QStringLiteral("Timeout"));
     EXPECT_EQ(agent.requests(), 3);
+}
+
+// A cancel flag raised from another thread ends the request in flight, and no further send follows.
+TEST(SnmpRequest, CancelEndsTheWaitingRequest)
+{
+    FakeSnmpAgent agent([](const codec::snmp::Message&) { return std::vector<codec::Bytes>{}; });
+    auto s = sender(agent.port(), 1, 3, 60000);
+    std::atomic_bool cancel{false};
+    SetExchangeCancel(&cancel);
+    std::thread raiser([&] {
+        while (agent.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel = true;
+    });
+    const SnmpValue v = GetValue(*s, QStringLiteral("1.3.6.1.2.1.1.1.0"));
+    raiser.join();
+    SetExchangeCancel(nullptr);
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.error, QStringLiteral("Canceled"));
+    EXPECT_EQ(agent.requests(), 1);
 }
 
 TEST(SnmpRequest, GarbageReplyIsInvalid)
