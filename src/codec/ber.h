@@ -5,6 +5,7 @@
 
 #include "codec/bytes.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -73,5 +74,16 @@ Bytes encodeUnsigned(std::uint64_t v);
 // From dotted text ("1.3.6.1", a leading "." allowed); nothing for text that
 // is not at least two decimal arcs with a first arc 0..2 (second below 40 unless the first is 2).
 std::optional<Bytes> encodeOid(std::string_view text);
+
+// The whole text as a decimal number of type T; nothing for empty text, a sign
+// an unsigned T cannot take, trailing characters or a value out of range.
+template <typename T>
+std::optional<T> fromDecimal(std::string_view s)
+{
+    T v{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
 
 } // namespace codec::ber

@@ -9,15 +9,6 @@ namespace {
 
 using namespace ber;
 
-template <typename T>
-std::optional<T> fromDecimal(std::string_view s)
-{
-    T v{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 std::optional<Bytes> ipContent(std::string_view text)
 {
     Bytes out;

@@ -11,15 +11,6 @@ namespace {
 
 using namespace ber;
 
-template <typename T>
-std::optional<T> fromDecimal(std::string_view s)
-{
-    T v{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 // The next element's value text; nothing when it is missing or malformed.
 std::optional<std::pair<std::uint8_t, std::string>> readValue(ByteReader& r)
 {

@@ -65,11 +65,11 @@ private:
 // What a page contributes beyond its pane or list, registered by its owner.
 struct PageSaver {
     // The page's text report (lists whose text is not a table of this layer).
-    std::function<QStringList(ToolPage*)> textLines;
+    std::function<QStringList(ToolPage*)> textLines = {};
     // Save as HTML writes these bytes unchanged (HTTP's last body); null: none.
-    std::function<QByteArray(ToolPage*)> htmlBytes;
+    std::function<QByteArray(ToolPage*)> htmlBytes = {};
     // Save as HTML runs this command instead (Host Monitor).
-    std::function<void(ToolPage*)> htmlCommand;
+    std::function<void(ToolPage*)> htmlCommand = {};
 };
 bool RegisterPageSaver(int pageIndex, PageSaver saver);
 const PageSaver& pageSaver(int pageIndex);

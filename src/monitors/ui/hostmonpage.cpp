@@ -76,7 +76,7 @@ public:
         return {};
     }
 
-    int statusOf(const THMTestRec& r) const { return mon_.isTesting(r.Id) ? HMChecking : r.Status; }
+    int statusOf(const THMTestRec& r) const { return mon_.isTesting(r.Id) ? int(HMChecking) : r.Status; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
