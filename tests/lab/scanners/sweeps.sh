@@ -69,7 +69,7 @@ stop_run "$tmp/stop-ping" '^ping ' --set Ping_Trace/Timeout=1000 pingscan 10.201
 rc=$?
 check "pingscan Stop exits 130" test $rc -eq 130
 check "pingscan Stop ends with Canceled by user" stopped_text "$tmp/stop-ping"
-stop_run "$tmp/stop-names" '^look ' namescan 10.201.0.0/16
+stop_run "$tmp/stop-names" '^10\.201\.[0-9.]+ : ' namescan 10.201.0.0/16
 rc=$?
 check "namescan Stop exits 130" test $rc -eq 130
 check "namescan Stop writes Canceled by user" stopped_text "$tmp/stop-names"
