@@ -82,7 +82,7 @@ bench_pair() {
       if [ "$side" = ours ]; then run=$ours_run ok=$ours_ok; else run=$peer_run ok=$peer_ok; fi
       rc=0
       t0=$(date +%s.%N)
-      $run >"$dir/$side.$i.out" 2>&1 </dev/null || rc=$?
+      ($run) >"$dir/$side.$i.out" 2>&1 </dev/null || rc=$?
       t1=$(date +%s.%N)
       if [ "$side" = ours ]; then ours_t+=("$(echo "$t1 - $t0" | bc -l)"); else peer_t+=("$(echo "$t1 - $t0" | bc -l)"); fi
       echo "$rc" >"$dir/$side.$i.status"
@@ -120,7 +120,7 @@ bench_pair() {
     printf '    exit statuses: netvane %s, peer %s\n' "$(cat "$dir"/ours.*.status | paste -sd' ')" \
       "$(cat "$dir"/peer.*.status | paste -sd' ')"
     if [ "$same" = no ]; then
-      diff "$dir/ours.1.res" "$dir/peer.1.res" | head -n 20 | sed 's/^/    /'
+      { diff "$dir/ours.1.res" "$dir/peer.1.res" || true; } | head -n 20 | sed 's/^/    /'
     fi
     bench_row "$label" "$ours_m" "$peer_m" "—" "$same (${why[*]})"
     BENCH_STATUS=1

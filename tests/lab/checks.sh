@@ -38,9 +38,11 @@ interrupt_when() {
     kill -KILL "$pid"
   fi
 }
-# owned_by PID: passes the lines of `ss -p` output that name PID or one of its children
+# descendants PID: PID and every process below it, one a line.
+descendants() { local c; echo "$1"; for c in $(pgrep -P "$1"); do descendants "$c"; done; }
+# owned_by PID: passes the lines of `ss -p` output that name PID or a process below it
 # (a program started through timeout or a wrapper).
-owned_by() { grep -E "pid=($(printf '%s' "$1"; pgrep -P "$1" | sed 's/^/|/' | tr -d '\n')),"; }
+owned_by() { grep -E "pid=($(descendants "$1" | paste -sd'|')),"; }
 # asking_dns PID: process PID has a query out to a name server (a socket to port 53).
 asking_dns() { ss -Hanup dport = :53 | owned_by "$1" >/dev/null; }
 # connected_to PID ADDR:PORT: process PID has a TCP connection established to ADDR:PORT.
