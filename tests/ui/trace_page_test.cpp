@@ -114,10 +114,16 @@ private Q_SLOTS:
 
     void startupNamesTheIcmpMode()
     {
+        FakeAsker fake; // before the window: without ICMP its start-up says so
         auto w = initialisedWindow();
-        FakeAsker fake;
+        fake.records.clear();
         QCOMPARE(runShellHook(ShellHook::IcmpStatus, *w), " " + PingModeText());
-        QVERIFY(fake.records.isEmpty());
+        if (PingMode() == PingModeNone)
+            QCOMPARE(fake.texts("error"),
+                     QStringList{"Error: cannot open ICMP sockets !\r\nMany functions of program will not work !"});
+        else
+            QVERIFY(fake.records.isEmpty());
+        fake.records.clear();
         const platform::IcmpSupport saved = platform::icmpSupport();
         platform::setIcmpSupportForProcess(platform::IcmpSupport{});
         const QString text = runShellHook(ShellHook::IcmpStatus, *w);
