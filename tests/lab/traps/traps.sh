@@ -92,7 +92,8 @@ check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq 
 pid=$!
 check "text run listening on $port" poll 10 eval 'ss -Hlun sport = :$port | grep -q .'
 sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
-interrupt_when 10 "$pid" has "$tmp/stop.out" 'Link Down'
+# The heading line is written out once the trap's line follows it.
+interrupt_when 10 "$pid" has "$tmp/stop.out" '^Date'
 wait "$pid"
 check "text run: exit 130" test $? -eq 130
 pid=
