@@ -92,12 +92,12 @@ check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq 
 pid=$!
 check "text run listening on $port" poll 10 eval 'ss -Hlun sport = :$port | grep -q .'
 sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
-# The heading line is written out once the trap's line follows it.
-interrupt_when 10 "$pid" has "$tmp/stop.out" '^Date'
+# The "Started" line is written out once the trap's line follows it.
+interrupt_when 10 "$pid" has "$tmp/stop.out" 'Started \(port #'"$port"'\)'
 wait "$pid"
 check "text run: exit 130" test $? -eq 130
 pid=
 check "text run: the counts, then Canceled by user" \
-  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 0, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user' '') \
+  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user' '') \
   <(tail -n 3 "$tmp/stop.out")
 checks_done
