@@ -98,6 +98,6 @@ wait "$pid"
 check "text run: exit 130" test $? -eq 130
 pid=
 check "text run: the counts, then Canceled by user" \
-  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user' '') \
-  <(tail -n 3 "$tmp/stop.out")
+  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user') \
+  <(tail -n 2 "$tmp/stop.out")
 checks_done
