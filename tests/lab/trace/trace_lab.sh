@@ -119,8 +119,8 @@ expect_lines "IPv6 unreachable ends the trace at the reporting hop" \
   "$(hop6 2 fdfa:7e57:1ab:2::2)" "$(hop6 3 fdfa:7e57:1ab:3::33)" Done '')" "$(trace trace fdfa:7e57:1ab:3::33)"
 expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 
-# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done", "Canceled by user" last, long
-# before the 10 s the silent hop would take.
+# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done", the closing empty line (a run
+# killed by the signal leaves none), long before the 10 s the silent hop would take.
 # (the binary itself in the background: a shell function would get the signal instead)
 "$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
   trace 10.201.7.1 >"$work/stop.out" &
@@ -133,7 +133,7 @@ wait "$pid"
 rc=$?
 ms=$((($(date +%s%N) - start) / 1000000))
 if [ $rc -eq 130 ] && [ $ms -lt 5000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 2 ' "$work/stop.out" &&
-  [ "$(tail -n 2 "$work/stop.out")" = "Canceled by user" ]; then
+  [ -z "$(tail -n 1 "$work/stop.out")" ]; then
   ok "SIGINT: exit 130 after $ms ms"
 else
   fail "SIGINT: exit $rc after $ms ms, output:"
