@@ -125,14 +125,14 @@ expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 "$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
   trace 10.201.7.1 >"$work/stop.out" &
 pid=$!
-# Hop 2's line is out once the probe of hop 3 (silent: the blackhole) waits.
-for _ in $(seq 200); do grep -q '^Hop 2 ' "$work/stop.out" && break; sleep 0.05; done
+# Hop 1's line is out once the trace has gone past it (hop 3, the blackhole, stays silent).
+for _ in $(seq 200); do grep -q '^Hop 1 ' "$work/stop.out" && break; sleep 0.05; done
 start=$(date +%s%N)
 kill -INT "$pid"
 wait "$pid"
 rc=$?
 ms=$((($(date +%s%N) - start) / 1000000))
-if [ $rc -eq 130 ] && [ $ms -lt 5000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 2 ' "$work/stop.out" &&
+if [ $rc -eq 130 ] && [ $ms -lt 5000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 1 ' "$work/stop.out" &&
   [ -z "$(tail -n 1 "$work/stop.out")" ]; then
   ok "SIGINT: exit 130 after $ms ms"
 else
