@@ -598,7 +598,8 @@ TEST(NsLookupTool, StopWhileWaitingDropsTheLateAnswer)
     r.settings.mode = 1;
     r.settings.server = QStringLiteral("s");
     ASSERT_TRUE(t.tool.start(r));
-    ASSERT_TRUE(RunUntil([&t] { return t.askedCount > 0; }));
+    // Both queries are out (b's ahead of its turn) before the stop.
+    ASSERT_TRUE(RunUntil([&t] { return t.askedCount >= 2; }));
     t.tool.stop();
     release = true;
     ASSERT_TRUE(RunUntil([&t] { return t.done; }));

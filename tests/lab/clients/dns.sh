@@ -7,6 +7,30 @@
 v4=10.201.3.53
 v6=fdfa:7e57:1ab:3::53
 
+# "lame" (its own test): lame.nvlab.test is delegated to a host that drops every query.
+# The referral lists no records; its server times out. Skipped on a lab brought up before
+# the zone had the delegation.
+if [ "${1:-}" = lame ]; then
+  if ! dig +norec @$v4 A www.lame.nvlab.test | grep -qE '^lame\.nvlab\.test\.[[:space:]]+[0-9]+[[:space:]]+IN[[:space:]]+NS[[:space:]]'; then
+    echo "skip: the running lab's zone predates the lame delegation (tests/lab/tools/zones.py)"
+    exit 77
+  fi
+  run nslookup --server $v4 --mode medium www.lame.nvlab.test >"$tmp/lame.out"
+  check "lame: the referral is not authoritative" grep -qxF '  Authoritative Answer: No' "$tmp/lame.out"
+  check "lame: one authority record" grep -qxF '  Authority Count     : 1' "$tmp/lame.out"
+  check "lame: no records listed" test "$(tail -n 2 "$tmp/lame.out" | head -n 1)" = \
+    'Query results for www.lame.nvlab.test:  No answer RRs for www.lame.nvlab.test'
+  ns=$(dig +norec @$v4 A www.lame.nvlab.test | awk '/AUTHORITY SECTION/ { getline; print $5 }' | sed 's/\.$//')
+  run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server "$ns" www.lame.nvlab.test >"$tmp/lame2.out"
+  q="Query \"www.lame.nvlab.test\" (type A) to the $ns"
+  f="DNS Query to server $ns for www.lame.nvlab.test failed. Error: Timeout"
+  check "lame: its server's time-out and retry lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '') \
+    "$tmp/lame2.out"
+  finish
+  exit
+fi
+
+
 # answers SERVER PROTO: our answer values of every case in one run (a --list file), one
 # "TYPE NAME: value" line per answer record, in the cases' order.
 answers() {
@@ -118,24 +142,6 @@ run --set Lookup/Retries=1 --set Lookup/Timeout=1 nslookup --server 10.201.3.34 
 check "silent server over TCP: one time-out" diff -u <(printf '%s\n' "$q ..." "$f" '') "$tmp/silenttcp.out"
 run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server 10.201.3.31 web.nvlab.test >"$tmp/reject.out"
 check "rejecting server: the refusal, per attempt" test "$(grep -c 'failed. Error: Connection refused$' "$tmp/reject.out")" -eq 2
-
-# The lame delegation: lame.nvlab.test is delegated to a host that drops every query (labs
-# brought up since the zone has it). The referral lists no records; its server times out.
-if dig +norec @$v4 A www.lame.nvlab.test | grep -qE '^lame\.nvlab\.test\.[[:space:]]+[0-9]+[[:space:]]+IN[[:space:]]+NS[[:space:]]'; then
-  run nslookup --server $v4 --mode medium www.lame.nvlab.test >"$tmp/lame.out"
-  check "lame: the referral is not authoritative" grep -qxF '  Authoritative Answer: No' "$tmp/lame.out"
-  check "lame: one authority record" grep -qxF '  Authority Count     : 1' "$tmp/lame.out"
-  check "lame: no records listed" test "$(tail -n 2 "$tmp/lame.out" | head -n 1)" = \
-    'Query results for www.lame.nvlab.test:  No answer RRs for www.lame.nvlab.test'
-  ns=$(dig +norec @$v4 A www.lame.nvlab.test | awk '/AUTHORITY SECTION/ { getline; print $5 }' | sed 's/\.$//')
-  run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server "$ns" www.lame.nvlab.test >"$tmp/lame2.out"
-  q="Query \"www.lame.nvlab.test\" (type A) to the $ns"
-  f="DNS Query to server $ns for www.lame.nvlab.test failed. Error: Timeout"
-  check "lame: its server's time-out and retry lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '') \
-    "$tmp/lame2.out"
-else
-  echo "skip lame delegation: the running lab's zone predates it (tests/lab/tools/zones.py)"
-fi
 
 # A list of targets in one run, a blank line between them.
 printf '%s\n' 'web.nvlab.test' 'srv.nvlab.test HINFO' '10.201.3.10 A' >"$tmp/list"

@@ -63,8 +63,7 @@ check "streaming server: one record, cut at the cap" test "$(json "$tmp/stream.j
 unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
   "$cli" --ini "$tmp/netvane.ini" finger nvlab@srv.nvlab.test >"$tmp/stop.out" &
 pid=$!
-sleep 0.7
-kill -INT $pid
+interrupt_when 10 $pid asking_dns $pid
 wait $pid
 check "Stop during the lookup exits 130" test $? -eq 130
 check "Stop during the lookup: no connect" diff -u <(printf '%s\n' 'Looking up srv.nvlab.test ...' 'Canceled by user' '') "$tmp/stop.out"

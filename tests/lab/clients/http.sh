@@ -47,7 +47,10 @@ http "$tmp/404.out" "${notags[@]}" http://$web/missing
 check "404 exit 0 (a reply came)" test $? -eq 0
 check "404: header block" test "$(line "$tmp/404.out" 4)" = "HTTP/1.1 404 Not Found"
 http "$tmp/hdr200.out" "${notags[@]}" http://$web/header
-check "200 with the switch off: no header block" test "$(grep -c 'X-Nvlab-Test' "$tmp/hdr200.out")" -eq 0
+check "200 with the switch off: exit 0" test $? -eq 0
+check "200 with the switch off: the body, no header block" diff -u <(printf '%s\n' 'page with an extra header' '') \
+  <(reply_body "$tmp/hdr200.out")
+check "200 with the switch off: no header line anywhere" test "$(grep -c 'X-Nvlab-Test' "$tmp/hdr200.out")" -eq 0
 
 # POST: the data as a form body.
 http "$tmp/post.out" "${notags[@]}" --method POST --data 'a=1&b=two' http://$web/echo
@@ -138,8 +141,7 @@ check "unknown host" grep -qx 'Error: Could not resolve host: no-such-host.nvlab
 # server would have finished (timeout 20 would kill a program still waiting).
 timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://$web/slow-body >"$tmp/stop.out" &
 pid=$!
-sleep 1
-kill -INT $pid
+interrupt_when 10 $pid connected_to $pid $web:80
 wait $pid
 check "Stop: exit 130" test $? -eq 130
 check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body .. " 'Canceled by user' '') "$tmp/stop.out"
@@ -148,8 +150,7 @@ check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body ..
 unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
   timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://web.nvlab.test/ >"$tmp/stopdns.out" &
 pid=$!
-sleep 0.7
-kill -INT $pid
+interrupt_when 10 $pid asking_dns $pid
 wait $pid
 check "Stop during the lookup: exit 130" test $? -eq 130
 check "Stop during the lookup: lines" diff -u <(printf '%s\n' "Requesting http://web.nvlab.test/ .. " 'Canceled by user' '') \

@@ -51,18 +51,23 @@ wait_for() { # wait_for SECONDS PATTERN: the collapsed status sequence matches
 check "first result alive" wait_for 15 "alive"
 ip netns exec "$ns" ip link set "$lb" down
 check "dead after the link went down" wait_for 20 "alive dead"
-sleep 3   # further dead results: no further transition
+# Two further dead results: no further transition.
+results=$(statuses | wc -w)
+check "further dead results" poll 20 eval '[ "$(statuses | wc -w)" -ge $((results + 2)) ]'
 ip netns exec "$ns" ip link set "$lb" up
 ip netns exec "$ns" ip route replace default via 10.201.3.1 dev "$lb" onlink   # gone with the link
 check "alive after the link came up" wait_for 20 "alive dead alive"
-sleep 3
+results=$(statuses | wc -w)
+check "further alive results" poll 20 eval '[ "$(statuses | wc -w)" -ge $((results + 2)) ]'
 kill -INT "$pid"
 wait "$pid"
 check "stopped by Ctrl+C (exit 130)" test $? -eq 130
 check "several results" test "$(statuses | wc -w)" -ge 5
 
-sleep 1   # the detached actions have had their time
-check "two actions ran" test "$(wc -l <"$tmp/calls")" -eq 2
+# The actions run detached: wait for the two, then make sure no third comes.
+check "two actions ran" poll 10 eval '[ "$(wc -l <"$tmp/calls" 2>/dev/null || echo 0)" -ge 2 ]'
+sleep 0.5
+check "no further action" test "$(wc -l <"$tmp/calls")" -eq 2
 check "dead action once, macros as whole arguments" test "$(grep -c '^3|dead|' "$tmp/calls")" -eq 1
 check "dead action arguments" grep -qxF "3|dead|$addr|$comment" "$tmp/calls"
 check "alive action once" grep -qE "^3\|alive\|$addr is up\|[^|]+$" "$tmp/calls"

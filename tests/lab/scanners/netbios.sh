@@ -79,7 +79,8 @@ check "*: transmissions counted" grep -qE '^successfull transmissions     : [1-9
 run netbios '*' --adapter 9 >"$tmp/lana.out"
 check "missing adapter: init error" grep -qxF 'GetStatus (Machine : *  Interface : 9) .. Init error: ncb_lana_num field invalid' "$tmp/lana.out"
 run netbios 10.201.3.139 --adapter 2-1 >"$tmp/none.out"
-check "2-1 queries nothing" bash -c "! grep -q GetStatus '$tmp/none.out'"
+check "2-1: exit 0" test $? -eq 0
+check "2-1 queries nothing: only the closing empty line" diff -u <(echo) "$tmp/none.out"
 run netbios 10.201.3.139 --adapter zz >/dev/null 2>"$tmp/bad.err"
 check "bad adapter text: conversion error" grep -q "'zz' is not a valid integer value" "$tmp/bad.err"
 

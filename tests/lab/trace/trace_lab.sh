@@ -119,18 +119,21 @@ expect_lines "IPv6 unreachable ends the trace at the reporting hop" \
   "$(hop6 2 fdfa:7e57:1ab:2::2)" "$(hop6 3 fdfa:7e57:1ab:3::33)" Done '')" "$(trace trace fdfa:7e57:1ab:3::33)"
 expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 
-# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done".
+# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done", the closing empty line (a run
+# killed by the signal leaves none), long before the 10 s the silent hop would take.
 # (the binary itself in the background: a shell function would get the signal instead)
 "$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
   trace 10.201.7.1 >"$work/stop.out" &
 pid=$!
-sleep 1.5
+# Hop 1's line is out once the trace has gone past it (hop 3, the blackhole, stays silent).
+for _ in $(seq 200); do grep -q '^Hop 1 ' "$work/stop.out" && break; sleep 0.05; done
 start=$(date +%s%N)
 kill -INT "$pid"
 wait "$pid"
 rc=$?
 ms=$((($(date +%s%N) - start) / 1000000))
-if [ $rc -eq 130 ] && [ $ms -lt 1000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 1 ' "$work/stop.out"; then
+if [ $rc -eq 130 ] && [ $ms -lt 5000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 1 ' "$work/stop.out" &&
+  [ -z "$(tail -n 1 "$work/stop.out")" ]; then
   ok "SIGINT: exit 130 after $ms ms"
 else
   fail "SIGINT: exit $rc after $ms ms, output:"

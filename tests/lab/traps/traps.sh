@@ -74,8 +74,10 @@ kill -INT "$pid"
 wait "$pid"
 check "stopped by Ctrl+C (exit 130)" test $? -eq 130
 pid=
-sleep 1   # the detached commands have had their time
-check "one command per trap" test "$(wc -l <"$tmp/calls")" -eq 6
+# The commands run detached: wait for the six, then make sure no seventh comes.
+check "one command per trap" poll 10 eval '[ "$(wc -l <"$tmp/calls")" -ge 6 ]'
+sleep 0.5
+check "no more commands than traps" test "$(wc -l <"$tmp/calls")" -eq 6
 check "the hostile value was one argument" grep -qxF "1|$hostile" "$tmp/calls"
 for n in 1 2 3 4; do check "the value ran nothing ($n)" test ! -e "$tmp/pwned$n"; done
 html=$tmp/traps-$snmp1.htm
@@ -84,4 +86,18 @@ check "html log well-formed" xmllint --html --noout "$html"
 check "html log: six trap rows" test "$(grep -c '^ <tr>' "$html")" -ge 6
 check "html log: the value escaped" grep -qF '&quot;q&quot; &lt;b&gt;' "$html"
 check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq "$(grep -c '<b><a href' "$html")"
+# In text, a clean stop ends with the counts and "Canceled by user" (a run killed by the
+# signal writes neither): one trap, then Ctrl+C.
+"$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=2 traps --port "$port" --for 60 >"$tmp/stop.out" 2>&1 &
+pid=$!
+check "text run listening on $port" poll 10 eval 'ss -Hlun sport = :$port | grep -q .'
+sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+# The "Started" line is written out once the trap's line follows it.
+interrupt_when 10 "$pid" has "$tmp/stop.out" 'Started \(port #'"$port"'\)'
+wait "$pid"
+check "text run: exit 130" test $? -eq 130
+pid=
+check "text run: the counts, then Canceled by user" \
+  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user') \
+  <(tail -n 2 "$tmp/stop.out")
 checks_done
