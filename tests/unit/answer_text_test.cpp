@@ -120,7 +120,7 @@ TEST(AnswerText, ControlBytesShownVisibly)
         {QStringLiteral("csi\u009b1m"), QStringLiteral("csiM-^[1m")},
         {QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9")},
     };
-    for (const auto& c : cases) EXPECT_EQ(VisibleControls(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(VisibleControls(c.in), c.out) << c.in.toStdString();
     // In the pane the answer is shown so; its record keeps the exact text.
     AnswerText* answer = nullptr;
     const QStringList lines = feedAll({QByteArray("line 1\r\n\x1b[1AInjected\x07\r\nend\r\n")}, 1024, &answer);
