@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -79,10 +80,10 @@ codec::Bytes serverReply(NtpTimestamp originate)
     b[0] = 0x24; // leap 0, version 4, mode 4
     b[1] = 2;
     for (int i = 0; i < 8; ++i) b[24 + i] = std::uint8_t(originate >> (56 - 8 * i));
-    b[40] = 0xED; // transmit 3988988864 s
-    b[41] = 0xC3;
-    b[42] = 0x23;
-    b[43] = 0xC0;
+    b[32] = b[40] = 0xED; // receive and transmit 3988988864 s
+    b[33] = b[41] = 0xC3;
+    b[34] = b[42] = 0x23;
+    b[35] = b[43] = 0xC0;
     return b;
 }
 
@@ -101,6 +102,8 @@ TEST(SntpMath, UnicastChecks)
         {"stratum 15", [](codec::Bytes& b) { b[1] = 15; }, ""},
         {"other originate", [](codec::Bytes& b) { b[31] ^= 1; },
          "SNTP reply does not answer our request (originate time differs)"},
+        {"no receive time", [](codec::Bytes& b) { std::fill(b.begin() + 32, b.begin() + 40, 0); },
+         "SNTP reply carries no receive time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,10 +443,15 @@ TEST(GetTimeTool, SetClockStepIsLimited)
         EXPECT_EQ(*run.outcome, c.set ? ToolOutcome::Completed : ToolOutcome::Failed);
         EXPECT_EQ(run.clock.sets.size(), c.set ? 1 : 0);
         EXPECT_NE(run.lineStarting("Difference               : "), "<none>"); // shown in any case
-        if (!c.set)
-            EXPECT_EQ(run.lines().last(), QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit "
-                                                         "of 1000 s (GetTime/MaxStep; --force sets it)")
-                                              .arg(qAbs(c.shift) / kSec));
+        if (!c.set) {
+            // The step as measured: the shift, give or take the round trip.
+            const QString last = run.lines().last();
+            EXPECT_TRUE(last == QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit of 1000 s "
+                                               "(GetTime/MaxStep; --force sets it)").arg(qAbs(c.shift) / kSec)
+                        || last == QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit of 1000 s "
+                                                  "(GetTime/MaxStep; --force sets it)").arg(qAbs(c.shift) / kSec - 1))
+                << last.toStdString();
+        }
     }
 }
 
