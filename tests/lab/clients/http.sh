@@ -63,7 +63,7 @@ check "GET with data: what the server saw" diff -u <(printf '%s\n' 'method: GET'
 # Control bytes in a reply (the echo of what we post) are shown as symbols, not passed
 # to the terminal.
 http "$tmp/ctrl.out" "${notags[@]}" --method POST --data "$(printf 'x\033[2Jy\007z')" http://$web/echo
-check "control bytes: shown as symbols" grep -qx "$(printf 'body: x\342\220\233[2Jy\342\220\207z')" "$tmp/ctrl.out"
+check "control bytes: shown as symbols" grep -qxF "$(printf 'body: x\342\220\233[2Jy\342\220\207z')" "$tmp/ctrl.out"
 check "control bytes: none reach the terminal" python3 -c 'import sys
 sys.exit(1 if any(b < 32 and b not in (9, 10, 13) or b == 127 for b in open(sys.argv[1], "rb").read()) else 0)' "$tmp/ctrl.out"
 
