@@ -286,13 +286,12 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         break;
     default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
-    // Post data goes with any method: a HEAD or GET carries it as its body
-    // (with no Content-Type, which only a POST gets).
-    if (rec.Request != 2 && !post.isEmpty()) {
+    // Post data goes with a GET too, as its body (no Content-Type: only a POST has one).
+    // A HEAD sends none: the HTTP library drops the body of a request that awaits no body.
+    if (rec.Request == 1 && !post.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
         curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, rec.Request == 0 ? "HEAD" : "GET");
-        if (rec.Request == 0) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
         headers = curl_slist_append(headers, "Content-Type:");
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
