@@ -38,6 +38,7 @@ constexpr OptionLimit kLimits[] = {
     {"Lookup", "Retries", 1, 64, 1},
     {"Lookup", "Query", 0, 10, 1},
     {"Lookup", "ReplyMode", 0, 2, 1},
+    {"GetTime", "MaxStep", 1, 2000000000, 1},
     {"HTTP", "Request", 0, 2, 1},
     {"HTTP", "ProxyPort", 1, 65535, 1},
     {"HTTP", "Timeout", 0, 3600, 1},

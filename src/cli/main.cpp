@@ -59,7 +59,7 @@ void printHelp(std::FILE* out)
         std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
     }
     std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130).\n"
-                      "Exit status: 0 completed, 1 usage, start or run error, 130 stopped.\n");
+                           "Exit status: 0 completed, 1 usage, start or run error, 130 stopped.\n");
 }
 
 int usageError(const QString& message)
@@ -286,11 +286,15 @@ int main(int argc, char** argv)
             if (!text) printer.write(r);
         });
         QObject::connect(tool, &Tool::finished, &app, [&](ToolOutcome outcome) {
+            const QString lastLine = text ? QString() : lastWords(memoryPane);
             closeRun();
             exitCode = exitCodeOf(outcome);
-            if (outcome == ToolOutcome::Failed && !text) {
-                const QString why = lastWords(memoryPane);
-                if (!why.isEmpty()) std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
+            if (outcome == ToolOutcome::Failed) {
+                // Why, on standard error: the tool's own summary, else what its pane said last.
+                QString why = cli->failureText();
+                if (why.isEmpty()) why = text ? stdoutPane.lastWords() : lastLine;
+                if (why.isEmpty()) why = QStringLiteral("%1 failed").arg(toolName);
+                std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
             }
             if (!text) memoryPane.clear();
             const int delay = outcome == ToolOutcome::Completed ? cli->repeatDelay() : -1;

@@ -2,6 +2,8 @@
 
 #include "app/outputpane.h"
 
+#include <algorithm>
+
 qsizetype CompleteUtf8Length(const QByteArray& bytes)
 {
     const qsizetype n = bytes.size();
@@ -19,6 +21,28 @@ qsizetype CompleteUtf8Length(const QByteArray& bytes)
         return i + need > n ? i : n;
     }
     return n;
+}
+
+QString VisibleControls(const QString& text)
+{
+    const auto control = [](char16_t c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7f && c <= 0x9f);
+    };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return control(c.unicode()); })) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!control(c))
+            out += ch;
+        else if (c < 0x20)
+            out += QChar(char16_t(0x2400 + c));
+        else if (c == 0x7f)
+            out += QChar(char16_t(0x2421));
+        else
+            out += QStringLiteral("M-^") + QChar(char16_t(c - 0x80 + 0x40));
+    }
+    return out;
 }
 
 bool HasLineBreak(const QString& text)
@@ -66,7 +90,7 @@ void AnswerText::write(QString text)
         AppendLine(pane_, QString());
         started_ = true;
     }
-    AppendReceivedText(pane_, text);
+    AppendReceivedText(pane_, VisibleControls(text));
 }
 
 void AnswerText::finish()

@@ -20,17 +20,21 @@
 struct GetTimeRequest {
     QString text;          // "host[:port]" as typed
     bool setClock = false; // set the local clock from a reading (command line, unattended mode)
+    qint64 maxStepSeconds = 1000; // setClock: a larger offset is shown, not set ("GetTime"/MaxStep)
+    bool force = false;    // setClock: set it whatever the offset
     int tickMs = 2000;     // how often a pending attempt is checked; 0: the owner calls checkAttempt()
     int attemptMs = 1200;  // attempt n ends when more than n times this has passed
 };
 
 // Host and port of a "host[:port]" text: a ":" after the first character
-// splits it, and the port is at most five characters. Port "37" is the time
-// protocol over TCP; any other port, or none ("123"), is SNTP.
+// splits it. Port "37" is the time protocol over TCP; any other port, or none
+// ("123"), is SNTP. A port that is not 1..65535 ("0", "123001") is an error,
+// never cut or sent to.
 struct TimeTarget {
     QString host;
     QString port; // as given; "123" when none was
     bool tcp = false;
+    QString error; // a port that is not a number from 1 to 65535
 };
 TimeTarget SplitTimeHost(const QString& text);
 
@@ -72,6 +76,9 @@ public:
     // Set Time with its lines in the pane: "Local clock set to ..." and the
     // daemon warning, or "Error: Cannot set the clock: " + the system's text.
     bool applyClock();
+    // applyClock unless the offset is over maxStepSeconds (-1: no limit); then
+    // "Error: The clock was not set: ..." and false.
+    bool applyClockWithin(qint64 maxStepSeconds);
 
     // One check of the pending attempt (the timer's tick): the first attempt is
     // sent again, the second ends the run with "Timeout".
@@ -86,10 +93,11 @@ private:
     void onClose();
     void onError(const QString& msg);
     void onIgnored(const QString& reason);
-    void reading(const QString& remoteText, qint64 localNs, qint64 offsetNs, qint64 delayNs, int stratum);
+    void reading(const QString& remoteText, qint64 remoteNs, qint64 localNs, qint64 offsetNs, qint64 delayNs,
+                 int stratum);
     void closeClients();
-    void emitRecord(const QString& error, qint64 remoteNs = 0, qint64 localNs = 0, qint64 delayNs = -1,
-                    int stratum = -1);
+    void emitRecord(const QString& error, qint64 remoteNs = 0, qint64 localNs = 0, qint64 offsetNs = 0,
+                    qint64 delayNs = -1, int stratum = -1);
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;

@@ -2,6 +2,7 @@
 
 #include "app/outputpane.h"
 #include "app/settings.h"
+#include "clients/answertext.h"
 #include "clients/httptext.h"
 
 #include <QMetaObject>
@@ -285,6 +286,14 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         break;
     default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
+    // Post data goes with a GET too, as its body (no Content-Type: only a POST has one).
+    // A HEAD sends none: the HTTP library drops the body of a request that awaits no body.
+    if (rec.Request == 1 && !post.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        headers = curl_slist_append(headers, "Content-Type:");
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -443,8 +452,9 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     }
     const bool success = reply.status >= 200 && reply.status <= 299;
     if (!header.isEmpty() && (rec_.Request == 0 || rec_.ShowTags || !success))
-        AppendLine(pane_, header + QStringLiteral("\r\n"));
-    AppendLine(pane_, (rec_.ShowTags ? raw : HtmlToText(raw)) + QStringLiteral("\r\n"));
+        AppendLine(pane_, VisibleControls(header) + QStringLiteral("\r\n"));
+    // The server's bytes are shown, never acted on (an ESC sequence, a NUL).
+    AppendLine(pane_, VisibleControls(rec_.ShowTags ? raw : HtmlToText(raw)) + QStringLiteral("\r\n"));
     if (!answered) {
         AppendLine(pane_, QStringLiteral("Error: ")
                               + (reply.error.isEmpty() ? QStringLiteral("Connection closed. No data received")

@@ -1,6 +1,7 @@
 #include "clients/whoislist.h"
 
 #include "app/datafolder.h"
+#include "platform/resolver.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -330,12 +331,7 @@ WhoisServerChoice FindWhoisServer(const QString& query, const QList<WhoisListRow
 
 bool IsWhoisAddressQuery(const QString& query)
 {
-    static const QRegularExpression dotted(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
-    const QRegularExpressionMatch m = dotted.match(query);
-    if (!m.hasMatch()) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (m.captured(i).toInt() > 255) return false;
-    return true;
+    return platform::ParseIPv4Literal(query.toLatin1()).has_value();
 }
 
 QByteArray WhoisQueryLine(const QString& serverText, const QString& query)

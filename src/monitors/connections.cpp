@@ -200,6 +200,18 @@ ConnAddressFilter::ConnAddressFilter(const QStringList& lines)
     }
 }
 
+QString ConnAddressFilter::FirstInvalidLine(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty()) continue;
+        const QString start = TAddrList::LineStart(line), end = TAddrList::LineEnd(line);
+        const bool v4 = ParseDottedIPv4(start) && ParseDottedIPv4(end);
+        const bool v6 = parseV6(start) && parseV6(end);
+        if (!v4 && !v6) return line.trimmed();
+    }
+    return {};
+}
+
 bool ConnAddressFilter::Matches(const SockRow& row, bool remote) const
 {
     const auto& a = remote ? row.remote : row.local;

@@ -91,6 +91,7 @@ struct TNetBIOSThread {
     int initCode = -1;               // -1 while the init step runs
     int code = -1;                   // -1 while the status query runs
     codec::Bytes buffer;             // the 348-byte status buffer
+    QString why;                     // what was wrong with an answer that could not be read
     bool done = false;
     quint64 query = 0;               // query of the client in flight
 };
@@ -106,6 +107,8 @@ public:
     void stop() override;
     bool isRunning() const override { return running_; }
     QStringList recordFields() const override { return NetBIOSRecordFields(); }
+    // Why the last run failed: the first query without a status, and how many.
+    QString failureText() const { return failureText_; }
 
 private:
     struct Target;
@@ -117,6 +120,10 @@ private:
     void advance();
     void emitRecords(const TNetBIOSThread& q, const codec::nbns::AdapterStatus* status);
     void end(bool stopped);
+    // A target or adapter that gave no status: the run ends Failed.
+    void noStatus(const QString& target, const QString& why);
+    // The code's text, with what was wrong with an unreadable answer.
+    static QString codeText(const TNetBIOSThread& q);
 
     OutputPane& pane_;
     NetBIOSSettings settings_;
@@ -133,5 +140,8 @@ private:
     bool running_ = false;
     int total_ = 0;
     int begun_ = 0;
+    int failed_ = 0;
+    QString firstFailure_;
+    QString failureText_;
     quint64 run_ = 0;
 };

@@ -235,6 +235,7 @@ struct TSnmpScanner::Host {
     QString tcpCurrent, tcpMax;
     int tcpParts = 0;
     bool finished = false;
+    QString garbled;        // the agent answered with something that cannot be read: what was wrong
 };
 
 TSnmpScanner::TSnmpScanner(TSnmpScanModel* model, TSnmpTargetList* targets, QObject* parent)
@@ -499,7 +500,7 @@ void TSnmpScanner::sendTry(Host* h, Get* g)
     const int wait = qMax(1, settings_.timeoutMs / 1000) * 1000;
     g->deadline = deadlines_->add(wait, [this, h, g] {
         g->deadline = 0;
-        if (g->error.isEmpty()) g->error = QStringLiteral("SNMP: No answer");
+        if (g->error.isEmpty()) g->error = h->garbled.isEmpty() ? QStringLiteral("SNMP: No answer") : h->garbled;
         onTryTimeout(h, g);
     });
 }
@@ -544,7 +545,12 @@ void TSnmpScanner::onReadable(Host* h)
             continue;
         }
         const auto d = codec::snmp::decode({reinterpret_cast<const std::uint8_t*>(buf), std::size_t(n)});
-        if (!d) continue;
+        if (!d) {
+            // Only the agent's address and port reach this connected socket: it answered.
+            h->garbled = QStringLiteral("SNMP: The agent answered with an unreadable message (%1)")
+                             .arg(QString::fromStdString(d.error));
+            continue;
+        }
         const codec::snmp::Message& m = *d.value;
         Get* g = nullptr;
         for (Get* x : h->gets)

@@ -154,6 +154,12 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
                 error = send->ErrorText;
             } else if (send->Reply.ErrorStatus != 0) {
                 error = SnmpErrorText(send->Reply.ErrorStatus);
+            } else if (send->Reply.VarBindCount() < int(req.oids.size())) {
+                // An answer must hold a binding for each OID asked.
+                error = send->Reply.VarBindCount() == 0
+                            ? QStringLiteral("The reply holds no variable bindings")
+                            : QStringLiteral("The reply holds %1 variable bindings for %2 OIDs")
+                                  .arg(send->Reply.VarBindCount()).arg(req.oids.size());
             } else {
                 QList<TSNMPMib> all;
                 for (int i = 0; i < send->Reply.VarBindCount(); ++i) all.append(*send->Reply.VarBindAt(i));
@@ -173,6 +179,11 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
             if (!batch.isEmpty())
                 QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
             error = w.error;
+            if (error.isEmpty() && !w.broken.isEmpty() && !stop_) {
+                // Past what was shown: the end of an SNMPv1 walk is a reply's
+                // noSuchName; anything else the agent got wrong is an error.
+                error = w.broken.left(1).toUpper() + w.broken.mid(1);
+            }
         }
         QMetaObject::invokeMethod(this, [this, error] { done(error); }, Qt::QueuedConnection);
     });

@@ -5,6 +5,7 @@
 // "TimeServ.lst" fills the host box's list at start-up.
 
 #include "app/datafolder.h"
+#include "app/settings.h"
 #include "app/ui/asker.h"
 #include "app/ui/combohistory.h"
 #include "app/ui/mainwin.h"
@@ -108,7 +109,7 @@ private:
         }
         if (outcome == ToolOutcome::Completed) {
             // Errors go to the pane: nobody is there to answer a message box.
-            const bool set = tool_->applyClock();
+            const bool set = tool_->applyClockWithin(Options().GetTime.MaxStep);
             AppendLine(*page()->pane(), QString());
             endUnattended(set ? 0 : 1);
             return;

@@ -58,6 +58,17 @@ check "POST: what the server saw" diff -u <(printf '%s\n' 'method: POST' \
   'content-type: application/x-www-form-urlencoded' 'body: a=1&b=two' '') <(reply_body "$tmp/post.out")
 http "$tmp/postset.out" "${notags[@]}" --set HTTP/Request=2 --set HTTP/PostData=from-settings http://$web/echo
 check "POST from the settings" grep -qx 'body: from-settings' "$tmp/postset.out"
+# The post data goes with a GET too, as its body (no form Content-Type: that is POST's).
+http "$tmp/getdata.out" "${notags[@]}" --method GET --data 'q=lab&x=1' http://$web/echo
+check "GET with data: what the server saw" diff -u <(printf '%s\n' 'method: GET' 'content-type: ' 'body: q=lab&x=1' '') \
+  <(reply_body "$tmp/getdata.out")
+
+# Control bytes in a reply (the echo of what we post) are shown as symbols, not passed
+# to the terminal.
+http "$tmp/ctrl.out" "${notags[@]}" --method POST --data "$(printf 'x\033[2Jy\007z')" http://$web/echo
+check "control bytes: shown as symbols" grep -qxF "$(printf 'body: x\342\220\233[2Jy\342\220\207z')" "$tmp/ctrl.out"
+check "control bytes: none reach the terminal" python3 -c 'import sys
+sys.exit(1 if any(b < 32 and b not in (9, 10, 13) or b == 127 for b in open(sys.argv[1], "rb").read()) else 0)' "$tmp/ctrl.out"
 
 # Redirects: followed only with Redirect on; at most 10; to HTTP and HTTPS only.
 http "$tmp/noredir.out" "${notags[@]}" http://$web/redirect
