@@ -138,6 +138,7 @@ check "unknown host" grep -qx 'Error: Could not resolve host: no-such-host.nvlab
 # server would have finished (timeout 20 would kill a program still waiting).
 timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://$web/slow-body >"$tmp/stop.out" &
 pid=$!
+catching $pid
 sleep 1
 kill -INT $pid
 wait $pid
@@ -148,6 +149,7 @@ check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body ..
 unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
   timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://web.nvlab.test/ >"$tmp/stopdns.out" &
 pid=$!
+catching $pid
 sleep 0.7
 kill -INT $pid
 wait $pid
