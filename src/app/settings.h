@@ -201,11 +201,6 @@ struct GlobalOptions {
         QString LogFile;
         QString ExtCmd;
         int MarkColor = 16711935;          // magenta
-        // External commands: at most this many started a second (a burst of as
-        // many), alive at once, and waiting for a free place; others are dropped.
-        int CommandsPerSecond = 10;
-        int CommandsRunning = 8;
-        int CommandsWaiting = 32;
     } TrapWatcher;
     struct {                               // the four ints keep the value held when absent
         int Port = 161;

@@ -44,7 +44,8 @@ volatile std::sig_atomic_t loopListens = 0;
 // second one before the loop listens ends the program at once.
 void onStopSignal(int signal)
 {
-    if (++stopSignals > 1 && !loopListens) ::_exit(128 + signal);
+    stopSignals = stopSignals + 1;
+    if (stopSignals > 1 && !loopListens) ::_exit(128 + signal);
     const char c = char(signal);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
 }

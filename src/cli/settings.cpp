@@ -83,7 +83,7 @@ private:
         const QString section = name.left(name.indexOf(QLatin1Char('/')));
         const QString key = name.mid(section.size() + 1);
         GlobalOptions check = Options();
-        SetGlobalOptionText(check, section, key, value, error);
+        SetGlobalOptionText(check, section, key, value, nullptr);
         if (IniFile::overrideFor(section, key)) {
             *error = QStringLiteral("%1 is overridden by --set and cannot be written").arg(name);
             return false;
@@ -131,12 +131,29 @@ bool CheckOptionAssignment(const QString& section, const QString& key, const QSt
                            QString* value, bool* known, QString* error)
 {
     *known = CanonicalOptionKey(section, key, name);
-    if (!*known) return true;
-    const QString s = name->left(name->indexOf(QLatin1Char('/')));
-    const QString k = name->mid(s.size() + 1);
-    GlobalOptions check = Options();
-    if (!SetGlobalOptionText(check, s, k, text, error)) return false;
-    GlobalOptionText(check, s, k, value);
+    QString s, k;
+    if (*known) {
+        s = name->left(name->indexOf(QLatin1Char('/')));
+        k = name->mid(s.size() + 1);
+        GlobalOptions check = Options();
+        if (!SetGlobalOptionText(check, s, k, text, error)) return false;
+        GlobalOptionText(check, s, k, value);
+    } else if (const OptionLimit* l = FindOptionLimit(section, key)) {
+        // A limited number outside the catalogue (the trap commands' limits).
+        *known = true;
+        s = QLatin1String(l->section);
+        k = QLatin1String(l->key);
+        *name = s + QLatin1Char('/') + k;
+        *value = text.trimmed();
+        bool ok = false;
+        value->toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("%1/%2 takes a whole number, not \"%3\"").arg(s, k, text);
+            return false;
+        }
+    } else {
+        return true;
+    }
     const QString limit = CheckOptionLimit(s, k, *value);
     if (limit.isEmpty()) return true;
     *error = limit;

@@ -2,6 +2,8 @@
 
 #include "app/datafolder.h"
 #include "app/dateformat.h"
+#include "app/inifile.h"
+#include "app/optionlimits.h"
 #include "app/settings.h"
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
@@ -111,9 +113,17 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
     s.folder = DataFolder();
     s.commandFolder = ProgramFolder();
     s.colors = Options().HtmlColors.Color;
-    s.commandsPerSecond = o.CommandsPerSecond;
-    s.commandsRunning = o.CommandsRunning;
-    s.commandsQueued = o.CommandsWaiting;
+    // The command limits are read here (checked against their limits; a value
+    // outside them keeps the default).
+    const IniFile ini(SettingsFilePath());
+    auto limited = [&](const char* key, int def) {
+        const int v = ini.readInteger(QStringLiteral("TrapWatcher"), QLatin1String(key), def);
+        const OptionLimit* l = FindOptionLimit(QStringLiteral("TrapWatcher"), QLatin1String(key));
+        return l && (v < l->min || v > l->max) ? def : v;
+    };
+    s.commandsPerSecond = limited("CommandsPerSecond", s.commandsPerSecond);
+    s.commandsRunning = limited("CommandsRunning", s.commandsRunning);
+    s.commandsQueued = limited("CommandsWaiting", s.commandsQueued);
     return s;
 }
 

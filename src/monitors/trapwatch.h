@@ -27,6 +27,8 @@ struct TrapWatchSettings {
     QString folder;             // relative log names are taken here
     QString commandFolder;      // working folder of external commands
     std::array<int, 15> colors{};
+    // External commands (TrapWatcher/CommandsPerSecond, CommandsRunning,
+    // CommandsWaiting): beyond these a command is dropped, logged and counted.
     int commandsPerSecond = 10; // started commands per second (a burst of as many)
     int commandsRunning = 8;    // alive at once
     int commandsQueued = 32;    // waiting for a free place

@@ -15,27 +15,23 @@ truncate -s 17M "$tmp/large"   # sparse: 17 MB of zero bytes on no disk
 # taking the machine's memory.
 cap() { (ulimit -v 4000000; timeout 60 "$cli" --ini "$tmp/netvane.ini" "$@"); }
 
-# name | arguments, with FILE for the file
+# name | arguments, with FILE for the file | the bound
 cases=(
-  "traps --filter|traps --port 65533 --bind 127.0.0.1 --for 1 --filter FILE"
-  "hostmon --list|hostmon --list FILE --cycles 1"
-  "pingscan --list|pingscan --list FILE"
+  "traps --filter|traps --port 65533 --bind 127.0.0.1 --for 1 --filter FILE|1 MB"
+  "hostmon --list|hostmon --list FILE --cycles 1|16 MB"
+  "pingscan --list|pingscan --list FILE|16 MB"
 )
+truncate -s 2M "$tmp/filter"   # a filter file holds eight strings of at most 64 KB
 for c in "${cases[@]}"; do
-  name=${c%%|*}
-  for file in /dev/zero "$tmp/large"; do
-    read -r -a args <<<"${c#*|}"
+  IFS='|' read -r name line bound <<<"$c"
+  for file in /dev/zero "$tmp/large" "$tmp/filter"; do
+    [ "$file" = "$tmp/filter" ] && [ "$bound" != "1 MB" ] && continue
+    read -r -a args <<<"$line"
     args=("${args[@]/FILE/$file}")
     cap "${args[@]}" >"$tmp/out" 2>"$tmp/err"
     code=$?
     check "$name $file: exit 1" test "$code" -eq 1
-    check "$name $file: too large" grep -q "the file is too large (more than 16 MB)" "$tmp/err"
+    check "$name $file: too large" grep -qF -e "$file\": the file is too large (more than $bound)" -e "$file: the file is too large (more than $bound)" "$tmp/err"
   done
 done
-
-# A filter file has a tighter bound: eight strings of at most 64 KB.
-truncate -s 2M "$tmp/filter"
-cap traps --port 65533 --bind 127.0.0.1 --for 1 --filter "$tmp/filter" >"$tmp/out" 2>"$tmp/err"
-check "traps --filter of 2 MB: exit 1" test $? -eq 1
-check "traps --filter of 2 MB: too large" grep -q "Cannot read trap filter \"$tmp/filter\": the file is too large (more than 1 MB)" "$tmp/err"
 exit $fail

@@ -10,8 +10,16 @@ check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL
 
 if [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -gt 162 ]; then
   as_user=()
-  [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --bounding-set=-all)
-  "${as_user[@]}" "$cli" --ini "$tmp/none.ini" traps --port 162 --for 1 >"$tmp/out" 2>"$tmp/err"
+  user_cli=$cli
+  if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --bounding-set=-all)
+    # The checkout may sit in a folder nobody cannot enter: nobody runs a copy.
+    mkdir "$tmp/bin"
+    cp "$cli" "$tmp/bin/"
+    chmod 755 "$tmp" "$tmp/bin"
+    user_cli=$tmp/bin/netvane-cli
+  fi
+  "${as_user[@]}" "$user_cli" --ini "$tmp/none.ini" traps --port 162 --for 1 >"$tmp/out" 2>"$tmp/err"
   check "port 162 refused" test $? -ne 0
   check "the error row says what to do" grep -q "Listen error: Permission denied (port 162 needs the cap_net_bind_service capability" "$tmp/out"
 fi

@@ -436,6 +436,36 @@ TEST(TrapMacros, ExpansionFileNamesAndArguments)
     EXPECT_EQ(mail.last(), QStringLiteral("/Tick=42"));
 }
 
+// Values that would make lines of their own are escaped, values that are not
+// printable text are hex; records keep printable text as it is.
+TEST(TrapValues, EscapedOrHex)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string value;
+        const char* text;
+        const char* record;
+    } cases[] = {
+        {"plain text", "plain text", "plain text"},
+        {"up\r\nInjected: line", "up\\r\\nInjected: line", "up\r\nInjected: line"},
+        {"a\vb\fc\td", "a\\vb\\fc\td", "a\vb\fc\td"},
+        {"back\\slash", "back\\slash", "back\\slash"},
+        {"\x00\x01\xff\x0a\x41"s, "00 01 FF 0A 41", "00 01 FF 0A 41"},
+        {"esc \x1b[2J", "65 73 63 20 1B 5B 32 4A", "65 73 63 20 1B 5B 32 4A"},
+        {"caf\xc3\xa9", "63 61 66 C3 A9", "63 61 66 C3 A9"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TrapValueText(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(TrapValueRecord(c.value), QString::fromLatin1(c.record));
+    }
+    // The row's value is trimmed first, then escaped.
+    TrapEvent e;
+    e.pdu.bindings.push_back({"1.3.6.1.2.1.1.5.0", tag::OctetString, " a\nb \r\n"});
+    EXPECT_EQ(TrapRowTexts(e).value(5), QStringLiteral("a\\nb"));
+}
+
 TEST(TrapMacros, TextExportCreatesOrAppends)
 {
     QTemporaryDir dir;

@@ -89,7 +89,7 @@ check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq 
 # text output and the text log; CSV keeps the exact text. A trap longer than 8191 bytes
 # is received whole. Ended by SIGTERM: the last lines written, the log closed. ----------
 forged=$'up\r\nInjected: line'
-big=$(head -c 20000 /dev/zero | tr '\0' 'v')
+big=$(head -c 65400 /dev/zero | tr '\0' v)   # a datagram of 65495 bytes
 for format in text csv; do
   out=$tmp/esc.$format log=$tmp/esc-$format.log
   "$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
@@ -107,7 +107,7 @@ for format in text csv; do
   check "$format log: no forged line" test "$(grep -c '^Injected' "$log")" -eq 0
   check "$format log: the line break escaped" grep -qF 'up\r\nInjected: line' "$log"
   check "$format log: the binary value in hex" grep -qE '1\.3\.6\.1\.2\.1\.2\.2\.1\.6\.2 +00 01 FF 0A 41$' <(tr -d '\r' <"$log")
-  check "$format log: the 20000-byte value whole" grep -qF " $big" "$log"
+  check "$format log: the 65400-byte value whole" grep -qF " $big" "$log"
   check "$format log: Watcher stopped, last" grep -qE '^ .{25} Watcher stopped$' <(tail -n 1 "$log" | tr -d '\r')
   if [ "$format" = text ]; then
     check "text: no forged line" test "$(grep -c '^Injected' "$out")" -eq 0
@@ -119,7 +119,7 @@ for format in text csv; do
     value() { python3 -c 'import csv,sys; sys.stdout.write(list(csv.DictReader(open(sys.argv[1], newline="")))[int(sys.argv[2])]["value"])' "$out" "$1"; }
     check "csv: the exact text" test "$(value 0)" = "$forged"
     check "csv: the binary value in hex" test "$(value 1)" = "00 01 FF 0A 41"
-    check "csv: the 20000-byte value whole" test "$(value 2)" = "$big"
+    check "csv: the 65400-byte value whole" test "$(value 2)" = "$big"
   fi
 done
 
