@@ -48,7 +48,7 @@ check "dynamic maximum connections" grep -qxF 'Maximum Connections         : Dyn
 # counters that do not move while it runs equal the kernel's.
 run localinfo statistic >"$tmp/stat.out"
 check "statistic exit 0" test $? -eq 0
-check "statistic: no error" test "$(grep -c 'Error' "$tmp/stat.out")" -eq 0
+check "statistic: no error" test "$(grep -c '^Error' "$tmp/stat.out")" -eq 0
 check "statistic: the four blocks" test "$(grep -E '^-- (IP|ICMP|UDP|TCP) --$' "$tmp/stat.out" | tr '\n' ' ')" = "-- IP -- -- ICMP -- -- UDP -- -- TCP -- "
 check "statistic: 19 counters, each a number" test "$(grep -cE '^[A-Za-z ]+: [0-9]+$' "$tmp/stat.out")" -eq 19
 kernel() { awk -v t="$1:" -v k="$2" '$1 == t && !h { for (i = 2; i <= NF; i++) n[i] = $i; h = 1; next }

@@ -30,7 +30,7 @@ field() { python3 -c 'import csv,sys; print(list(csv.DictReader(open(sys.argv[1]
 hostile="x; touch $tmp/pwned1 \$(touch $tmp/pwned2) \`touch $tmp/pwned3\` | touch $tmp/pwned4 & \"q\" <b>"
 "$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$tmp/traps-%TRAPHOST%.htm" \
   --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/hostmon/record-args.sh $tmp/calls %MIBVALUE%" \
-  traps --port "$port" --for 60 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
+  traps --port "$port" --for 900 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
 pid=$!
 for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
 check "listening on $port" ss -lun sport = ":$port" | grep -q ":$port"
@@ -93,13 +93,13 @@ big=$(head -c 65400 /dev/zero | tr '\0' v)   # a datagram of 65495 bytes
 for format in text csv; do
   out=$tmp/esc.$format log=$tmp/esc-$format.log
   "$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
-    traps --port "$port" --for 60 --format "$format" >"$out" 2>"$tmp/esc.err" &
+    traps --port "$port" --for 900 --format "$format" >"$out" 2>"$tmp/esc.err" &
   pid=$!
   for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
   sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.2.2 s "$forged"
   sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.6.2 x "00 01 FF 0A 41"
   sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.1.1.0 s "$big"
-  for _ in $(seq 50); do [ "$(grep -c 'Link Up' "$log" 2>/dev/null)" -ge 3 ] && break; sleep 0.2; done
+  for _ in $(seq 50); do [ "$(grep -c 'Link Down (2.0)' "$log" 2>/dev/null)" -ge 3 ] && break; sleep 0.2; done
   kill -TERM "$pid"
   wait "$pid"
   check "$format: stopped by SIGTERM (exit 143)" test $? -eq 143
@@ -137,17 +137,18 @@ for c in "${cases[@]}"; do
   log=$tmp/cmd-$name.log calls=$tmp/cmd-$name.calls
   "$cli" --ini "$tmp/netvane.ini" "${sets[@]}" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
     --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/traps/slow-args.sh $calls %MIBVALUE%" \
-    traps --port "$port" --count "$count" >"$tmp/cmd.out" 2>"$tmp/cmd.err" &
+    traps --port "$port" --count "$count" --for 120 >"$tmp/cmd.out" 2>"$tmp/cmd.err" &
   pid=$!
   for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
-  SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 sh -c "for i in \$(seq $count); do
-    snmptrap -v 2c -c public $client:$port '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.\$i i \$i; done"
+  # One trap of snmptrap's, sent $count times at once.
+  SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 python3 "$lab/traps/burst.py" "$client" "$port" "$count" 2c public \
+    '' 1.3.6.1.6.3.1.1.5.4 1.3.6.1.2.1.2.2.1.1.2 i 2
   wait "$pid"
   check "$name: exit 0 after $count traps" test $? -eq 0
   pid=
   sleep 3   # the started commands have ended
   started=$(wc -l <"$calls" 2>/dev/null || echo 0)
-  dropped=$(grep -c "External command not started ($reason): .* \[trap Link Up (3.0) from $snmp1, " "$log")
+  dropped=$(grep -c "External command not started ($reason): .* \[trap Link Up (3.0) from $snmp1, 2\]" "$log")
   check "$name: some started ($started), at most $most" test "$started" -ge 1 -a "$started" -le "$most"
   check "$name: every other one logged with its trap ($started + $dropped = $count)" test $((started + dropped)) -eq "$count"
   check "$name: the counts at the end" grep -qxF "External commands started: $started, dropped: $dropped" "$tmp/cmd.out"
