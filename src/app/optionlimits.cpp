@@ -63,6 +63,9 @@ constexpr OptionLimit kLimits[] = {
     {"TrapWatcher", "Display", 0, 2, 1},
     {"TrapWatcher", "LogMode", 0, 2, 1},
     {"TrapWatcher", "ExtMode", 0, 2, 1},
+    {"TrapWatcher", "CommandsPerSecond", 1, 1000, 1},
+    {"TrapWatcher", "CommandsRunning", 1, 256, 1},
+    {"TrapWatcher", "CommandsWaiting", 0, 10000, 1},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "clients/whoislist.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
 #include "platform/resolver.h"
 
@@ -209,12 +210,13 @@ QString WhoisListModel::format(const QList<WhoisListRow>& rows)
 
 bool WhoisListModel::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Error: Cannot open file \"%1\"").arg(kFileName);
+    QByteArray bytes;
+    QString why;
+    if (!ReadBoundedFile(path, &bytes, &why)) {
+        if (error) *error = QStringLiteral("Error: Cannot open file \"%1\" (%2)").arg(kFileName, why);
         return false;
     }
-    setRows(parse(QString::fromUtf8(file.readAll())));
+    setRows(parse(QString::fromUtf8(bytes)));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "monitors/connections.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
@@ -260,8 +261,9 @@ QStringList ConnFilterLines()
     QStringList lines;
     if (!TQxIniFile(SettingsFilePath()).ReadRawSection(QStringLiteral("ConnectionsFilterList"), lines)) {
         lines.clear();
-        QFile file(FindDataFile(QStringLiteral("CFilter.lst")));
-        if (file.open(QIODevice::ReadOnly)) lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+        QByteArray bytes;
+        if (ReadBoundedFile(FindDataFile(QStringLiteral("CFilter.lst")), &bytes, nullptr))
+            lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
     }
     return lines;
 }

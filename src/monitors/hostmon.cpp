@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace st = codec::icmp::status;
 
 HostMonSettings HostMonSettings::fromOptions()
@@ -103,6 +106,8 @@ void THostMonitor::setActive(bool on)
     if (on == active_) return;
     active_ = on;
     log.WriteSystemMessage(on ? QStringLiteral("Monitor start") : QStringLiteral("Monitor stop"));
+    behind_ = false;
+    lateness_ = worstLateness_ = lastWaitTick_ = 0;
     engine_->setSendInterval(settings.sendIntervalUs);
     if (on)
         timer_->start(TickMs);
@@ -138,7 +143,6 @@ int THostMonitor::tick()
         startTest(r);
         ++started;
     }
-    if (started >= limit) return started;
     // 3. Due tests, the longest overdue first, so a list larger than the tick's
     // share never starves its last rows.
     std::vector<std::pair<qint64, THMTestRec*>> due;
@@ -149,14 +153,67 @@ int THostMonitor::tick()
         const qint64 dueAt = r.LastTestTick + qint64(r.Interval) * 1000;
         if (now > dueAt) due.emplace_back(dueAt, &r);
     }
-    const std::size_t take = std::min<std::size_t>(due.size(), std::size_t(limit - started));
+    const std::size_t take = std::min<std::size_t>(due.size(), std::size_t(std::max(0, limit - started)));
     std::partial_sort(due.begin(), due.begin() + std::ptrdiff_t(take), due.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < take; ++i) {
         startTest(*due[i].second);
         ++started;
     }
+    // The tests left waiting: how late the list is.
+    qint64 late = 0;
+    bool overdue = false;
+    for (std::size_t i = take; i < due.size(); ++i) {
+        const qint64 by = now - due[i].first;
+        late = std::max(late, by);
+        if (by > std::max(LateMs, qint64(due[i].second->Interval) * 100)) overdue = true;
+    }
+    trackSchedule(now, late, overdue);
     return started;
+}
+
+void THostMonitor::trackSchedule(qint64 now, qint64 late, bool overdue)
+{
+    lateness_ = late;
+    if (late > 0) lastWaitTick_ = now;
+    auto say = [this](const QString& text) {
+        log.WriteSystemMessage(text);
+        emit scheduleChanged(text);
+    };
+    if (!behind_ && overdue) {
+        behind_ = true;
+        worstLateness_ = late;
+        behindLoggedAt_ = now;
+        say(scheduleText());
+    } else if (behind_ && late == 0 && now - lastWaitTick_ >= CaughtUpMs) {
+        behind_ = false;
+        say(QStringLiteral("On schedule again: every host is tested at its interval (tests started up to %1 s late)")
+                .arg((worstLateness_ + 500) / 1000));
+    } else if (behind_) {
+        worstLateness_ = std::max(worstLateness_, late);
+        // While behind, the log hears of it every 5 minutes.
+        if (now - behindLoggedAt_ >= 300000) {
+            behindLoggedAt_ = now;
+            say(scheduleText());
+        }
+    }
+}
+
+int THostMonitor::testsPerTickNeeded() const
+{
+    double perSecond = 0;
+    for (int i = 0; i < list_.Count(); ++i) perSecond += 1.0 / std::max(1, list_.Item(i)->Interval);
+    return int(std::ceil(perSecond * TickMs / 1000.0 - 1e-9));
+}
+
+QString THostMonitor::scheduleText() const
+{
+    if (!behind_) return QString();
+    return QStringLiteral("Behind schedule: tests start up to %1 s late; TestsPerTick is %2, the hosts' intervals "
+                          "need %3")
+        .arg((lateness_ + 500) / 1000)
+        .arg(std::max(1, settings.testsPerTick))
+        .arg(testsPerTickNeeded());
 }
 
 void THostMonitor::dropTest(qint32 id)
@@ -296,6 +353,9 @@ THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
     connect(monitor_, &THostMonitor::resultApplied, this, &THostMonTool::onResult);
+    connect(monitor_, &THostMonitor::scheduleChanged, this, [this](const QString& text) {
+        if (running_ && paneLines_) AppendLine(pane_, HMDateTimeText(QDateTime::currentDateTime()) + QStringLiteral("  ") + text);
+    });
 }
 
 THostMonTool::~THostMonTool() = default;
@@ -311,8 +371,9 @@ bool THostMonTool::start(const HostMonRequest& request)
     if (running_) return refuse(QStringLiteral("The Host Monitor is already running"));
     list_.Clear();
     if (!request.listFile.isEmpty()) {
-        if (!list_.LoadFromFile(request.listFile)) {
-            const QString why = QStringLiteral("Cannot read host list \"%1\"").arg(request.listFile);
+        QString error;
+        if (!list_.LoadFromFile(request.listFile, &error)) {
+            const QString why = QStringLiteral("Cannot read host list \"%1\": %2").arg(request.listFile, error);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }

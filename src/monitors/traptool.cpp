@@ -65,7 +65,7 @@ void TTrapTool::onTraps(const QList<TrapEvent>& batch)
         if (paneLines_) AppendLine(pane_, TrapTextLine(six, false));
         QStringList bindings;
         for (const auto& b : e.pdu.bindings)
-            bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + QString::fromStdString(b.value));
+            bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + TrapValueRecord(b.value));
         ResultRecord r;
         r.kind = QStringLiteral("trap");
         const auto& b = e.pdu.bindings;
@@ -81,7 +81,7 @@ void TTrapTool::onTraps(const QList<TrapEvent>& batch)
             .add(QStringLiteral("specific"), e.pdu.specific)
             .add(QStringLiteral("filtered"), e.passed)
             .add(QStringLiteral("oid"), b.empty() ? QVariant() : QVariant(six[4]))
-            .add(QStringLiteral("value"), b.empty() ? QVariant() : QVariant(QString::fromStdString(b.front().value)))
+            .add(QStringLiteral("value"), b.empty() ? QVariant() : QVariant(TrapValueRecord(b.front().value)))
             .add(QStringLiteral("bindings"), bindings.join(QStringLiteral("; ")));
         emit record(r);
         if (count_ > 0 && ++seen_ >= quint64(count_)) {
@@ -104,12 +104,14 @@ void TTrapTool::end(ToolOutcome outcome)
     TTrapListener* l = watcher_->listener();
     l->stop();
     if (paneLines_) {
-        AppendLine(pane_, QStringLiteral("Traps received: %1, filtered: %2, lost: %3 (queue %4, receive buffer %5)")
-                              .arg(l->received())
-                              .arg(l->filtered())
-                              .arg(l->lost())
-                              .arg(l->queueDropped())
-                              .arg(l->kernelDropped()));
+        AppendLine(pane_,
+                   QStringLiteral("Traps received: %1, filtered: %2, lost: %3 (queue %4, receive buffer %5, too long %6)")
+                       .arg(l->received())
+                       .arg(l->filtered())
+                       .arg(l->lost())
+                       .arg(l->queueDropped())
+                       .arg(l->kernelDropped())
+                       .arg(l->oversizeDropped()));
         if (watcher_->commandsStarted() || watcher_->commandsDropped())
             AppendLine(pane_, QStringLiteral("External commands started: %1, dropped: %2")
                                   .arg(watcher_->commandsStarted())

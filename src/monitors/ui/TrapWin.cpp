@@ -416,7 +416,13 @@ public:
         received_ = counter("TrapsReceivedEdit", "Traps received:");
         filtered_ = counter("TrapsFilteredEdit", "Traps filtered:");
         lost_ = counter("TrapsLostEdit", "Lost:");
-        lost_->setToolTip(QStringLiteral("Datagrams dropped because the receive queue was full"));
+        lost_->setToolTip(QStringLiteral("Datagrams dropped: the receive queue or buffer was full, or longer than "
+                                         "65507 bytes"));
+        dropped_ = counter("CommandsDroppedEdit", "Commands dropped:");
+        dropped_->setToolTip(QStringLiteral("External commands not started for their limits (each one is logged "
+                                            "with its trap)"));
+        connect(watcher_, &TTrapWatcher::commandDropped, this,
+                [this] { dropped_->setText(QString::number(watcher_->commandsDropped())); });
 
         TMainForm* window = page->window();
         connect(watcher_, &TTrapWatcher::hint, this, [window](const QString& text) {
@@ -531,7 +537,7 @@ private:
     TTrapForm* form_;
     QTreeView* view_;
     TrapListModel* model_;
-    QLineEdit *received_, *filtered_, *lost_;
+    QLineEdit *received_, *filtered_, *lost_, *dropped_;
 };
 
 } // namespace

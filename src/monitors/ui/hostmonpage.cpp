@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -219,6 +220,15 @@ public:
         button("EditHostBtn", "&Edit", &HostMonBinding::EditHostBtnClick);
         button("DelHostBtn", "Remove", &HostMonBinding::DelHostBtnClick);
         button("RefreshHostMon", "&Refresh", &HostMonBinding::RefreshAllClick);
+        // Says when the list cannot be tested at its intervals (how late, and the
+        // TestsPerTick it needs); hidden while it is on schedule.
+        schedule_ = new QLabel;
+        schedule_->setObjectName(QStringLiteral("ScheduleLabel"));
+        schedule_->setStyleSheet(QStringLiteral("color: #c00000"));
+        schedule_->setVisible(false);
+        page->stripLayout()->insertWidget(page->stripLayout()->count() - 1, schedule_);
+        connect(monitor_, &THostMonitor::scheduleChanged, this, &HostMonBinding::showSchedule);
+        connect(monitor_, &THostMonitor::testStarted, this, &HostMonBinding::showSchedule);
         colourButton(false);
         buildPopup();
 
@@ -241,6 +251,7 @@ public:
     void stop() override
     {
         monitor_->setActive(false);
+        showSchedule();
         saveList();
         QMetaObject::invokeMethod(this, [this] { emit finished(ToolOutcome::Stopped); }, Qt::QueuedConnection);
     }
@@ -264,6 +275,7 @@ public:
     }
 
     THostMonitor* monitor() const { return monitor_; }
+    QString scheduleShown() const { return schedule_->isVisible() ? schedule_->text() : QString(); }
     HostMonModel* model() const { return model_; }
     THostMonDlg* dialog() const { return dialog_; }
 
@@ -544,7 +556,16 @@ private:
         model_->resort();
     }
 
+    void showSchedule()
+    {
+        const QString text = monitor_->scheduleText();
+        if (text == schedule_->text() && schedule_->isVisible() == !text.isEmpty()) return;
+        schedule_->setText(text);
+        schedule_->setVisible(!text.isEmpty());
+    }
+
     THostMonitor* monitor_;
+    QLabel* schedule_ = nullptr;
     THostMonDlg* dialog_;
     QTreeView* view_;
     HostMonModel* model_;

@@ -157,6 +157,12 @@ else
 fi
 
 # 7. No ICMP at all: a fresh namespace where ping sockets are refused, run as nobody.
+# The checkout may sit in a folder nobody cannot enter (a clone in a mode-0700 folder):
+# nobody runs a copy of the program and its data files from the work folder instead.
+mkdir "$work/bin"
+cp "$cli" "$work/bin/"
+find "$(dirname "$cli")" -maxdepth 1 -type f ! -perm -u+x -exec cp {} "$work/bin/" \;   # its data files
+chmod -R a+rX "$work/bin"
 noicmp=$(unshare --net sh -c '
   ip link set lo up
   echo "1 0" >/proc/sys/net/ipv4/ping_group_range
@@ -165,7 +171,7 @@ noicmp=$(unshare --net sh -c '
   echo "0 2147483647" >/proc/sys/net/ipv4/ping_group_range
   setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$2" "$1" --ini "$2/netvane.ini" icmp-status
   setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$2" "$1" --ini "$2/netvane.ini" trace 127.0.0.1
-' sh "$cli" "$work" 2>&1)
+' sh "$work/bin/netvane-cli" "$work" 2>&1)
 expect_lines "mode 5 for an ordinary user, then datagram sockets when allowed" "$(printf '%s\n' \
   'ICMP status .. no ICMP' 'Error: cannot open ICMP sockets !' 'Many functions of program will not work !' \
   'Tracing route to 127.0.0.1 [127.0.0.1]' 'Error: No ICMP socket found' '' \
