@@ -55,21 +55,6 @@ stopped_text() { [ "$(tail -n 2 "$1")" = "Canceled by user" ]; }
 # json_closed FILE: the records form a complete JSON array (a run killed by the signal
 # leaves it open).
 json_closed() { python3 -c 'import json,sys; sys.exit(not isinstance(json.load(open(sys.argv[1])), list))' "$1" 2>/dev/null; }
-# catching PID: waits (up to 20 s) until netvane-cli, PID or one of its descendants
-# (under timeout or unshare), has its Ctrl+C handler in place, so that a signal sent
-# now reaches the program rather than ending it before it runs.
-catching() {
-  local i p mask
-  for i in $(seq 200); do
-    for p in $(descendants "$1"); do
-      [ "$(cat /proc/"$p"/comm 2>/dev/null)" = netvane-cli ] || continue
-      mask=$(awk '/^SigCgt:/ {print $2}' /proc/"$p"/status 2>/dev/null)
-      [ -n "$mask" ] && (( 0x$mask & 2 )) && return 0
-    done
-    sleep 0.1
-  done
-  return 1
-}
 checks_done() {
   echo "$fails failed"
   [ "$fails" -eq 0 ]
