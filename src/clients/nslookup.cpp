@@ -127,11 +127,21 @@ void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&
     });
 }
 
-QStringList NsLookupTool::recordFields() const
+const RecordSchema<NsLookupResult>& NsLookupResult::Schema()
 {
-    return {QStringLiteral("target"), QStringLiteral("mode"), QStringLiteral("server"), QStringLiteral("query"),
-            QStringLiteral("type"), QStringLiteral("protocol"), QStringLiteral("rcode"), QStringLiteral("answers"),
-            QStringLiteral("error")};
+    using R = NsLookupResult;
+    static const RecordSchema<R> schema{"lookup", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"mode", [](const R& r) -> QVariant { return r.advanced ? QStringLiteral("advanced") : QStringLiteral("standard"); }},
+        {"server", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.server) : QVariant(); }},
+        {"query", [](const R& r) -> QVariant { return r.query; }},
+        {"type", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.type) : QVariant(); }},
+        {"protocol", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.protocol) : QVariant(); }},
+        {"rcode", [](const R& r) -> QVariant { return r.rcode >= 0 ? QVariant(r.rcode) : QVariant(); }},
+        {"answers", [](const R& r) -> QVariant { return r.answers; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool NsLookupTool::start(const NsLookupRequest& request)
@@ -276,18 +286,12 @@ void NsLookupTool::standardDone(const QString& target, bool ok, const THostEntry
     } else {
         AppendToLastLine(pane_, QStringLiteral(" not resolved"));
     }
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target)
-        .add(QStringLiteral("mode"), QStringLiteral("standard"))
-        .add(QStringLiteral("server"), QVariant())
-        .add(QStringLiteral("query"), ok ? e.name : QString())
-        .add(QStringLiteral("type"), QVariant())
-        .add(QStringLiteral("protocol"), QVariant())
-        .add(QStringLiteral("rcode"), QVariant())
-        .add(QStringLiteral("answers"), addresses.join(QStringLiteral("; ")))
-        .add(QStringLiteral("error"), ok ? QString() : QStringLiteral("not resolved"));
-    Q_EMIT record(rec);
+    NsLookupResult rec;
+    rec.target = target;
+    rec.query = ok ? e.name : QString();
+    rec.answers = addresses.join(QStringLiteral("; "));
+    rec.error = ok ? QString() : QStringLiteral("not resolved");
+    Q_EMIT record(MakeRecord(rec));
     blankBefore_ = true;
     targetDone();
 }
@@ -438,6 +442,18 @@ void NsLookupTool::attempt()
     }));
 }
 
+NsLookupResult NsLookupTool::advancedResult(bool tcp) const
+{
+    NsLookupResult rec;
+    rec.target = target_;
+    rec.advanced = true;
+    rec.server = request_.settings.server;
+    rec.query = params_.name;
+    rec.type = DnsQueryTypeName(params_.qtype);
+    rec.protocol = tcp ? QStringLiteral("tcp") : QStringLiteral("udp");
+    return rec;
+}
+
 void NsLookupTool::attemptDone(const DnsQueryResult& r)
 {
     const NsLookupSettings& s = request_.settings;
@@ -447,18 +463,10 @@ void NsLookupTool::attemptDone(const DnsQueryResult& r)
         FormatDnsReply(pane_, r.reply, DnsReplyMode(qBound(0, s.replyMode, 2)));
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(r.reply.constData()), size_t(r.reply.size()));
         const auto header = codec::dns::readHeader(bytes);
-        ResultRecord rec;
-        rec.kind = QStringLiteral("lookup");
-        rec.add(QStringLiteral("target"), target_)
-            .add(QStringLiteral("mode"), QStringLiteral("advanced"))
-            .add(QStringLiteral("server"), s.server)
-            .add(QStringLiteral("query"), params_.name)
-            .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
-            .add(QStringLiteral("protocol"), (params_.tcp || r.truncatedOverUdp) ? QStringLiteral("tcp") : QStringLiteral("udp"))
-            .add(QStringLiteral("rcode"), header ? QVariant(int(header.value->rcode)) : QVariant())
-            .add(QStringLiteral("answers"), DnsAnswerValues(r.reply).join(QStringLiteral("; ")))
-            .add(QStringLiteral("error"), QString());
-        Q_EMIT record(rec);
+        NsLookupResult rec = advancedResult(params_.tcp || r.truncatedOverUdp);
+        rec.rcode = header ? int(header.value->rcode) : -1;
+        rec.answers = DnsAnswerValues(r.reply).join(QStringLiteral("; "));
+        Q_EMIT record(MakeRecord(rec));
         blankBefore_ = true;
         targetDone();
         return;
@@ -468,17 +476,8 @@ void NsLookupTool::attemptDone(const DnsQueryResult& r)
         attempt();
         return;
     }
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target_)
-        .add(QStringLiteral("mode"), QStringLiteral("advanced"))
-        .add(QStringLiteral("server"), s.server)
-        .add(QStringLiteral("query"), params_.name)
-        .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
-        .add(QStringLiteral("protocol"), params_.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"))
-        .add(QStringLiteral("rcode"), QVariant())
-        .add(QStringLiteral("answers"), QString())
-        .add(QStringLiteral("error"), r.error);
-    Q_EMIT record(rec);
+    NsLookupResult rec = advancedResult(params_.tcp);
+    rec.error = r.error;
+    Q_EMIT record(MakeRecord(rec));
     targetDone();
 }

@@ -73,6 +73,22 @@ private:
     std::function<void(const DnsQueryResult&)> done_;
 };
 
+// Record of one target: "target", "mode" ("standard"/"advanced"), "server",
+// "query", "type", "protocol" and "rcode" (null in standard mode and where the
+// query got no reply), "answers" ("; "-separated), "error".
+struct NsLookupResult {
+    QString target;
+    bool advanced = false;
+    QString server;
+    QString query;
+    QString type;
+    QString protocol;
+    int rcode = -1;            // -1: no reply
+    QString answers;
+    QString error;
+    static const RecordSchema<NsLookupResult>& Schema();
+};
+
 class NsLookupTool : public TypedTool<NsLookupRequest> {
     Q_OBJECT
 public:
@@ -82,7 +98,7 @@ public:
     bool start(const NsLookupRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<NsLookupResult>(); }
 
     // The blocking query (replaced in tests).
     std::function<DnsQueryResult(const DnsQueryParams&)> query = DnsQuery;
@@ -106,6 +122,7 @@ private:
     void aheadDone(int index, DnsQueryResult result);
     void attempt();
     void attemptDone(const DnsQueryResult& result);
+    NsLookupResult advancedResult(bool tcp) const;
     void standardDone(const QString& target, bool ok, const THostEntry& entry, const QStringList& aliases);
     // Runs `work` on a thread of its own; `done` gets its result on the UI thread,
     // unless the run was stopped or the tool destroyed meanwhile.

@@ -29,6 +29,14 @@ struct ConnectionsRequest {
     std::optional<Tuple> drop;
 };
 
+// Record of a socket that passed the filters, with the host names when asked.
+struct ConnectionRecord {
+    ConnEntry entry;
+    QString localName;
+    QString remoteName;
+    static const RecordSchema<ConnectionRecord>& Schema();
+};
+
 class ConnectionsTool : public TypedTool<ConnectionsRequest> {
     Q_OBJECT
 public:
@@ -38,7 +46,7 @@ public:
     bool start(const ConnectionsRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<ConnectionRecord>(); }
 
     // The report's row line of shown texts (with the process column).
     static QString ReportLine(const QStringList& texts, int portWidth);

@@ -300,10 +300,18 @@ THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
 
 THostMonTool::~THostMonTool() = default;
 
-QStringList THostMonTool::recordFields() const
+const RecordSchema<HostTestResult>& HostTestResult::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("status"), QStringLiteral("rtt_ms"), QStringLiteral("time"),
-            QStringLiteral("text"), QStringLiteral("comment")};
+    using R = HostTestResult;
+    static const RecordSchema<R> schema{"hostmon", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"status", [](const R& r) -> QVariant { return r.status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"); }},
+        {"rtt_ms", [](const R& r) -> QVariant { return r.replyMs >= 0 ? QVariant(r.replyMs) : QVariant(); }},
+        {"time", [](const R& r) -> QVariant { return r.time.toString(Qt::ISODateWithMs); }},
+        {"text", [](const R& r) -> QVariant { return HMStatusText(r.status); }},
+        {"comment", [](const R& r) -> QVariant { return r.comment; }},
+    }};
+    return schema;
 }
 
 bool THostMonTool::start(const HostMonRequest& request)
@@ -359,15 +367,7 @@ void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int re
         if (reply >= 0) line += QStringLiteral("  ") + QString::number(reply) + QStringLiteral(" ms");
         AppendLine(pane_, line);
     }
-    ResultRecord r;
-    r.kind = QStringLiteral("hostmon");
-    r.add(QStringLiteral("host"), rec->Host)
-        .add(QStringLiteral("status"), status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"))
-        .add(QStringLiteral("rtt_ms"), reply >= 0 ? QVariant(reply) : QVariant())
-        .add(QStringLiteral("time"), time.toString(Qt::ISODateWithMs))
-        .add(QStringLiteral("text"), HMStatusText(status))
-        .add(QStringLiteral("comment"), rec->Comment);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(HostTestResult{rec->Host, rec->Comment, status, reply, time}));
     ++results_[id];
     if (cycles_ > 0 && results_.size() == list_.Count()) {
         for (int n : std::as_const(results_))

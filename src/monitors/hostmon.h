@@ -10,6 +10,7 @@
 #include "monitors/hostmonlog.h"
 #include "net/lookup.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -131,6 +132,17 @@ struct HostMonRequest {
     HostMonLogSettings logSettings;
 };
 
+// Record of a test result: the host and comment as in the list, the status
+// (HMAlive or another), the reply time in ms (-1: none), when it came.
+struct HostTestResult {
+    QString host;
+    QString comment;
+    int status = 0;
+    int replyMs = -1;
+    QDateTime time;
+    static const RecordSchema<HostTestResult>& Schema();
+};
+
 // Records "hostmon": host, status ("alive" or "dead"; an unknown host is dead),
 // rtt_ms (null without a reply), time (ISO 8601, local), text (the status text),
 // comment.
@@ -143,7 +155,7 @@ public:
     bool start(const HostMonRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<HostTestResult>(); }
     THostMonitor* monitor() const { return monitor_; }
 
 private:

@@ -48,6 +48,13 @@ private:
     IpCounters previous_;
 };
 
+// Record of one interval: the sample number and the counters' growth.
+struct IpMonSample {
+    int sample = 0;
+    IpCounters deltas;
+    static const RecordSchema<IpMonSample>& Schema();
+};
+
 struct IpMonRequest {
     int intervalMs = 1000; // clamped to MinimumMonTimeMs
     int count = 0;         // intervals to print; 0 = until stopped
@@ -63,7 +70,7 @@ public:
     bool start(const IpMonRequest& request) override;
     void stop() override;
     bool isRunning() const override;
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<IpMonSample>(); }
 
     static QString LineText(int sample, const IpCounters& d);
 

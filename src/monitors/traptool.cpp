@@ -20,12 +20,41 @@ TTrapTool::TTrapTool(OutputPane& pane, QObject* parent)
 
 TTrapTool::~TTrapTool() = default;
 
-QStringList TTrapTool::recordFields() const
+namespace {
+
+QString versionText(int version)
 {
-    return {QStringLiteral("time"),      QStringLiteral("source"),     QStringLiteral("version"),
-            QStringLiteral("community"), QStringLiteral("type"),       QStringLiteral("enterprise"),
-            QStringLiteral("generic"),   QStringLiteral("specific"),   QStringLiteral("filtered"),
-            QStringLiteral("oid"),       QStringLiteral("value"),      QStringLiteral("bindings")};
+    return version == 0 ? QStringLiteral("1") : version == 1 ? QStringLiteral("2c") : QString::number(version);
+}
+
+QString bindingsText(const TrapEvent& e)
+{
+    QStringList bindings;
+    for (const auto& b : e.pdu.bindings)
+        bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + QString::fromStdString(b.value));
+    return bindings.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+const RecordSchema<TrapRecord>& TrapRecord::Schema()
+{
+    using R = TrapRecord;
+    static const RecordSchema<R> schema{"trap", {
+        {"time", [](const R& r) -> QVariant { return r.event.time.toString(Qt::ISODateWithMs); }},
+        {"source", [](const R& r) -> QVariant { return r.event.source; }},
+        {"version", [](const R& r) -> QVariant { return versionText(r.event.pdu.version); }},
+        {"community", [](const R& r) -> QVariant { return QString::fromStdString(r.event.pdu.community); }},
+        {"type", [](const R& r) -> QVariant { return r.texts.value(2); }},
+        {"enterprise", [](const R& r) -> QVariant { return r.texts.value(3); }},
+        {"generic", [](const R& r) -> QVariant { return r.event.pdu.generic; }},
+        {"specific", [](const R& r) -> QVariant { return r.event.pdu.specific; }},
+        {"filtered", [](const R& r) -> QVariant { return r.event.passed; }},
+        {"oid", [](const R& r) -> QVariant { return r.event.pdu.bindings.empty() ? QVariant() : QVariant(r.texts.value(4)); }},
+        {"value", [](const R& r) -> QVariant { return r.event.pdu.bindings.empty() ? QVariant() : QVariant(QString::fromStdString(r.event.pdu.bindings.front().value)); }},
+        {"bindings", [](const R& r) -> QVariant { return bindingsText(r.event); }},
+    }};
+    return schema;
 }
 
 bool TTrapTool::start(const TrapRequest& request)
@@ -63,27 +92,7 @@ void TTrapTool::onTraps(const QList<TrapEvent>& batch)
         if (!running_) return;
         const QStringList six = TrapRowTexts(e);
         if (paneLines_) AppendLine(pane_, TrapTextLine(six, false));
-        QStringList bindings;
-        for (const auto& b : e.pdu.bindings)
-            bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + QString::fromStdString(b.value));
-        ResultRecord r;
-        r.kind = QStringLiteral("trap");
-        const auto& b = e.pdu.bindings;
-        r.add(QStringLiteral("time"), e.time.toString(Qt::ISODateWithMs))
-            .add(QStringLiteral("source"), e.source)
-            .add(QStringLiteral("version"), e.pdu.version == 0   ? QStringLiteral("1")
-                                            : e.pdu.version == 1 ? QStringLiteral("2c")
-                                                                 : QString::number(e.pdu.version))
-            .add(QStringLiteral("community"), QString::fromStdString(e.pdu.community))
-            .add(QStringLiteral("type"), six[2])
-            .add(QStringLiteral("enterprise"), six[3])
-            .add(QStringLiteral("generic"), e.pdu.generic)
-            .add(QStringLiteral("specific"), e.pdu.specific)
-            .add(QStringLiteral("filtered"), e.passed)
-            .add(QStringLiteral("oid"), b.empty() ? QVariant() : QVariant(six[4]))
-            .add(QStringLiteral("value"), b.empty() ? QVariant() : QVariant(QString::fromStdString(b.front().value)))
-            .add(QStringLiteral("bindings"), bindings.join(QStringLiteral("; ")));
-        emit record(r);
+        emit record(MakeRecord(TrapRecord{e, six}));
         if (count_ > 0 && ++seen_ >= quint64(count_)) {
             end(ToolOutcome::Completed);
             return;

@@ -23,6 +23,13 @@ struct TrapRequest {
 // 2c), community, type (the trap type text), enterprise, generic, specific,
 // filtered (passed the filter), oid and value (first binding), bindings (every
 // binding as "OID = value", joined by "; ").
+// Record of a received trap; `texts` are its six list texts (TrapRowTexts).
+struct TrapRecord {
+    TrapEvent event;
+    QStringList texts;
+    static const RecordSchema<TrapRecord>& Schema();
+};
+
 class TTrapTool : public TypedTool<TrapRequest> {
     Q_OBJECT
 public:
@@ -32,7 +39,7 @@ public:
     bool start(const TrapRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<TrapRecord>(); }
     TTrapWatcher* watcher() const { return watcher_; }
 
 private:

@@ -80,7 +80,17 @@ struct NetBIOSRequest {
 // Record of a name table entry: "target", "adapter", "code", "result", "mac",
 // "name", "suffix" (two hex digits), "type" (GROUP/UNIQUE), "state". A query that
 // gave no name gives one record with the name fields empty.
-QStringList NetBIOSRecordFields();
+struct NetBIOSName {
+    QString target;
+    int adapter = 0;
+    int code = 0;
+    QString mac;
+    QString name;
+    QString suffix;
+    QString type;
+    QString state;
+    static const RecordSchema<NetBIOSName>& Schema();
+};
 
 // One query of one target on one adapter (the Part's worker record: target,
 // status buffer, adapter number, return code, done flag).
@@ -105,7 +115,7 @@ public:
     bool start(const NetBIOSRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return NetBIOSRecordFields(); }
+    QStringList recordFields() const override { return RecordNames<NetBIOSName>(); }
 
 private:
     struct Target;

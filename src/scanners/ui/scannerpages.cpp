@@ -163,7 +163,7 @@ public:
 
     bool start() override
     {
-        PortScanRequest request{source(), ConfiguredPortText(), PortScanSettings::fromOptions()};
+        PortScanRequest request{source(), TPortSet(ConfiguredPortText()), PortScanSettings::fromOptions()};
         request.settings.clearOldInfo = false;   // the frame clears the pane
         return tool_->start(request);
     }
