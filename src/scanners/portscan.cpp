@@ -117,13 +117,8 @@ QStringList TidyProbeLines(const QStringList& entries)
     return out;
 }
 
-QString PortHint(const QString& line, const TPortList& ports)
+QString PortHint(int port, const TPortList& ports)
 {
-    if (!line.contains(QLatin1String("Port"))) return QString();
-    const QString rest = line.mid(5).trimmed();
-    bool ok = false;
-    const int port = rest.section(QLatin1Char(' '), 0, 0).toInt(&ok);
-    if (!ok) return QString();
     const QString name = ports.PortName(port);
     if (name.isEmpty()) return QStringLiteral("Port %1 : description unknown").arg(port);
     const QString description = ports.PortDescription(port);
@@ -132,24 +127,55 @@ QString PortHint(const QString& line, const TPortList& ports)
     return hint;
 }
 
-QStringList CompactPortScan(const QStringList& lines)
+QList<PortScanEvent> KeepFoundPortEvents(const QList<PortScanEvent>& events)
 {
-    QStringList kept;
-    for (const QString& line : lines) {
-        const bool drop = (line.startsWith(QLatin1String("Port ")) && !line.contains(QLatin1String(" Ok")))
-                       || (line.startsWith(QLatin1String("Name ")) && line.contains(QLatin1String("not resolved")))
-                       || (line.startsWith(QLatin1String("Ping ")) && !line.contains(QLatin1String(" Ok")))
-                       || line.startsWith(QLatin1String("Cancel")) || line.startsWith(QLatin1String("Done"))
-                       || line.startsWith(QLatin1String("Scaning"));
-        if (!drop) kept.append(line);
+    using E = PortScanEvent;
+    auto kept = [](const E& e) {
+        switch (e.kind) {
+        case E::Note:
+            return !(e.text.startsWith(QLatin1String("Name ")) && e.text.contains(QLatin1String("not resolved")))
+                && !(e.text.startsWith(QLatin1String("Ping ")) && !e.text.contains(QLatin1String(" Ok")));
+        case E::Port: return e.port.state == PortState::Open;
+        case E::Closing: return false;
+        default: return true;
+        }
+    };
+    QList<E> out;
+    for (int i = 0; i < events.size(); ++i) {
+        const E& e = events.at(i);
+        if (!kept(e)) continue;
+        if (e.kind == E::Host) {
+            // A host stays when something under it stays.
+            bool any = false;
+            for (int k = i + 1; k < events.size() && events.at(k).kind != E::Host && events.at(k).kind != E::Message; ++k)
+                if (events.at(k).kind != E::Closing && kept(events.at(k))) {
+                    any = true;
+                    break;
+                }
+            if (!any) continue;
+        }
+        out.append(e);
     }
-    // An "Address" line with nothing under it goes; runs of empty lines shrink to one.
+    return out;
+}
+
+QStringList PortScanLines(const QList<PortScanEvent>& events)
+{
+    using E = PortScanEvent;
     QStringList out;
-    for (int i = 0; i < kept.size(); ++i) {
-        const QString& line = kept.at(i);
-        if (line.startsWith(QLatin1String("Address")) && (i + 1 >= kept.size() || kept.at(i + 1).isEmpty())) continue;
-        if (line.isEmpty() && !out.isEmpty() && out.last().isEmpty()) continue;
-        out.append(line);
+    for (int i = 0; i < events.size(); ++i) {
+        const E& e = events.at(i);
+        switch (e.kind) {
+        case E::Host: out << QString() << QStringLiteral("Address : ") + e.text; break;
+        case E::Port: out << e.port.line << e.port.bannerLines; break;
+        case E::Summary: out << e.text << QString(); break;
+        case E::Message:
+            out << e.text;
+            if (i + 1 == events.size() || events.at(i + 1).kind != E::Message) out << QString();
+            break;
+        case E::Note:
+        case E::Closing: out << e.text; break;
+        }
     }
     return out;
 }
@@ -600,7 +626,7 @@ void TPortScanTool::stop()
 
 void TPortScanTool::emitEvent(const PortScanEvent& event)
 {
-    Q_EMIT runEvent(EventRecord("portscan", event));
+    Q_EMIT runEvent(event.eventRecord());
 }
 
 // A line of its own; a line under the address being written ends first.
@@ -729,6 +755,7 @@ void TPortScanTool::onPortDone(TSmartPort* probe)
         result.service = ProgramPortList().PortName(result.port);
         result.banner = probe->bannerText();
         result.error = probe->errorText();
+        result.line = entries.value(0);
         result.status = probe->statusText();
         for (int i = 1; i < entries.size(); ++i) result.bannerLines += PaneLines(entries.at(i));
         Q_EMIT record(MakeRecord(result));

@@ -51,10 +51,8 @@ QByteArray DecodeSendString(const QString& text);
 // Every entry without trailing CR/LF; banner entries indented by two blanks on
 // every line; blank entries dropped.
 QStringList TidyProbeLines(const QStringList& entries);
-// Hint for a pane line ("Port 25 ... Ok !" -> "Port 25 (smtp) : mail"); empty otherwise.
-QString PortHint(const QString& line, const TPortList& ports);
-// "Keep only found resources" on the port scanner's pane.
-QStringList CompactPortScan(const QStringList& lines);
+// Hint for a port shown in the pane: "Port 25 (smtp) : mail".
+QString PortHint(int port, const TPortList& ports);
 // The port list of the program (loaded by the caller from "services.lst").
 TPortList& ProgramPortList();
 // The ports to scan as the settings choose them: "PortsList" with
@@ -82,8 +80,9 @@ struct PortResult {
     QString service;
     QString banner;
     QString error;
-    // As the pane shows the port (not record fields): the line's text after
-    // "... ", and the received text's lines under it (indented).
+    // As the pane shows the port (not record fields): its line, the line's
+    // text after "... ", and the received text's lines under it (indented).
+    QString line;
     QString status;
     QStringList bannerLines;
     static const RecordSchema<PortResult>& Schema();
@@ -98,9 +97,16 @@ struct PortScanEvent {
     Kind kind = Message;
     QString text;      // the target for Host, the line for the others but Port
     PortResult port;   // Port
+    ResultRecord eventRecord() const { return EventRecord("portscan", *this); }
 };
 // The scan's events among a page's run events, in order.
 QList<PortScanEvent> PortScanEvents(const QList<ResultRecord>& events);
+// "Keep only found resources": the events without closed ports, names not
+// resolved, pings without reply and closing lines, and without hosts that
+// keep nothing under them.
+QList<PortScanEvent> KeepFoundPortEvents(const QList<PortScanEvent>& events);
+// The pane's lines for a scan's events (no progress line).
+QStringList PortScanLines(const QList<PortScanEvent>& events);
 
 class TPortScanner;
 

@@ -382,6 +382,16 @@ private Q_SLOTS:
         QCOMPARE(save("b.htm", SaveasHTML1Click), html);
         QCOMPARE(save("b.csv", Saveas1Click), csv);
         QCOMPARE(save("b.json", Saveas1Click), json);
+        // Keep found writes the pane again from the records: the broken lines go.
+        QVERIFY(tp->keepButton());
+        tp->keepButton()->click();
+        pane->flush();
+        const QStringList kept = pane->lines();
+        QVERIFY2(kept.contains(QStringLiteral("Address : 127.0.0.1")), qPrintable(kept.join('|')));
+        QCOMPARE(kept.filter(QStringLiteral("Port %1 ... Ok !").arg(server.serverPort())).size(), 2);
+        QVERIFY(!kept.join('|').contains(QStringLiteral("# ")));
+        QVERIFY(!kept.contains(QStringLiteral("Done")));
+        QCOMPARE(save("k.csv", Saveas1Click), csv);
         // Clear empties the records with the pane: the report has no host left.
         tp->clearResults();
         QVERIFY(!save("c.htm", SaveasHTML1Click).contains("127.0.0.1"));

@@ -142,6 +142,12 @@ Q_SIGNALS:
 protected:
     // Forwards the tool's progress and finished to the frame; stop() stops it.
     void bindTool(Tool* tool);
+    // Replaces the records and run events (a page that compacts its results).
+    void setResults(const QList<ResultRecord>& records, const QList<ResultRecord>& events)
+    {
+        records_ = records;
+        events_ = events;
+    }
 
 private:
     ToolPage* page_;
