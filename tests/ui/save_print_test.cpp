@@ -9,6 +9,7 @@
 #include "app/ui/textpane.h"
 #include "scanners/nbscan.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
