@@ -48,6 +48,8 @@ bool ConnectionsTool::start(const ConnectionsRequest& request)
     const int family = request.familyMode >= 0 ? request.familyMode : Options().ConnList.ConnIPVer;
     running_ = true;
     rows_.clear();
+    runError_.clear();
+    logError_.clear();
     watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
     return true;
 }
@@ -67,6 +69,7 @@ void ConnectionsTool::snapshotDone()
     ConnSnapshot snap = watcher_.result();
     if (!snap.error.isEmpty()) {
         running_ = false;
+        runError_ = snap.error;
         AppendLine(pane_, QStringLiteral("Error: ") + snap.error);
         finishLater(ToolOutcome::Failed);
         return;
@@ -77,8 +80,8 @@ void ConnectionsTool::snapshotDone()
     }
     const auto& o = Options().ConnList;
     if (o.ConnSaveLog && !o.ConnLogFile.isEmpty()) {
-        const QString error = log_.Write(o.ConnLogFile, snap.entries, filter_, o.ConnShowPorts ? &ProgramPortList() : nullptr);
-        if (!error.isEmpty()) AppendLine(pane_, error);
+        logError_ = log_.Write(o.ConnLogFile, snap.entries, filter_, o.ConnShowPorts ? &ProgramPortList() : nullptr);
+        if (!logError_.isEmpty()) AppendLine(pane_, logError_);
     } else {
         log_.Disable();
     }

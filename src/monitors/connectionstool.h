@@ -50,6 +50,10 @@ public:
 
     // The report's row line of shown texts (with the process column).
     static QString ReportLine(const QStringList& texts, int portWidth);
+    // Why the last run failed (the snapshot could not be taken), and why the
+    // change log could not be written; empty when nothing went wrong.
+    QString runError() const { return runError_; }
+    QString logError() const { return logError_; }
 
 private:
     void snapshotDone();
@@ -64,4 +68,6 @@ private:
     QFutureWatcher<ConnSnapshot> watcher_;
     std::unique_ptr<ConnNameResolver> names_;
     ConnLog log_;                              // kept from one run to the next
+    QString runError_;
+    QString logError_;
 };
