@@ -85,6 +85,7 @@ IpMonitorTool::IpMonitorTool(OutputPane& pane, QObject* parent)
     : TypedTool<IpMonRequest>(parent), pane_(pane), timer_(new QTimer(this))
 {
     timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setObjectName(QStringLiteral("MonitorTimer"));
     connect(timer_, &QTimer::timeout, this, &IpMonitorTool::onTick);
 }
 
@@ -113,6 +114,10 @@ void IpMonitorTool::stop()
 }
 
 bool IpMonitorTool::isRunning() const { return running_; }
+
+void IpMonitorTool::setInterval(int ms) { timer_->setInterval(EffectiveMonTime(ms)); }
+
+int IpMonitorTool::interval() const { return timer_->interval(); }
 
 const RecordSchema<IpMonSample>& IpMonSample::Schema()
 {
@@ -153,11 +158,12 @@ void IpMonitorTool::onTick()
     QString error;
     if (!sampler_.tick(&d, &totals, &error)) {
         AppendLine(pane_, QStringLiteral("Error: ") + error); // the next tick tries again
+        Q_EMIT sampleFailed(error);
         return;
     }
     ++sample_;
     AppendLine(pane_, LineText(sample_, d));
-    Q_EMIT record(MakeRecord(IpMonSample{sample_, d}));
+    Q_EMIT record(MakeRecord(IpMonSample{sample_, d, totals}));
     if (request_.count > 0 && sample_ >= request_.count) {
         running_ = false;
         timer_->stop();

@@ -52,6 +52,7 @@ private:
 struct IpMonSample {
     int sample = 0;
     IpCounters deltas;
+    IpCounters totals;   // the readings themselves (not record fields)
     static const RecordSchema<IpMonSample>& Schema();
 };
 
@@ -73,6 +74,13 @@ public:
     QStringList recordFields() const override { return RecordNames<IpMonSample>(); }
 
     static QString LineText(int sample, const IpCounters& d);
+    // The interval from now on (clamped as the request's).
+    void setInterval(int ms);
+    int interval() const;
+
+Q_SIGNALS:
+    // A reading failed (its pane line says why); the next interval tries again.
+    void sampleFailed(const QString& error);
 
 private:
     void onTick();
