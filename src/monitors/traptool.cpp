@@ -4,8 +4,10 @@
 
 #include <QTimer>
 
-TTrapTool::TTrapTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), watcher_(new TTrapWatcher(filter_, this)), deadline_(new QTimer(this))
+TTrapTool::TTrapTool(OutputPane& pane, QObject* parent) : TTrapTool(pane, ownFilter_, parent) {}
+
+TTrapTool::TTrapTool(OutputPane& pane, TTrapRec& filter, QObject* parent)
+    : TypedTool(parent), pane_(pane), filter_(&filter), watcher_(new TTrapWatcher(filter, this)), deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
@@ -60,10 +62,10 @@ const RecordSchema<TrapRecord>& TrapRecord::Schema()
 bool TTrapTool::start(const TrapRequest& request)
 {
     if (running_) return refuse(QStringLiteral("The Trap Watcher is already running"));
-    filter_ = TTrapRec();
-    if (!request.filterFile.isEmpty()) {
+    if (filter_ == &ownFilter_) ownFilter_ = TTrapRec();
+    if (filter_ == &ownFilter_ && !request.filterFile.isEmpty()) {
         QString error;
-        if (!ReloadTrapFilter(request.filterFile, filter_, &error)) {
+        if (!ReloadTrapFilter(request.filterFile, ownFilter_, &error)) {
             const QString why = QStringLiteral("Cannot read trap filter \"%1\": %2").arg(request.filterFile, error);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);

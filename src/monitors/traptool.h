@@ -34,6 +34,9 @@ class TTrapTool : public TypedTool<TrapRequest> {
     Q_OBJECT
 public:
     explicit TTrapTool(OutputPane& pane, QObject* parent = nullptr);
+    // With a filter kept elsewhere (the page's live filter): the request's
+    // filter file is not read.
+    TTrapTool(OutputPane& pane, TTrapRec& filter, QObject* parent = nullptr);
     ~TTrapTool() override;
 
     bool start(const TrapRequest& request) override;
@@ -47,7 +50,8 @@ private:
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;
-    TTrapRec filter_;
+    TTrapRec ownFilter_;
+    TTrapRec* filter_;
     TTrapWatcher* watcher_;
     QTimer* deadline_;
     int count_ = 0;

@@ -142,6 +142,11 @@ Q_SIGNALS:
 protected:
     // Forwards the tool's progress and finished to the frame; stop() stops it.
     void bindTool(Tool* tool);
+    // Drops all but the newest `count` records (a page whose list is capped).
+    void keepLastRecords(int count)
+    {
+        if (records_.size() > count) records_.remove(0, records_.size() - qMax(0, count));
+    }
     // Replaces the records and run events (a page that compacts its results).
     void setResults(const QList<ResultRecord>& records, const QList<ResultRecord>& events)
     {
