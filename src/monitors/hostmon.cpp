@@ -290,8 +290,10 @@ void THostMonitor::runAction(const THMTestRec& rec, bool dead)
 
 // ---- THostMonTool ----
 
-THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), monitor_(new THostMonitor(list_, this)), deadline_(new QTimer(this))
+THostMonTool::THostMonTool(OutputPane& pane, QObject* parent) : THostMonTool(pane, ownList_, parent) {}
+
+THostMonTool::THostMonTool(OutputPane& pane, THMTestList& list, QObject* parent)
+    : TypedTool(parent), pane_(pane), list_(&list), monitor_(new THostMonitor(list, this)), deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
@@ -317,15 +319,16 @@ const RecordSchema<HostTestResult>& HostTestResult::Schema()
 bool THostMonTool::start(const HostMonRequest& request)
 {
     if (running_) return refuse(QStringLiteral("The Host Monitor is already running"));
-    list_.Clear();
-    if (!request.listFile.isEmpty()) {
-        if (!list_.LoadFromFile(request.listFile)) {
+    const bool own = list_ == &ownList_;
+    if (own) ownList_.Clear();
+    if (own && !request.listFile.isEmpty()) {
+        if (!ownList_.LoadFromFile(request.listFile)) {
             const QString why = QStringLiteral("Cannot read host list \"%1\"").arg(request.listFile);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
     }
-    for (const QString& h : request.hosts) {
+    for (const QString& h : own ? request.hosts : QStringList()) {
         THMTestRec r;
         r.Host = h.trimmed();
         r.Interval = request.interval;
@@ -335,31 +338,33 @@ bool THostMonTool::start(const HostMonRequest& request)
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
-        list_.Add(r);
+        ownList_.Add(r);
     }
-    if (list_.Count() == 0) {
+    if (own && ownList_.Count() == 0) {
         AppendLine(pane_, QStringLiteral("Error: no hosts to monitor"));
         return refuse(QStringLiteral("no hosts to monitor"));
     }
     results_.clear();
     cycles_ = request.cycles;
     paneLines_ = request.paneLines;
+    cancelOnStop_ = request.cancelOnStop;
     monitor_->settings = request.settings;
     monitor_->log.settings = request.logSettings;
-    monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
+    if (paneLines_) monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
     running_ = true;
     monitor_->setActive(true);
     if (request.forSeconds > 0) deadline_->start(request.forSeconds * 1000);
     // The first tick at once: the never-tested hosts start now.
-    QMetaObject::invokeMethod(this, [this] {
-        if (running_) monitor_->tick();
-    }, Qt::QueuedConnection);
+    if (request.firstTickNow)
+        QMetaObject::invokeMethod(this, [this] {
+            if (running_) monitor_->tick();
+        }, Qt::QueuedConnection);
     return true;
 }
 
 void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int reply)
 {
-    THMTestRec* rec = list_.ById(id);
+    THMTestRec* rec = list_->ById(id);
     if (!running_ || !rec) return;
     if (paneLines_) {
         QString line = HMDateTimeText(time) + QStringLiteral("  ") + rec->Host + QStringLiteral("  ")
@@ -369,7 +374,7 @@ void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int re
     }
     Q_EMIT record(MakeRecord(HostTestResult{rec->Host, rec->Comment, status, reply, time}));
     ++results_[id];
-    if (cycles_ > 0 && results_.size() == list_.Count()) {
+    if (cycles_ > 0 && results_.size() == list_->Count()) {
         for (int n : std::as_const(results_))
             if (n < cycles_) return;
         end(ToolOutcome::Completed);
@@ -386,7 +391,7 @@ void THostMonTool::end(ToolOutcome outcome)
     if (!running_) return;
     running_ = false;
     deadline_->stop();
-    monitor_->cancelAll();
+    if (cancelOnStop_) monitor_->cancelAll();
     monitor_->setActive(false);
     if (outcome == ToolOutcome::Stopped) AppendLine(pane_, QStringLiteral("Canceled by user"));
     finishLater(outcome);
