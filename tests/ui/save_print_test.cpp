@@ -7,7 +7,6 @@
 #include "app/inifile.h"
 #include "app/ui/saveprint.h"
 #include "app/ui/textpane.h"
-#include "scanners/nbscan.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -132,7 +131,10 @@ private:
         return w;
     }
 
+    ToolBindingFactory portScanBinding_;   // the Port Scanner page's own, before tests unbind the pages
+
 private Q_SLOTS:
+    void initTestCase() { portScanBinding_ = toolBindingFactory(PortScanPageIndex); }
     void init() { freshSettings(); }
 
     void saveAllOverwritesThenAppends()
@@ -228,12 +230,9 @@ private Q_SLOTS:
         FakeAsker ask;
         QTemporaryDir dir;
         w->SelectToolPage(NBScanPageIndex);
-        // The list's rows save as the scanner's records.
-        auto* model = qobject_cast<TNBScanModel*>(w->toolPage(NBScanPageIndex)->list()->model());
-        QVERIFY(model);
-        model->addRow(1, QStringLiteral("127.0.0.1"));
-        model->setCell(1, 1, QStringLiteral("Ok"));
-        model->setCell(1, 5, QStringLiteral("a, \"quoted\" comment"));
+        // A list without a bound tool saves its columns.
+        fillList(w->toolPage(NBScanPageIndex)->list(), {"Host", "Status", "Comment"},
+                 {{"127.0.0.1", "Ok", "a, \"quoted\" comment"}});
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("shares.csv"));
         ask.onExec = [&](QDialog& dialog) {
             static_cast<QFileDialog&>(dialog).selectFile(csv);
@@ -241,8 +240,7 @@ private Q_SLOTS:
         };
         Saveas1Click(*w);
         QVERIFY(ask.texts("error").isEmpty());
-        QCOMPARE(readAll(csv), QByteArray("host,status,resource,type,provider,comment,localName,usage\n"
-                                          "127.0.0.1,Ok,,,,\"a, \"\"quoted\"\" comment\",,\n"));
+        QCOMPARE(readAll(csv), QByteArray("Host,Status,Comment\r\n127.0.0.1,Ok,\"a, \"\"quoted\"\" comment\"\r\n"));
         QCOMPARE(saveWin(*w).fileName(NBScanPageIndex), QStringLiteral("shares.csv"));
         QCOMPARE(IniFile(SettingsFilePath()).readString(QStringLiteral("SaveDlg"), QStringLiteral("NBScanFile")),
                  QStringLiteral("shares.csv"));
@@ -250,7 +248,8 @@ private Q_SLOTS:
         // Save as HTML then offers the name with ".HTM"; the report escapes the list's texts.
         QString offered;
         const QString htm = QDir(dir.path()).filePath(QStringLiteral("shares.htm"));
-        model->setCell(1, 0, QStringLiteral("<script>x</script>"));
+        w->toolPage(NBScanPageIndex)->list()->model()->setData(
+            w->toolPage(NBScanPageIndex)->list()->model()->index(0, 0), QStringLiteral("<script>x</script>"));
         ask.onExec = [&](QDialog& dialog) {
             auto& fd = static_cast<QFileDialog&>(dialog);
             offered = QFileInfo(fd.selectedFiles().value(0)).fileName();
@@ -336,7 +335,10 @@ private Q_SLOTS:
         Options().ScanPorts.MessageTimeWait = 1;
         Options().Services.UsePortsList = 1;
         Options().Services.PortsList = QString::fromLatin1(port + ", " + port);
-        auto w = window();
+        unbindAllPages();
+        RegisterToolBinding(PortScanPageIndex, portScanBinding_);
+        auto w = initialisedWindow();
+        unbindAllPages();
         FakeAsker ask;
         QTemporaryDir dir;
         w->SelectToolPage(PortScanPageIndex);
