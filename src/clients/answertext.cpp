@@ -111,29 +111,31 @@ QString AnswerText::text() const
     return t;
 }
 
-QStringList AnswerRecord::fields(bool withReferral)
+const RecordSchema<AnswerRecord>& AnswerRecord::Schema(bool withReferral)
 {
-    QStringList f = {QStringLiteral("server"), QStringLiteral("address"), QStringLiteral("port"),
-                     QStringLiteral("query")};
-    if (withReferral) f << QStringLiteral("referral");
-    f << QStringLiteral("bytes") << QStringLiteral("cut") << QStringLiteral("error") << QStringLiteral("text");
-    return f;
-}
-
-ResultRecord AnswerRecord::toRecord(const QString& kind, bool withReferral) const
-{
-    ResultRecord r;
-    r.kind = kind;
-    r.add(QStringLiteral("server"), server)
-        .add(QStringLiteral("address"), address)
-        .add(QStringLiteral("port"), port)
-        .add(QStringLiteral("query"), query);
-    if (withReferral) r.add(QStringLiteral("referral"), referral);
-    r.add(QStringLiteral("bytes"), bytes)
-        .add(QStringLiteral("cut"), cut)
-        .add(QStringLiteral("error"), error)
-        .add(QStringLiteral("text"), text);
-    return r;
+    using R = AnswerRecord;
+    const RecordField<R> head[] = {
+        {"server", [](const R& r) -> QVariant { return r.server; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"port", [](const R& r) -> QVariant { return r.port; }},
+        {"query", [](const R& r) -> QVariant { return r.query; }},
+    };
+    const RecordField<R> referral{"referral", [](const R& r) -> QVariant { return r.referral; }};
+    const RecordField<R> tail[] = {
+        {"bytes", [](const R& r) -> QVariant { return r.bytes; }},
+        {"cut", [](const R& r) -> QVariant { return r.cut; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+        {"text", [](const R& r) -> QVariant { return r.text; }},
+    };
+    auto make = [&](const char* kind, bool withRef) {
+        RecordSchema<R> s{kind, {std::begin(head), std::end(head)}};
+        if (withRef) s.fields.push_back(referral);
+        s.fields.insert(s.fields.end(), std::begin(tail), std::end(tail));
+        return s;
+    };
+    static const RecordSchema<R> finger = make("finger", false);
+    static const RecordSchema<R> whois = make("whois", true);
+    return withReferral ? whois : finger;
 }
 
 QString AnswerCapLine(qint64 maxBytes)

@@ -79,8 +79,8 @@ struct AnswerRecord {
     bool cut = false; // the answer was cut: byte cap or idle time-out
     QString error;    // why the answer ended early (socket error, Stop), else empty
     QString text;     // the answer, line ends as LF
-    ResultRecord toRecord(const QString& kind, bool withReferral) const;
-    static QStringList fields(bool withReferral);
+    // Finger's table, or WhoIs's (with "referral" after "query").
+    static const RecordSchema<AnswerRecord>& Schema(bool withReferral);
 };
 
 // The lines written when an answer is cut.

@@ -80,12 +80,22 @@ GetTimeTool::~GetTimeTool()
     ntp_->OnIgnored = nullptr;
 }
 
-QStringList GetTimeTool::recordFields() const
+const RecordSchema<TimeReading>& TimeReading::Schema()
 {
-    return {QStringLiteral("host"),   QStringLiteral("address"), QStringLiteral("port"),
-            QStringLiteral("protocol"), QStringLiteral("stratum"), QStringLiteral("remote"),
-            QStringLiteral("local"),  QStringLiteral("offset"),  QStringLiteral("delay"),
-            QStringLiteral("error")};
+    using R = TimeReading;
+    static const RecordSchema<R> schema{"time", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"port", [](const R& r) -> QVariant { return r.port; }},
+        {"protocol", [](const R& r) -> QVariant { return r.tcp ? QStringLiteral("time") : QStringLiteral("sntp"); }},
+        {"stratum", [](const R& r) -> QVariant { return r.stratum >= 0 ? QVariant(r.stratum) : QVariant(); }},
+        {"remote", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(isoOf(r.remoteNs)) : QVariant(); }},
+        {"local", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(isoOf(r.localNs)) : QVariant(); }},
+        {"offset", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(double(r.offsetNs) / 1e9) : QVariant(); }},
+        {"delay", [](const R& r) -> QVariant { return r.error.isEmpty() && r.delayNs >= 0 ? QVariant(double(r.delayNs) / 1e9) : QVariant(); }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool GetTimeTool::start(const GetTimeRequest& request)
@@ -322,20 +332,8 @@ void GetTimeTool::closeClients()
 void GetTimeTool::emitRecord(const QString& error, qint64 remoteNs, qint64 localNs, qint64 offsetNs, qint64 delayNs,
                              int stratum)
 {
-    ResultRecord r;
-    r.kind = QStringLiteral("time");
-    const bool ok = error.isEmpty();
-    r.add(QStringLiteral("host"), target_.host)
-        .add(QStringLiteral("address"), address_)
-        .add(QStringLiteral("port"), target_.tcp ? 37 : target_.port.toInt())
-        .add(QStringLiteral("protocol"), target_.tcp ? QStringLiteral("time") : QStringLiteral("sntp"))
-        .add(QStringLiteral("stratum"), stratum >= 0 ? QVariant(stratum) : QVariant())
-        .add(QStringLiteral("remote"), ok ? QVariant(isoOf(remoteNs)) : QVariant())
-        .add(QStringLiteral("local"), ok ? QVariant(isoOf(localNs)) : QVariant())
-        .add(QStringLiteral("offset"), ok ? QVariant(double(offsetNs) / 1e9) : QVariant())
-        .add(QStringLiteral("delay"), ok && delayNs >= 0 ? QVariant(double(delayNs) / 1e9) : QVariant())
-        .add(QStringLiteral("error"), error);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(TimeReading{target_.host, address_, target_.tcp ? 37 : target_.port.toInt(), target_.tcp,
+                                         stratum, error, remoteNs, localNs, offsetNs, delayNs}));
 }
 
 void GetTimeTool::end(ToolOutcome outcome)

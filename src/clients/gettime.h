@@ -42,6 +42,21 @@ TimeTarget SplitTimeHost(const QString& text);
 // from one day on. Rounded to whole seconds; the sign is the caller's.
 QString DayTimeText(qint64 msecs);
 
+// Record of a request that reached a server: a reading, or why it ended.
+struct TimeReading {
+    QString host;
+    QString address;
+    int port = 0;
+    bool tcp = false;          // time protocol over TCP, else SNTP
+    int stratum = -1;          // SNTP; -1: none
+    QString error;             // empty for a reading
+    qint64 remoteNs = 0;       // the server's time
+    qint64 localNs = 0;        // the local clock at the same moment
+    qint64 offsetNs = 0;       // what the local clock must gain
+    qint64 delayNs = -1;       // round trip; -1: not measured
+    static const RecordSchema<TimeReading>& Schema();
+};
+
 // Set Time's answer.
 struct SetClockResult {
     bool ok = false;
@@ -62,7 +77,7 @@ public:
     bool start(const GetTimeRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<TimeReading>(); }
 
     // The last reading: whether there is one, and the clock offset (remote
     // minus local; 0 when it was under one second, and after a successful Set Time).

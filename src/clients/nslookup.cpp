@@ -128,11 +128,21 @@ void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&
     });
 }
 
-QStringList NsLookupTool::recordFields() const
+const RecordSchema<NsLookupResult>& NsLookupResult::Schema()
 {
-    return {QStringLiteral("target"), QStringLiteral("mode"), QStringLiteral("server"), QStringLiteral("query"),
-            QStringLiteral("type"), QStringLiteral("protocol"), QStringLiteral("rcode"), QStringLiteral("answers"),
-            QStringLiteral("error")};
+    using R = NsLookupResult;
+    static const RecordSchema<R> schema{"lookup", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"mode", [](const R& r) -> QVariant { return r.advanced ? QStringLiteral("advanced") : QStringLiteral("standard"); }},
+        {"server", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.server) : QVariant(); }},
+        {"query", [](const R& r) -> QVariant { return r.advanced && r.query.isEmpty() ? QVariant() : QVariant(r.query); }},
+        {"type", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.type) : QVariant(); }},
+        {"protocol", [](const R& r) -> QVariant { return r.advanced && !r.protocol.isEmpty() ? QVariant(r.protocol) : QVariant(); }},
+        {"rcode", [](const R& r) -> QVariant { return r.rcode >= 0 ? QVariant(r.rcode) : QVariant(); }},
+        {"answers", [](const R& r) -> QVariant { return r.answers; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool NsLookupTool::start(const NsLookupRequest& request)
@@ -295,20 +305,12 @@ void NsLookupTool::standardDone(const QString& target, bool ok, int error, const
     } else {
         AppendToLastLine(pane_, QStringLiteral(" not resolved"));
     }
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target)
-        .add(QStringLiteral("mode"), QStringLiteral("standard"))
-        .add(QStringLiteral("server"), QVariant())
-        .add(QStringLiteral("query"), ok ? e.name : QString())
-        .add(QStringLiteral("type"), QVariant())
-        .add(QStringLiteral("protocol"), QVariant())
-        .add(QStringLiteral("rcode"), QVariant())
-        .add(QStringLiteral("answers"), addresses.join(QStringLiteral("; ")))
-        .add(QStringLiteral("error"), ok ? QString()
-                                      : answered ? QStringLiteral("not resolved")
-                                                 : QStringLiteral("not resolved: ") + why);
-    Q_EMIT record(rec);
+    NsLookupResult rec;
+    rec.target = target;
+    rec.query = ok ? e.name : QString();
+    rec.answers = addresses.join(QStringLiteral("; "));
+    rec.error = ok ? QString() : answered ? QStringLiteral("not resolved") : QStringLiteral("not resolved: ") + why;
+    Q_EMIT record(MakeRecord(rec));
     if (!answered) noAnswer(target, why);
     blankBefore_ = true;
     targetDone();
@@ -502,16 +504,15 @@ void NsLookupTool::attemptDone(const DnsQueryResult& r)
 ResultRecord NsLookupTool::advancedRecord(const QString& query, const QString& protocol, const QVariant& rcode,
                                           const QString& answers, const QString& error) const
 {
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target_)
-        .add(QStringLiteral("mode"), QStringLiteral("advanced"))
-        .add(QStringLiteral("server"), request_.settings.server)
-        .add(QStringLiteral("query"), query.isEmpty() ? QVariant() : QVariant(query))
-        .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
-        .add(QStringLiteral("protocol"), protocol.isEmpty() ? QVariant() : QVariant(protocol))
-        .add(QStringLiteral("rcode"), rcode)
-        .add(QStringLiteral("answers"), answers)
-        .add(QStringLiteral("error"), error);
-    return rec;
+    NsLookupResult rec;
+    rec.target = target_;
+    rec.advanced = true;
+    rec.server = request_.settings.server;
+    rec.query = query;
+    rec.type = DnsQueryTypeName(params_.qtype);
+    rec.protocol = protocol;
+    rec.rcode = rcode.isValid() ? rcode.toInt() : -1;
+    rec.answers = answers;
+    rec.error = error;
+    return MakeRecord(rec);
 }

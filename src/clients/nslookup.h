@@ -73,6 +73,22 @@ private:
     std::function<void(const DnsQueryResult&)> done_;
 };
 
+// Record of one target: "target", "mode" ("standard"/"advanced"), "server",
+// "query", "type", "protocol" and "rcode" (null in standard mode and where the
+// query got no reply), "answers" ("; "-separated), "error".
+struct NsLookupResult {
+    QString target;
+    bool advanced = false;
+    QString server;
+    QString query;
+    QString type;
+    QString protocol;
+    int rcode = -1;            // -1: no reply
+    QString answers;
+    QString error;
+    static const RecordSchema<NsLookupResult>& Schema();
+};
+
 class NsLookupTool : public TypedTool<NsLookupRequest> {
     Q_OBJECT
 public:
@@ -82,7 +98,7 @@ public:
     bool start(const NsLookupRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<NsLookupResult>(); }
     // Why the last run failed: the first target without an answer, and how many.
     QString failureText() const { return failureText_; }
 

@@ -347,8 +347,10 @@ void THostMonitor::runAction(const THMTestRec& rec, bool dead)
 
 // ---- THostMonTool ----
 
-THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), monitor_(new THostMonitor(list_, this)), deadline_(new QTimer(this))
+THostMonTool::THostMonTool(OutputPane& pane, QObject* parent) : THostMonTool(pane, ownList_, parent) {}
+
+THostMonTool::THostMonTool(OutputPane& pane, THMTestList& list, QObject* parent)
+    : TypedTool(parent), pane_(pane), list_(&list), monitor_(new THostMonitor(list, this)), deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
@@ -360,25 +362,34 @@ THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
 
 THostMonTool::~THostMonTool() = default;
 
-QStringList THostMonTool::recordFields() const
+const RecordSchema<HostTestResult>& HostTestResult::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("status"), QStringLiteral("rtt_ms"), QStringLiteral("time"),
-            QStringLiteral("text"), QStringLiteral("comment")};
+    using R = HostTestResult;
+    static const RecordSchema<R> schema{"hostmon", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"status", [](const R& r) -> QVariant { return r.status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"); }},
+        {"rtt_ms", [](const R& r) -> QVariant { return r.replyMs >= 0 ? QVariant(r.replyMs) : QVariant(); }},
+        {"time", [](const R& r) -> QVariant { return r.time.toString(Qt::ISODateWithMs); }},
+        {"text", [](const R& r) -> QVariant { return HMStatusText(r.status); }},
+        {"comment", [](const R& r) -> QVariant { return r.comment; }},
+    }};
+    return schema;
 }
 
 bool THostMonTool::start(const HostMonRequest& request)
 {
     if (running_) return refuse(QStringLiteral("The Host Monitor is already running"));
-    list_.Clear();
-    if (!request.listFile.isEmpty()) {
+    const bool own = list_ == &ownList_;
+    if (own) ownList_.Clear();
+    if (own && !request.listFile.isEmpty()) {
         QString error;
-        if (!list_.LoadFromFile(request.listFile, &error)) {
+        if (!ownList_.LoadFromFile(request.listFile, &error)) {
             const QString why = QStringLiteral("Cannot read host list \"%1\": %2").arg(request.listFile, error);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
     }
-    for (const QString& h : request.hosts) {
+    for (const QString& h : own ? request.hosts : QStringList()) {
         THMTestRec r;
         r.Host = h.trimmed();
         r.Interval = request.interval;
@@ -388,31 +399,33 @@ bool THostMonTool::start(const HostMonRequest& request)
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
-        list_.Add(r);
+        ownList_.Add(r);
     }
-    if (list_.Count() == 0) {
+    if (own && ownList_.Count() == 0) {
         AppendLine(pane_, QStringLiteral("Error: no hosts to monitor"));
         return refuse(QStringLiteral("no hosts to monitor"));
     }
     results_.clear();
     cycles_ = request.cycles;
     paneLines_ = request.paneLines;
+    cancelOnStop_ = request.cancelOnStop;
     monitor_->settings = request.settings;
     monitor_->log.settings = request.logSettings;
-    monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
+    if (paneLines_) monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
     running_ = true;
     monitor_->setActive(true);
     if (request.forSeconds > 0) deadline_->start(request.forSeconds * 1000);
     // The first tick at once: the never-tested hosts start now.
-    QMetaObject::invokeMethod(this, [this] {
-        if (running_) monitor_->tick();
-    }, Qt::QueuedConnection);
+    if (request.firstTickNow)
+        QMetaObject::invokeMethod(this, [this] {
+            if (running_) monitor_->tick();
+        }, Qt::QueuedConnection);
     return true;
 }
 
 void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int reply)
 {
-    THMTestRec* rec = list_.ById(id);
+    THMTestRec* rec = list_->ById(id);
     if (!running_ || !rec) return;
     if (paneLines_) {
         QString line = HMDateTimeText(time) + QStringLiteral("  ") + rec->Host + QStringLiteral("  ")
@@ -420,17 +433,9 @@ void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int re
         if (reply >= 0) line += QStringLiteral("  ") + QString::number(reply) + QStringLiteral(" ms");
         AppendLine(pane_, line);
     }
-    ResultRecord r;
-    r.kind = QStringLiteral("hostmon");
-    r.add(QStringLiteral("host"), rec->Host)
-        .add(QStringLiteral("status"), status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"))
-        .add(QStringLiteral("rtt_ms"), reply >= 0 ? QVariant(reply) : QVariant())
-        .add(QStringLiteral("time"), time.toString(Qt::ISODateWithMs))
-        .add(QStringLiteral("text"), HMStatusText(status))
-        .add(QStringLiteral("comment"), rec->Comment);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(HostTestResult{rec->Host, rec->Comment, status, reply, time}));
     ++results_[id];
-    if (cycles_ > 0 && results_.size() == list_.Count()) {
+    if (cycles_ > 0 && results_.size() == list_->Count()) {
         for (int n : std::as_const(results_))
             if (n < cycles_) return;
         end(ToolOutcome::Completed);
@@ -447,7 +452,7 @@ void THostMonTool::end(ToolOutcome outcome)
     if (!running_) return;
     running_ = false;
     deadline_->stop();
-    monitor_->cancelAll();
+    if (cancelOnStop_) monitor_->cancelAll();
     monitor_->setActive(false);
     if (outcome == ToolOutcome::Stopped) AppendLine(pane_, QStringLiteral("Canceled by user"));
     finishLater(outcome);

@@ -10,6 +10,7 @@
 #include "monitors/hostmonlog.h"
 #include "net/lookup.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -150,9 +151,22 @@ struct HostMonRequest {
     int retries = 3;
     int cycles = 0;          // > 0: end once every host has this many results
     int forSeconds = 0;      // > 0: end after this many seconds
-    bool paneLines = true;   // a line per result on the pane (off when only records are read)
+    bool paneLines = true;   // a line per result (and the log's hints) on the pane
+    bool firstTickNow = true;  // the never-tested hosts start at once (else at the first tick)
+    bool cancelOnStop = true;  // Stop drops the tests under way (else they finish and report)
     HostMonSettings settings;
     HostMonLogSettings logSettings;
+};
+
+// Record of a test result: the host and comment as in the list, the status
+// (HMAlive or another), the reply time in ms (-1: none), when it came.
+struct HostTestResult {
+    QString host;
+    QString comment;
+    int status = 0;
+    int replyMs = -1;
+    QDateTime time;
+    static const RecordSchema<HostTestResult>& Schema();
 };
 
 // Records "hostmon": host, status ("alive" or "dead"; an unknown host is dead),
@@ -162,12 +176,15 @@ class THostMonTool : public TypedTool<HostMonRequest> {
     Q_OBJECT
 public:
     explicit THostMonTool(OutputPane& pane, QObject* parent = nullptr);
+    // On a list kept elsewhere (the page's): the request's file and hosts are
+    // not read, the list is monitored as it stands.
+    THostMonTool(OutputPane& pane, THMTestList& list, QObject* parent = nullptr);
     ~THostMonTool() override;
 
     bool start(const HostMonRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<HostTestResult>(); }
     THostMonitor* monitor() const { return monitor_; }
 
 private:
@@ -175,11 +192,13 @@ private:
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;
-    THMTestList list_;
+    THMTestList ownList_;
+    THMTestList* list_;
     THostMonitor* monitor_;
     QTimer* deadline_;
     QHash<qint32, int> results_;
     int cycles_ = 0;
     bool paneLines_ = true;
+    bool cancelOnStop_ = true;
     bool running_ = false;
 };

@@ -706,3 +706,16 @@ void WriteModems(OutputPane& pane)
 }
 
 } // namespace localinfo
+
+LocalInfoTool::LocalInfoTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
+
+bool LocalInfoTool::start(const LocalInfoRequest& request)
+{
+    if (running_) return refuse(QStringLiteral("Local Info is being written"));
+    running_ = true;
+    localinfo::WriteTopic(pane_, request.topic);
+    running_ = false;
+    finishLater(ToolOutcome::Completed);
+    return true;
+}
+

@@ -281,11 +281,21 @@ NetBIOSSettings NetBIOSSettings::fromOptions()
     return s;
 }
 
-QStringList NetBIOSRecordFields()
+const RecordSchema<NetBIOSName>& NetBIOSName::Schema()
 {
-    return {QStringLiteral("target"), QStringLiteral("adapter"), QStringLiteral("code"), QStringLiteral("result"),
-            QStringLiteral("mac"),    QStringLiteral("name"),    QStringLiteral("suffix"), QStringLiteral("type"),
-            QStringLiteral("state")};
+    using R = NetBIOSName;
+    static const RecordSchema<R> schema{"netbios", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"adapter", [](const R& r) -> QVariant { return r.adapter; }},
+        {"code", [](const R& r) -> QVariant { return r.code; }},
+        {"result", [](const R& r) -> QVariant { return r.result.isEmpty() ? NetBiosCodeText(r.code) : r.result; }},
+        {"mac", [](const R& r) -> QVariant { return r.mac; }},
+        {"name", [](const R& r) -> QVariant { return r.name; }},
+        {"suffix", [](const R& r) -> QVariant { return r.suffix; }},
+        {"type", [](const R& r) -> QVariant { return r.type; }},
+        {"state", [](const R& r) -> QVariant { return r.state; }},
+    }};
+    return schema;
 }
 
 // ---- the tool ----
@@ -507,29 +517,23 @@ void TNetBIOSTool::statusQuery(TNetBIOSThread& q)
 void TNetBIOSTool::emitRecords(const TNetBIOSThread& q, const AdapterStatus* status)
 {
     const int code = q.initCode != nrc::Ok ? q.initCode : q.code;
-    auto base = [&] {
-        ResultRecord r;
-        r.kind = QStringLiteral("netbios");
-        r.add(QStringLiteral("target"), q.target).add(QStringLiteral("adapter"), q.adapter);
-        r.add(QStringLiteral("code"), code)
-            .add(QStringLiteral("result"), q.initCode != nrc::Ok ? NetBiosCodeText(code) : codeText(q));
-        r.add(QStringLiteral("mac"), status ? MacText(status->adapterAddress) : QString());
-        return r;
-    };
+    NetBIOSName base;
+    base.target = q.target;
+    base.adapter = q.adapter;
+    base.code = code;
+    if (status) base.mac = MacText(status->adapterAddress);
+    base.result = q.initCode != nrc::Ok ? NetBiosCodeText(code) : codeText(q);
     if (!status || status->names.empty()) {
-        ResultRecord r = base();
-        r.add(QStringLiteral("name"), QString()).add(QStringLiteral("suffix"), QString());
-        r.add(QStringLiteral("type"), QString()).add(QStringLiteral("state"), QString());
-        Q_EMIT record(r);
+        Q_EMIT record(MakeRecord(base));
         return;
     }
     for (const auto& e : status->names) {
-        ResultRecord r = base();
-        r.add(QStringLiteral("name"), QString::fromLatin1(codec::nbns::DisplayName(e.name)));
-        r.add(QStringLiteral("suffix"), QStringLiteral("%1").arg(e.number, 2, 16, QLatin1Char('0')));
-        r.add(QStringLiteral("type"), (e.flags & 0x80) ? QStringLiteral("GROUP") : QStringLiteral("UNIQUE"));
-        r.add(QStringLiteral("state"), NameStateText(e.flags).trimmed());
-        Q_EMIT record(r);
+        NetBIOSName r = base;
+        r.name = QString::fromLatin1(codec::nbns::DisplayName(e.name));
+        r.suffix = QStringLiteral("%1").arg(e.number, 2, 16, QLatin1Char('0'));
+        r.type = (e.flags & 0x80) ? QStringLiteral("GROUP") : QStringLiteral("UNIQUE");
+        r.state = NameStateText(e.flags).trimmed();
+        Q_EMIT record(MakeRecord(r));
     }
 }
 

@@ -80,7 +80,18 @@ struct NetBIOSRequest {
 // Record of a name table entry: "target", "adapter", "code", "result", "mac",
 // "name", "suffix" (two hex digits), "type" (GROUP/UNIQUE), "state". A query that
 // gave no name gives one record with the name fields empty.
-QStringList NetBIOSRecordFields();
+struct NetBIOSName {
+    QString target;
+    int adapter = 0;
+    int code = 0;
+    QString result;            // the code's text; empty: the standard text of code
+    QString mac;
+    QString name;
+    QString suffix;
+    QString type;
+    QString state;
+    static const RecordSchema<NetBIOSName>& Schema();
+};
 
 // One query of one target on one adapter (the Part's worker record: target,
 // status buffer, adapter number, return code, done flag).
@@ -106,7 +117,7 @@ public:
     bool start(const NetBIOSRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return NetBIOSRecordFields(); }
+    QStringList recordFields() const override { return RecordNames<NetBIOSName>(); }
     // Why the last run failed: the first query without a status, and how many.
     QString failureText() const { return failureText_; }
 

@@ -100,23 +100,29 @@ QString SnmpBindingLine(const TSNMPMib& b)
     return oid + QStringLiteral(" = ") + valueText(b);
 }
 
-ResultRecord SnmpBindingResult::toRecord() const
+namespace {
+
+QString bindingValue(const TSNMPMib& b)
 {
-    ResultRecord r;
-    r.kind = QStringLiteral("varbind");
-    const QString line = valueText(binding);
+    if (b.ValueType == snmptag::OctetString)
+        return printable(b.Value) ? QString::fromUtf8(b.Value) : hexBytes(b.Value).trimmed();
+    const QString line = valueText(b);
     const int colon = line.indexOf(QStringLiteral(": "));
-    r.add(QStringLiteral("oid"), binding.OID)
-        .add(QStringLiteral("type"), typeName(binding.ValueType))
-        .add(QStringLiteral("value"), binding.ValueType == snmptag::OctetString && !printable(binding.Value)
-                                          ? hexBytes(binding.Value).trimmed()
-                                      : binding.ValueType == snmptag::OctetString
-                                          ? QString::fromUtf8(binding.Value)
-                                          : (colon >= 0 ? line.mid(colon + 2) : line));
-    return r;
+    return colon >= 0 ? line.mid(colon + 2) : line;
 }
 
-QStringList SnmpBindingResult::fields() { return {QStringLiteral("oid"), QStringLiteral("type"), QStringLiteral("value")}; }
+} // namespace
+
+const RecordSchema<SnmpBindingResult>& SnmpBindingResult::Schema()
+{
+    using R = SnmpBindingResult;
+    static const RecordSchema<R> schema{"varbind", {
+        {"oid", [](const R& r) -> QVariant { return r.binding.OID; }},
+        {"type", [](const R& r) -> QVariant { return typeName(r.binding.ValueType); }},
+        {"value", [](const R& r) -> QVariant { return bindingValue(r.binding); }},
+    }};
+    return schema;
+}
 
 TSnmpQueryTool::TSnmpQueryTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
 
@@ -195,7 +201,7 @@ void TSnmpQueryTool::deliver(const QList<TSNMPMib>& batch)
 {
     for (const TSNMPMib& b : batch) {
         AppendLine(pane_, SnmpBindingLine(b));
-        Q_EMIT record(SnmpBindingResult{b}.toRecord());
+        Q_EMIT record(MakeRecord(SnmpBindingResult{b}));
     }
 }
 

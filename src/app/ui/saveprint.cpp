@@ -8,8 +8,8 @@
 #include "app/ui/shellhooks.h"
 #include "app/ui/textpane.h"
 #include "app/ui/toolpage.h"
-#include "scanners/portscan.h"
-#include "scanners/PortList.h"
+#include "scanners/portreport.h"
+#include "scanners/udpscan.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,7 +125,7 @@ bool pageTextLines(ToolPage* tp, QStringList* lines)
 
 QByteArray pageData(ToolPage* tp, FileKind kind)
 {
-    if (kind != FileKind::Text && tp->list() && !tp->pane()) {
+    if (kind != FileKind::Text && tp->list() && !tp->pane() && tp->recordFields().isEmpty()) {
         const ReportList list = reportListOf(tp->list());
         return (kind == FileKind::Csv ? ListCsv(list) : ListJson(list)).toUtf8();
     }
@@ -418,19 +418,12 @@ void SaveasHTML1Click(TMainForm& window)
         html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx);
         break;
     case InfoPageIndex: html = MemoHtmlReport(tp->pane()->lines(), QStringLiteral("Local Info"), ctx); break;
-    case PortScanPageIndex: {
-        PortReportNames names;
-        const auto& o = Options().Services;
-        names.showDescription = o.ShowPortDescription;
-        names.showHostMessages = Options().ScanPorts.ShowHostMessages;
-        names.showName = o.ShowPortName;
-        names.name = [](int port) { return ProgramPortList().PortName(port); };
-        names.description = [](int port) { return ProgramPortList().PortDescription(port); };
-        html = PortHtmlReport(tp->pane()->lines(), QStringLiteral("Port Scanner Report"), names, ctx);
+    case PortScanPageIndex:
+        html = PortHtmlReport(PortScanEvents(tp->events()), QStringLiteral("Port Scanner Report"),
+                              PortReportNames::fromOptions(), ctx);
         break;
-    }
     case UdpScanPageIndex:
-        html = UdpHtmlReport(UdpReportItems(tp->pane()->lines()), QStringLiteral("UDP Scanner Report"), ctx);
+        html = UdpHtmlReport(UdpReportItemsOf(tp->events()), QStringLiteral("UDP Scanner Report"), ctx);
         break;
     case HttpPageIndex: writeOrSay(&window, path, saver.htmlBytes(tp) + "\r\n", false); return;
     default: return;

@@ -1,6 +1,8 @@
 // The Trap Watcher page: the list of received traps and status rows, its
-// counters, the Start/Stop toggle, and the "Trap filter" dialog (TTrapForm).
+// counters, the Start/Stop toggle (the trap tool netvane-cli drives, on the
+// live filter), and the "Trap filter" dialog (TTrapForm).
 
+#include "app/outputpane.h"
 #include "app/settings.h"
 #include "app/ui/DlgForm.h"
 #include "app/ui/OptDlg.h"
@@ -11,6 +13,7 @@
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
 #include "monitors/TrapFilter.h"
+#include "monitors/traptool.h"
 #include "monitors/trapwatch.h"
 #include "platform/localmib.h"
 
@@ -378,8 +381,12 @@ private:
 class TrapBinding : public ToolBinding {
 public:
     explicit TrapBinding(ToolPage* page)
-        : ToolBinding(page), watcher_(new TTrapWatcher(LiveTrapFilter(), this)), form_(new TTrapForm(page->widget()))
+        : ToolBinding(page), tool_(new TTrapTool(pane_, LiveTrapFilter(), this)), watcher_(tool_->watcher()),
+          form_(new TTrapForm(page->widget()))
     {
+        bindTool(tool_);
+        // The records follow the list: as many as it may hold.
+        connect(watcher_, &TTrapWatcher::traps, this, [this] { keepLastRecords(model_->maxItems); });
         view_ = page->list();
         model_ = new TrapListModel(this);
         view_->setModel(model_);
@@ -444,7 +451,10 @@ public:
             SaveGlobalSettings();
         });
         auto* menu = new QMenu(view_);
-        menu->addAction(QStringLiteral("Clear"), this, [this] { model_->clear(); });
+        menu->addAction(QStringLiteral("Clear"), this, [this] {
+            model_->clear();
+            clearRecords();
+        });
         menu->addAction(QStringLiteral("&Filter..."), this, &TrapBinding::editFilter);
         menu->addSeparator();
         menu->addAction(QStringLiteral("&Save as.."), this, [page] {
@@ -461,19 +471,23 @@ public:
         applySettings();
     }
 
+    // A run until stopped; it finishes as stopped.
     bool start() override
     {
         applySettings();
-        watcher_->settings = TrapWatchSettings::fromOptions();
-        return watcher_->listener()->start(quint16(Options().TrapWatcher.Port));
-    }
-    void stop() override
-    {
-        watcher_->listener()->stop();
-        QMetaObject::invokeMethod(this, [this] { emit finished(ToolOutcome::Stopped); }, Qt::QueuedConnection);
+        pane_.clear();
+        TrapRequest request;
+        request.port = Options().TrapWatcher.Port;
+        request.paneLines = false;   // the page shows its list
+        request.settings = TrapWatchSettings::fromOptions();
+        return tool_->start(request);
     }
     bool playsSound(ToolOutcome) const override { return false; }
-    void clearResults() override { model_->clear(); }
+    void clearResults() override
+    {
+        model_->clear();
+        clearRecords();
+    }
     // The text export of the save commands.
     QStringList textLines() const { return TrapListTextLines(model_->texts()); }
     void windowActivated() override { applySettings(); }
@@ -533,6 +547,8 @@ private:
         }
     }
 
+    MemoryPane pane_;
+    TTrapTool* tool_;
     TTrapWatcher* watcher_;
     TTrapForm* form_;
     QTreeView* view_;

@@ -1,8 +1,10 @@
 // The Host Monitor page: the list of hosts with their status and statistics,
 // the buttons and pop-up commands, the properties dialog, the scheduler's
-// on/off button and the start-up step that loads the host list.
+// on/off button (the Host Monitor tool netvane-cli drives, on the page's list)
+// and the start-up step that loads the host list.
 
 #include "app/datafolder.h"
+#include "app/outputpane.h"
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "app/ui/asker.h"
@@ -184,8 +186,12 @@ THMTestList& hostList()
 class HostMonBinding : public ToolBinding {
 public:
     explicit HostMonBinding(ToolPage* page)
-        : ToolBinding(page), monitor_(new THostMonitor(hostList(), this)), dialog_(new THostMonDlg(page->widget()))
+        : ToolBinding(page), tool_(new THostMonTool(pane_, hostList(), this)), monitor_(tool_->monitor()),
+          dialog_(new THostMonDlg(page->widget()))
     {
+        bindTool(tool_);
+        // The list shows the results; the records keep the latest, one per host at most.
+        connect(tool_, &Tool::record, this, [this] { keepLastRecords(int(hostList().Count())); });
         view_ = page->list();
         model_ = new HostMonModel(hostList(), *monitor_, this);
         view_->setModel(model_);
@@ -240,20 +246,25 @@ public:
         connect(page, &ToolPage::runFinished, this, [this] { colourButton(false); });
     }
 
+    // A run until stopped: tests under way when it stops still finish and report.
     bool start() override
     {
-        monitor_->settings = HostMonSettings::fromOptions();
-        monitor_->log.settings = HostMonLogSettings::fromOptions();
-        monitor_->setActive(true);
+        pane_.clear();
+        HostMonRequest request;
+        request.paneLines = false;   // the page shows its list; hints go to the window
+        request.firstTickNow = false;
+        request.cancelOnStop = false;
+        request.settings = HostMonSettings::fromOptions();
+        request.logSettings = HostMonLogSettings::fromOptions();
+        const bool started = tool_->start(request);
         saveList();
-        return true;
+        return started;
     }
     void stop() override
     {
-        monitor_->setActive(false);
+        tool_->stop();
         showSchedule();
         saveList();
-        QMetaObject::invokeMethod(this, [this] { emit finished(ToolOutcome::Stopped); }, Qt::QueuedConnection);
     }
     bool playsSound(ToolOutcome) const override { return false; }
     void clearResults() override {}
@@ -564,6 +575,8 @@ private:
         schedule_->setVisible(!text.isEmpty());
     }
 
+    MemoryPane pane_;
+    THostMonTool* tool_;
     THostMonitor* monitor_;
     QLabel* schedule_ = nullptr;
     THostMonDlg* dialog_;
