@@ -5,6 +5,7 @@
 #include "platform/resolver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -213,7 +214,11 @@ bool WhoisListModel::load(const QString& path, QString* error)
     QByteArray bytes;
     QString why;
     if (!ReadBoundedFile(path, &bytes, &why)) {
-        if (error) *error = QStringLiteral("Error: Cannot open file \"%1\" (%2)").arg(kFileName, why);
+        // A file that cannot be opened keeps the program's own message; one that
+        // opened but could not be read whole says why.
+        QString text = QStringLiteral("Error: Cannot open file \"%1\"").arg(kFileName);
+        if (QFileInfo(path).isReadable()) text += QStringLiteral(" (%1)").arg(why);
+        if (error) *error = text;
         return false;
     }
     setRows(parse(QString::fromUtf8(bytes)));
