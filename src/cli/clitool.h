@@ -41,6 +41,9 @@ public:
     // Why the last run failed, when the last line of its pane does not say it all
     // (a list whose first failure is further up); empty otherwise.
     virtual QString failureText() const { return {}; }
+    // The tool writes its own progress and errors on standard error, so a failure
+    // has been said there already.
+    virtual bool failureShown() const { return false; }
 };
 
 // A tool that answers at once without an engine run (icmp-status, settings).

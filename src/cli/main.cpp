@@ -315,7 +315,7 @@ int main(int argc, char** argv)
             const QString lastLine = text ? QString() : lastWords(memoryPane);
             closeRun();
             exitCode = exitCodeOf(outcome, stopSignal);
-            if (outcome == ToolOutcome::Failed) {
+            if (outcome == ToolOutcome::Failed && !cli->failureShown()) {
                 // Why, on standard error: the tool's own summary, else what its pane said last.
                 QString why = cli->failureText();
                 if (why.isEmpty()) why = text ? stdoutPane.lastWords() : lastLine;

@@ -125,8 +125,9 @@ expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 "$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
   trace 10.201.7.1 >"$work/stop.out" &
 pid=$!
-# Hop 1's line is out once the trace has gone past it (hop 3, the blackhole, stays silent).
-for _ in $(seq 200); do grep -q '^Hop 1 ' "$work/stop.out" && break; sleep 0.05; done
+# The heading is out once hop 1's line has followed it (a line is written when the next
+# one starts); hops 2 and 3, the blackhole, stay silent for 10 s.
+for _ in $(seq 200); do grep -q '^Tracing route' "$work/stop.out" && break; sleep 0.05; done
 start=$(date +%s%N)
 kill -INT "$pid"
 wait "$pid"

@@ -98,7 +98,7 @@ wait "$pid"
 check "text run: exit 130" test $? -eq 130
 pid=
 check "text run: the counts, then Canceled by user" \
-  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0)' 'Canceled by user') \
+  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0, too long 0)' 'Canceled by user') \
   <(tail -n 2 "$tmp/stop.out")
 
 # --- Values that would forge lines: line breaks escaped and binary strings in hex in the
@@ -151,9 +151,9 @@ for c in "${cases[@]}"; do
   sets=()
   for kv in $settings; do sets+=(--set "TrapWatcher/$kv"); done
   log=$tmp/cmd-$name.log calls=$tmp/cmd-$name.calls
-  "$cli" --ini "$tmp/netvane.ini" "${sets[@]}" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
+  timeout 120 "$cli" --ini "$tmp/netvane.ini" "${sets[@]}" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
     --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/traps/slow-args.sh $calls %MIBVALUE%" \
-    traps --port "$port" --count "$count" --for 120 >"$tmp/cmd.out" 2>"$tmp/cmd.err" &
+    traps --port "$port" --count "$count" >"$tmp/cmd.out" 2>"$tmp/cmd.err" &
   pid=$!
   for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
   # One trap of snmptrap's, sent $count times at once.
