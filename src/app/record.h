@@ -80,14 +80,6 @@ struct RecordSchema {
         r.item = item;
         return r;
     }
-    // The texts of the fields that have a column, in table order.
-    QStringList columnTexts(const T& item) const
-    {
-        QStringList out;
-        for (const auto& f : fields)
-            if (f.column) out.append(RecordValueText(f.value(item)));
-        return out;
-    }
 };
 
 // The record of a typed result: T::Schema() gives its table.
