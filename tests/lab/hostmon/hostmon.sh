@@ -131,8 +131,9 @@ for c in "${cases[@]}"; do
   if [ "$behind" = 1 ]; then
     check "$name: the output says so" grep -qE "  $said\$" "$tmp/sched.out"
     check "$name: the log says so" grep -qE $'\tSys\t'"$said"$'\r$' "$log"
+    # Said once a test waited more than 5 s; the text rounds to whole seconds.
     late=$(grep -oE 'up to [0-9]+ s late' "$log" | head -n 1 | grep -oE '[0-9]+')
-    check "$name: how late is more than 5 s ($late)" test "${late:-0}" -gt 5
+    check "$name: how late is at least 5 s ($late)" test "${late:-0}" -ge 5
   else
     check "$name: nothing said" test "$(grep -c 'schedule' "$tmp/sched.out" "$log" | awk -F: '{s+=$2} END {print s}')" -eq 0
   fi
