@@ -360,6 +360,47 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(SettingsFilePath()));
     }
 
+    // The installer's setup.ini beside the settings file is no profile: it is
+    // not offered, Delete never falls back to it nor deletes it, Save as refuses it.
+    void setupIniIsNoProfile()
+    {
+        FakeAsker ask;
+        QVERIFY(SaveGlobalSettings());
+        const QString setup = DataFolder() + QStringLiteral("setup.ini");
+        QFile file(setup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Files]\nnetvane=1\n");
+        file.close();
+        {
+            TOptionsDlg dialog;
+            dialog.ShowModal(nullptr);
+            QCOMPARE(dialog.profilesCombo()->count(), 1);
+            QCOMPARE(dialog.profilesCombo()->findText(QStringLiteral("setup.ini")), -1);
+            dialog.DeleteProfile();
+            QCOMPARE(ask.texts("warning"), QStringList{"This is the last profile. It cannot be deleted."});
+            QVERIFY(ask.texts("confirm").isEmpty());
+            dialog.SaveProfileAs(setup);
+            QCOMPARE(ask.texts("warning").last(),
+                     QStringLiteral("\"setup.ini\" is the installer's file, not a profile. Choose another name."));
+        }
+        QCOMPARE(SettingsFilePath(), DataFolder() + QStringLiteral("netvane.ini"));
+        // Chosen anyhow (CurrentProfile names it): Delete refuses.
+        const QString before = SettingsFilePath();
+        SetSettingsFilePath(setup);
+        {
+            TOptionsDlg dialog;
+            dialog.ShowModal(nullptr);
+            dialog.DeleteProfile();
+            QCOMPARE(ask.texts("warning").last(),
+                     QStringLiteral("\"setup.ini\" is the installer's file, not a profile. It cannot be deleted."));
+            QVERIFY(ask.texts("confirm").isEmpty());
+        }
+        SetSettingsFilePath(before);
+        QFile check(setup);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("[Files]\nnetvane=1\n"));
+    }
+
     void logFormatAsksToChangeTheExtension()
     {
         FakeAsker ask;

@@ -49,10 +49,11 @@ inline QString freshSettings()
     static int n = 0;
     const QString folder = isolatedHome().path() + QStringLiteral("/data%1/").arg(++n);
     QDir().mkpath(folder);
-    // The shipped host descriptions, UDP checks and time servers, which start-up loads from the program folder.
+    // The shipped host descriptions, UDP checks, time servers and WhoIs servers, which start-up loads from the program folder.
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"), folder + QStringLiteral("HostName.lst"));
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/udpcheck.lst"), folder + QStringLiteral("udpcheck.lst"));
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/TimeServ.lst"), folder + QStringLiteral("TimeServ.lst"));
+    QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/WhoIs.Lst"), folder + QStringLiteral("WhoIs.Lst"));
     SetDataFolders(folder, folder);
     SetSettingsFilePath(folder + QStringLiteral("netvane.ini"));
     Options() = GlobalOptions();

@@ -23,6 +23,7 @@ enum class ShellHook {
     InitPortDialog,  // "] Init port dialog .."
     LocalInfo,       // the Local Info text after the OS version line
     WinSock,         // "]   Init sockets .." (the socket layer's start-up; "WinSock" on Windows)
+    SocketsInfo,     // the sockets block of the Local Info text, after WinSock
     IcmpStatus,      // "]   ICMP status .." + returned text
     MemoryInfo,      // "]   Get Memory Info .."
     CreateObjects,   // tool objects beyond the page bindings, after "]   Create objects .."

@@ -6,6 +6,7 @@
 #include "app/history.h"
 #include "app/ui/mainwin.h"
 #include "app/ui/shellhooks.h"
+#include "app/ui/striplayout.h"
 #include "app/ui/textpane.h"
 
 #include <QAbstractButton>
@@ -149,7 +150,7 @@ void ToolPage::build()
 void ToolPage::buildStrip(QVBoxLayout* column)
 {
     const PageDef& d = def();
-    stripLayout_ = new QHBoxLayout;
+    stripLayout_ = new StripLayout;
     stripLayout_->setSpacing(4);
     column->addLayout(stripLayout_);
     if (d.strip == StripKind::None) return; // the layout stays for a binding's own controls

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,11 +185,13 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
         QStringList captions;
         for (const auto& c : kViews[v].columns) captions.append(QLatin1String(c.first));
         view->setHeaderLabels(captions);
-        for (int c = 0; c < kViews[v].columns.size(); ++c) view->setColumnWidth(c, kViews[v].columns.at(c).second);
         if (v >= 2) {
             view->setSortingEnabled(true);
             view->sortByColumn(0, Qt::AscendingOrder);
         }
+        // No narrower than the caption with its sort marker.
+        for (int c = 0; c < kViews[v].columns.size(); ++c)
+            view->setColumnWidth(c, std::max(kViews[v].columns.at(c).second, view->header()->sectionSizeHint(c)));
         views_[v] = view;
         pages_->addTab(view, QLatin1String(kPageNames[v]));
     }

@@ -9,6 +9,7 @@
 #include "app/ui/asker.h"
 #include "app/ui/helpLib2.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/resultlist.h"
 #include "app/ui/saveprint.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
@@ -394,6 +395,7 @@ public:
         view_->setContextMenuPolicy(Qt::CustomContextMenu);
         view_->header()->setSectionsClickable(true);
         for (int i = 0; i < 6; ++i) view_->header()->resizeSection(i, Widths[i]);
+        resultlist::fitDateColumn(view_, 0, TrapTimeText);
 
         auto* strip = page->stripLayout();
         auto insert = [strip](QWidget* w) { strip->insertWidget(strip->count() - 1, w); };

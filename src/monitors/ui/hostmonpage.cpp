@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/ui/asker.h"
 #include "app/ui/mainwin.h"
+#include "app/ui/resultlist.h"
 #include "app/ui/saveprint.h"
 #include "app/ui/shellhooks.h"
 #include "app/ui/toolpage.h"
@@ -199,6 +200,7 @@ public:
         view_->setMouseTracking(true);
         view_->header()->setSectionsClickable(true);
         for (int i = 0; i < 9; ++i) view_->header()->resizeSection(i, Widths[i]);
+        resultlist::fitDateColumn(view_, 3, HMDateTimeText);
         view_->installEventFilter(this);
 
         TMainForm* window = page->window();

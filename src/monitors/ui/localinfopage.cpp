@@ -96,6 +96,11 @@ NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](TMainForm& window) {
         localinfo::WriteCpuInfo(*pane);
     return QString();
 });
+NETVANE_SHELL_HOOK(ShellHook::SocketsInfo, [](TMainForm& window) {
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteSockets(*pane);
+    return QString();
+});
 NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](TMainForm& window) {
     if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
         localinfo::WriteMemoryStatus(*pane);
