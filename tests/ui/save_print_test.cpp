@@ -5,8 +5,8 @@
 #include "uitestenv.h"
 
 #include "app/inifile.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/textpane.h"
+#include "shell/saveprint.h"
+#include "uikit/textpane.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 // The Finger page: binds FingerTool to the "[User@]Host" box and the pane. The
 // window disables the page's "Use List" box; it has no effect here.
 
-#include "app/ui/toolpage.h"
-#include "app/ui/textpane.h"
 #include "clients/finger.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QComboBox>
 

@@ -2,9 +2,9 @@
 // the pane; the mode and the server come from the "Lookup" settings.
 
 #include "app/settings.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/nslookup.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

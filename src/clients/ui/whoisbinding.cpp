@@ -2,12 +2,12 @@
 // "AutoDetect" box and the pane. The user's list ("WhoIs.Lst") is loaded when
 // the page is built; the options page edits the same list.
 
-#include "app/ui/asker.h"
-#include "app/ui/combohistory.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/whois.h"
+#include "uikit/asker.h"
+#include "uikit/combohistory.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,18 +1,19 @@
 // The Trap Watcher page: the list of received traps and status rows, its
 // counters, the Start/Stop toggle, and the "Trap filter" dialog (TTrapForm).
 
+#include "monitors/ui/TrapWin.h"
+
 #include "app/settings.h"
-#include "app/ui/DlgForm.h"
-#include "app/ui/OptDlg.h"
-#include "app/ui/asker.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "monitors/TrapFilter.h"
 #include "monitors/trapwatch.h"
 #include "platform/localmib.h"
+#include "uikit/asker.h"
+#include "uikit/DlgForm.h"
+#include "uikit/helpLib2.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -418,7 +419,7 @@ public:
         lost_ = counter("TrapsLostEdit", "Lost:");
         lost_->setToolTip(QStringLiteral("Datagrams dropped because the receive queue was full"));
 
-        TMainForm* window = page->window();
+        Workbench* window = page->window();
         connect(watcher_, &TTrapWatcher::hint, this, [window](const QString& text) {
             QStatusTipEvent tip(text);
             QCoreApplication::sendEvent(window, &tip);
@@ -544,11 +545,8 @@ static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{.textLi
     return binding ? binding->textLines() : QStringList();
 }});
 
-// The options dialog's "Setup filter..." edits its own copy with the same dialog.
-static const bool trapFilterEditorSet = [] {
-    TOptionsDlg::trapFilterEditor() = [](QWidget* parent, TTrapRec& record) {
-        TTrapForm form(parent);
-        return form.edit(record);
-    };
-    return true;
-}();
+bool EditTrapFilter(QWidget* parent, TTrapRec& record)
+{
+    TTrapForm form(parent);
+    return form.edit(record);
+}

@@ -2,15 +2,15 @@
 // worker thread, the change log, host and port names, and the pop-up commands.
 
 #include "app/settings.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "monitors/connlog.h"
 #include "monitors/connmodel.h"
 #include "monitors/connnames.h"
 #include "scanners/PortList.h"
 #include "scanners/portscan.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,11 +4,11 @@
 // after the page was left.
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/toolpage.h"
 #include "monitors/ipmonitor.h"
 #include "monitors/ui/monitor.h"
+#include "uikit/asker.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -128,7 +128,7 @@ private:
         return parts;
     }
 
-    TMainForm* window() const { return page()->window(); }
+    Workbench* window() const { return page()->window(); }
     bool pageIsActive() const { return window() && window()->ActivePageIndex() == IPMonitorPageIndex; }
 
     void applySettings()

@@ -2,12 +2,12 @@
 // the adapter box and Detail box, the share list and keep-found on both.
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
-#include "scanners/ScanLists.h"
 #include "scanners/nbscan.h"
 #include "scanners/netbios.h"
+#include "scanners/ScanLists.h"
+#include "uikit/asker.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,16 +4,16 @@
 
 #include "app/datafolder.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "net/names.h"
-#include "scanners/ScanLists.h"
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
 #include "scanners/portscan.h"
+#include "scanners/ScanLists.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -197,7 +197,7 @@ NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
 NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
 
 // Start-up: the port list of the Port Scanner and the options dialog.
-NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](TMainForm&) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](Workbench&) -> QString {
     QString warning;
     if (!ProgramPortList().Load(FindDataFile(QStringLiteral("services.lst")), &warning)) asker().warning(nullptr, warning);
     return QString();

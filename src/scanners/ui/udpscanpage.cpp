@@ -2,11 +2,11 @@
 // final sort rewrites), the checks of the program's list, keep-found.
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "scanners/UdpCheck.h"
 #include "scanners/udpscan.h"
+#include "uikit/asker.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,15 +1,15 @@
-#include "app/ui/saveprint.h"
+#include "shell/saveprint.h"
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
-#include "scanners/portscan.h"
 #include "scanners/PortList.h"
+#include "scanners/portscan.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,12 +70,6 @@ int rowOf(int page)
 bool isListPage(int page)
 {
     return page == NBScanPageIndex || page == ConnectionsPageIndex || page == TrapPageIndex || page == SnmpScanPageIndex;
-}
-
-std::array<PageSaver, PageCount>& savers()
-{
-    static std::array<PageSaver, PageCount> table;
-    return table;
 }
 
 // The SNMP description column's cap: its on-screen width in average characters, plus 4.
@@ -161,20 +155,6 @@ QList<int> SaveAllOrder()
     return {InfoPageIndex,  NameScanPageIndex, PortScanPageIndex,    PingScanPageIndex, TracePageIndex,  WhoIsPageIndex,
             FingerPageIndex, LookUpPageIndex,  TimePageIndex,        TelnetPageIndex,   NetBIOSPageIndex, NBScanPageIndex,
             ConnectionsPageIndex, UdpScanPageIndex, HttpPageIndex, TrapPageIndex, SnmpScanPageIndex};
-}
-
-bool RegisterPageSaver(int pageIndex, PageSaver saver)
-{
-    if (pageIndex < 0 || pageIndex >= PageCount) return false;
-    savers()[size_t(pageIndex)] = std::move(saver);
-    return true;
-}
-
-const PageSaver& pageSaver(int pageIndex)
-{
-    static const PageSaver none;
-    if (pageIndex < 0 || pageIndex >= PageCount) return none;
-    return savers()[size_t(pageIndex)];
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +279,7 @@ void TSaveWin::setFileName(int page, const QString& name)
     if (const int i = rowOf(page); i >= 0) files_[i]->setText(name);
 }
 
-TSaveWin& saveWin(TMainForm& window)
+TSaveWin& saveWin(Workbench& window)
 {
     if (auto* w = window.findChild<TSaveWin*>(QStringLiteral("SaveWin"), Qt::FindDirectChildrenOnly)) return *w;
     return *new TSaveWin(&window);
@@ -350,7 +330,7 @@ FileMenuState fileMenuStateFor(int page)
     return s;
 }
 
-void Saveas1Click(TMainForm& window)
+void Saveas1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
@@ -375,7 +355,7 @@ void Saveas1Click(TMainForm& window)
     }
 }
 
-void SaveasHTML1Click(TMainForm& window)
+void SaveasHTML1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
@@ -438,7 +418,7 @@ void SaveasHTML1Click(TMainForm& window)
     writeOrSay(&window, path, LinesBytes(html), false);
 }
 
-void SaveToFile1Click(TMainForm& window)
+void SaveToFile1Click(Workbench& window)
 {
     TSaveWin& dlg = saveWin(window);
     if (asker().exec(dlg) != QDialog::Accepted) {
@@ -468,7 +448,7 @@ void SaveToFile1Click(TMainForm& window)
     }
 }
 
-void Print1Click(TMainForm& window)
+void Print1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
@@ -631,15 +611,15 @@ bool PrintList(QWidget* parent, QTreeView* view, const QString& jobTitle, const 
     return PrintRows(printer, list, rows, view->font(), view->fontMetrics()) > 0;
 }
 
-NETVANE_SHELL_HOOK(ShellHook::InitSaveDialog, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::InitSaveDialog, [](Workbench& window) {
     saveWin(window);
     return QString();
 });
-NETVANE_SHELL_HOOK(ShellHook::SaveAsText, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::SaveAsText, [](Workbench& window) {
     Saveas1Click(window);
     return QString();
 });
-NETVANE_SHELL_HOOK(ShellHook::SaveAsHtml, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::SaveAsHtml, [](Workbench& window) {
     SaveasHTML1Click(window);
     return QString();
 });
