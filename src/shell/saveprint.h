@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <functional>
-#include <span>
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,18 +22,12 @@ class Workbench;
 class TextPane;
 class ToolPage;
 
-// One row of the "Save to file" dialog.
-struct SaveRowDef {
-    int page;              // page index
-    const char* checkName; // check box objectName
-    const char* caption;
-    const char* fileName;  // file box objectName
-    const char* fileKey;   // "SaveDlg" keys and defaults
-    const char* fileDefault;
-    const char* checkKey;
-    int checkDefault;
+// One row of the "Save to file" dialog, from the page's saver.
+struct SaveRowDef : SaveRow {
+    int page; // page index
 };
-std::span<const SaveRowDef> SaveRows();
+// The rows, in page order.
+QList<SaveRowDef> SaveRows();
 // Save All's order of the pages.
 QList<int> SaveAllOrder();
 
@@ -57,14 +50,14 @@ public:
     bool hasRow(int page) const;
 
 private:
+    int rowOf(int page) const;
+
+    QList<SaveRowDef> rows_;
     QLineEdit* dir_ = nullptr;
     QButtonGroup* mode_ = nullptr;
     QList<QCheckBox*> checks_;
     QList<QLineEdit*> files_;
 };
-
-// The list of a page as the writers see it (hidden columns have width 0).
-ReportList reportListOf(const QTreeView* view);
 
 // The path of a Save All file: the folder and the name joined, the bare name
 // when the folder is empty.

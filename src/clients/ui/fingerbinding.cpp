@@ -3,6 +3,7 @@
 
 #include "clients/finger.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 
 #include <QComboBox>
@@ -31,3 +32,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(FingerPageIndex, FingerBinding);
+
+static const bool fingerSaver = RegisterPageSaver(FingerPageIndex, PageSaver{.row = {"Finger", "Finger", "FingerFile", "FingerFile", "Finger.Log", "FingerFileCheck", 0, 6}});

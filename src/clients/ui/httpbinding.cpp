@@ -48,6 +48,7 @@ NETVANE_TOOL_PAGE(HttpPageIndex, HttpBinding);
 
 // Save as HTML writes the last received body as it came.
 static const bool httpSaver = RegisterPageSaver(HttpPageIndex, PageSaver{
+    .row = {"Http", "HTTP", "HttpFile", "HttpFile", "HTTP.Log", "HTTPCheck", 0, 14},
     .htmlBytes = [](ToolPage* page) {
         auto* binding = dynamic_cast<HttpBinding*>(page->binding());
         return binding ? binding->httpTool()->lastBody() : QByteArray();

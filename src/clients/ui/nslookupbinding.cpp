@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "clients/nslookup.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 
 #include <QCheckBox>
@@ -42,3 +43,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(LookUpPageIndex, NsLookupBinding);
+
+static const bool lookUpSaver = RegisterPageSaver(LookUpPageIndex, PageSaver{.row = {"LookUp", "LookUp", "LookUpFile", "LookUpFile", "LookUp.Log", "LookUpFileCheck", 0, 7}});

@@ -10,6 +10,7 @@
 #include "uikit/asker.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -369,6 +370,10 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(TelnetPageIndex, TelnetBinding);
+
+static const bool telnetSaver = RegisterPageSaver(TelnetPageIndex, PageSaver{
+    .row = {"Telnet", "Telnet", "TelnetFile", "TelnetFile", "Telnet.Log", "TelnetFileCheck", 0, 9},
+    .printable = false});
 
 bool OpenHostInTelnet(Workbench& window, const QString& host)
 {

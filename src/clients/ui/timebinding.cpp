@@ -13,6 +13,7 @@
 #include "uikit/combohistory.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -167,6 +168,8 @@ AutoSync& autoSyncOf(ToolPage* page)
 }
 
 NETVANE_TOOL_PAGE(TimePageIndex, TimeBinding);
+
+static const bool timeSaver = RegisterPageSaver(TimePageIndex, PageSaver{.row = {"Time", "Time", "TimeFile", "TimeFile", "Time.Log", "TimeFileCheck", 0, 8}});
 
 // "/SETTIME TryCount Host...": synchronise the clock with the first host that
 // answers, unattended, and close with the outcome as exit status.

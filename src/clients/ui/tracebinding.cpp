@@ -4,6 +4,7 @@
 #include "clients/trace.h"
 #include "uikit/combohistory.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -51,3 +52,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(TracePageIndex, TraceBinding);
+
+static const bool traceSaver = RegisterPageSaver(TracePageIndex, PageSaver{.row = {"Trace", "Trace", "TraceFile", "TraceFile", "Trace.Log", "TraceFileCheck", 1, 4}});

@@ -6,6 +6,7 @@
 #include "uikit/asker.h"
 #include "uikit/combohistory.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -60,3 +61,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(WhoIsPageIndex, WhoisBinding);
+
+static const bool whoisSaver = RegisterPageSaver(WhoIsPageIndex, PageSaver{.row = {"WhoIs", "Who Is", "WhoIsFile", "WhoIsFile", "WhoIs.Log", "WhoIsFileCheck", 0, 5}});

@@ -540,10 +540,17 @@ private:
 NETVANE_TOOL_PAGE(TrapPageIndex, TrapBinding);
 
 // Save as Text and Save All write the list's text export.
-static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{.textLines = [](ToolPage* page) {
-    auto* binding = dynamic_cast<TrapBinding*>(page->binding());
-    return binding ? binding->textLines() : QStringList();
-}});
+static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{
+    .row = {"Trap", "Trap Watcher", "TrapFile", "TrapFile", "Traps.txt", "TrapsCheck", 0, 15},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Trap Watcher Info"), {}, ctx);
+    },
+    .textLines = [](ToolPage* page) {
+        auto* binding = dynamic_cast<TrapBinding*>(page->binding());
+        return binding ? binding->textLines() : QStringList();
+    }});
 
 bool EditTrapFilter(QWidget* parent, TTrapRec& record)
 {

@@ -210,6 +210,12 @@ NETVANE_TOOL_PAGE(ConnectionsPageIndex, ConnectionsBinding);
 
 // Save as Text and Save All write the page's text report.
 static const bool connectionsSaver = RegisterPageSaver(ConnectionsPageIndex, PageSaver{
+    .row = {"Connects", "Connections", "ConnectsFile", "ConnectsFile", "Connects.Log", "ConnectsFileCheck", 0, 12},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Connections report"), {}, ctx);
+    },
     .textLines = [](ToolPage* page) {
         auto* binding = dynamic_cast<ConnectionsBinding*>(page->binding());
         return binding ? ConnReportLines(binding->model(), Options().ConnList.ConnShowPorts, QDateTime::currentDateTime())

@@ -558,6 +558,8 @@ NETVANE_TOOL_PAGE(HostMonPageIndex, HostMonBinding);
 
 // Save as HTML on this page is the page's own "&Create HTML report ...".
 static const bool hostMonSaver = RegisterPageSaver(HostMonPageIndex, PageSaver{
+    .printsList = true,
+    .savesText = false,
     .htmlCommand = [](ToolPage* page) {
         if (auto* binding = dynamic_cast<HostMonBinding*>(page->binding())) binding->HtmlReportClick();
     }});

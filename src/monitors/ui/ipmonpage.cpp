@@ -7,6 +7,7 @@
 #include "monitors/ipmonitor.h"
 #include "monitors/ui/monitor.h"
 #include "uikit/asker.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -243,3 +244,6 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(IPMonitorPageIndex, IpMonitorBinding);
+
+// Neither saved as text nor printed.
+static const bool ipMonitorSaver = RegisterPageSaver(IPMonitorPageIndex, PageSaver{.printable = false, .savesText = false});

@@ -6,6 +6,7 @@
 #include "monitors/localinfo.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -85,6 +86,12 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(InfoPageIndex, LocalInfoBinding);
+
+static const bool localInfoSaver = RegisterPageSaver(InfoPageIndex, PageSaver{
+    .row = {"LocalInfo", "Local Info", "InfoFile", "InfoFile", "Info.Log", "InfoFileCheck", 0, 0},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return MemoHtmlReport(tp->pane()->lines(), QStringLiteral("Local Info"), ctx);
+    }});
 
 // Start-up: the page shows the OS version and the processors (shown first
 // unless the last active page is restored).

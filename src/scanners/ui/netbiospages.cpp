@@ -7,6 +7,7 @@
 #include "scanners/ScanLists.h"
 #include "uikit/asker.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 
 #include <QAbstractButton>
@@ -124,4 +125,13 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(NetBIOSPageIndex, NetBIOSBinding);
+
+static const bool netbiosSaver = RegisterPageSaver(NetBIOSPageIndex, PageSaver{.row = {"NetBIOS", "NetBIOS Info", "NetBIOSFile", "NetBIOSFile", "NetBIOS.Log", "NetBIOSFileCheck", 0, 10}});
 NETVANE_TOOL_PAGE(NBScanPageIndex, NBScanBinding);
+
+static const bool nbScanSaver = RegisterPageSaver(NBScanPageIndex, PageSaver{
+    .row = {"NBScanChk", "NB Scanner", "NBScanFile", "NBScanFile", "NBScan.Log", "NBScanCheck", 0, 11},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) { return NBScanHtmlReport(reportListOf(tp->list()), ctx); },
+    .textLines = [](ToolPage* tp) { return NBScanTextReport(reportListOf(tp->list())); }});

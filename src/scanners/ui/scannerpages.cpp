@@ -8,10 +8,12 @@
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
 #include "scanners/portscan.h"
+#include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
 #include "uikit/asker.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -195,6 +197,21 @@ private:
 NETVANE_TOOL_PAGE(NameScanPageIndex, NameScanBinding);
 NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
 NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
+
+static const bool nameScanSaver = RegisterPageSaver(NameScanPageIndex, PageSaver{.row = {"Scanner", "Name Scanner", "ScannerFile", "Scan1File", "Scanner.Log", "Scan1FileCheck", 1, 1}});
+static const bool pingScanSaver = RegisterPageSaver(PingScanPageIndex, PageSaver{.row = {"Ping", "Ping Scanner", "PingFile", "PingFile", "Ping.Log", "PingFileCheck", 0, 3}});
+static const bool portScanSaver = RegisterPageSaver(PortScanPageIndex, PageSaver{
+    .row = {"ScanPorts", "Port Scanner", "PortsFile", "PortsFile", "ScanPort.Log", "PortsFileCheck", 1, 2},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        PortReportNames names;
+        const auto& o = Options().Services;
+        names.showDescription = o.ShowPortDescription;
+        names.showHostMessages = Options().ScanPorts.ShowHostMessages;
+        names.showName = o.ShowPortName;
+        names.name = [](int port) { return ProgramPortList().PortName(port); };
+        names.description = [](int port) { return ProgramPortList().PortDescription(port); };
+        return PortHtmlReport(tp->pane()->lines(), QStringLiteral("Port Scanner Report"), names, ctx);
+    }});
 
 // Start-up: the port list of the Port Scanner and the options dialog.
 NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](Workbench&) -> QString {

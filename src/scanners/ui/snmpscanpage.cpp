@@ -8,6 +8,7 @@
 #include "snmp/SnmpTarget.h"
 #include "uikit/asker.h"
 #include "uikit/shellhooks.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
 
@@ -15,9 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,6 +119,26 @@ public:
 } // namespace
 
 NETVANE_TOOL_PAGE(SnmpScanPageIndex, SnmpScanPageBinding);
+
+// The text report caps the description column at its on-screen width in
+// average characters, plus 4.
+static int snmpDescriptionLimit(const QTreeView* view)
+{
+    const QFontMetrics fm(view->font());
+    const int average = std::max(1, fm.horizontalAdvance(QStringLiteral("Connection closed by the Windows")) / 32);
+    return view->header()->sectionSize(3) / average + 4;
+}
+
+static const bool snmpScanSaver = RegisterPageSaver(SnmpScanPageIndex, PageSaver{
+    .row = {"snmpScanChk", "SNMP Scanner", "SnmpScanFile", "SnmpScanFile", "SnmpScan.Log", "SnmpScanCheck", 0, 16},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx);
+    },
+    .textLines = [](ToolPage* tp) {
+        return SnmpScanTextReport(reportListOf(tp->list()), snmpDescriptionLimit(tp->list()));
+    }});
 
 NETVANE_SHELL_HOOK(ShellHook::SnmpTargets, [](Workbench&) -> QString {
     ProgramSnmpTargets().setCapacity(Options().Environ.SnmpHistorySize);

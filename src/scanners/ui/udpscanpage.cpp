@@ -6,6 +6,7 @@
 #include "scanners/udpscan.h"
 #include "uikit/asker.h"
 #include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
 #include "uikit/toolpage.h"
 
 #include <QAbstractButton>
@@ -64,3 +65,9 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(UdpScanPageIndex, UdpScanBinding);
+
+static const bool udpScanSaver = RegisterPageSaver(UdpScanPageIndex, PageSaver{
+    .row = {"Udp", "UDP Scanner", "UdpFile", "UDPScanFile", "UDPScan.Log", "UDPScanCheck", 0, 13},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return UdpHtmlReport(UdpReportItems(tp->pane()->lines()), QStringLiteral("UDP Scanner Report"), ctx);
+    }});
