@@ -3,6 +3,8 @@
 #include "app/outputpane.h"
 #include "app/settings.h"
 
+#include <algorithm>
+
 TraceSettings TraceSettings::fromOptions()
 {
     const GlobalOptions& o = Options();
@@ -126,6 +128,9 @@ bool TraceTool::start(const TraceRequest& request)
     engine_->TimeToLive = quint8(settings.TTL & 0xff);
     engine_->Timeout = settings.Timeout;
     engine_->Blocksize = quint8(settings.PacketSize & 0xff);
+    // Every hop up to Hops is probed at once: a run of silent hops then costs one
+    // time-out. With StopTrace the first silent hop ends the trace anyway.
+    engine_->Window = std::clamp(settings.Hops, 1, 255);
 
     if (const auto literal = TVarSin::fromLiteral(host_)) {
         addressText_ = host_;

@@ -491,8 +491,15 @@ void TPingThread::run()
 
 // ---- TTraceRoute6 ----
 
+namespace {
+// Microseconds between two probes of a trace: a window of hops leaves in a few
+// milliseconds, not as one burst.
+constexpr int kTraceSendIntervalUs = 250;
+}
+
 TTraceRoute6::TTraceRoute6(QObject* parent) : QObject(parent), engine_(new EchoEngine(this))
 {
+    engine_->setSendInterval(kTraceSendIntervalUs);
     connect(engine_, &EchoEngine::echoDone, this, &TTraceRoute6::onEcho);
 }
 
@@ -506,6 +513,9 @@ void TTraceRoute6::Trace()
     running_ = true;
     stop_ = false;
     hops_.clear();
+    probes_.clear();
+    byTicket_.clear();
+    nextSend_ = 1;
     QMetaObject::invokeMethod(this, [this] {
         if (!running_) return;
         if (!Target.isIPv4() && !Target.isIPv6()) {
@@ -529,33 +539,64 @@ void TTraceRoute6::Stop()
 {
     stop_ = true;
     if (!running_) return;
-    if (ticket_) engine_->cancel(ticket_);
-    ticket_ = 0;
+    cancelAll();
     // finished() after the caller's handler returns, never inside Stop().
     QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
 }
 
+// Keeps the window full: hops up to Window past the first one not emitted yet.
 void TTraceRoute6::probe()
 {
     if (!running_) return;
-    if (stop_ || hop_ >= TimeToLive) return end();
-    ++hop_;
-    attempt_ = 0;
-    ticket_ = engine_->echo(Target, hop_, Blocksize, Timeout);
+    if (stop_) return end();
+    const int last = std::min(int(TimeToLive), hop_ + std::max(1, Window));
+    for (; nextSend_ <= last; ++nextSend_) {
+        Probe& p = probes_[nextSend_];
+        p.ticket = engine_->echo(Target, nextSend_, Blocksize, Timeout);
+        byTicket_[p.ticket] = nextSend_;
+    }
+    if (probes_.empty() && nextSend_ > int(TimeToLive)) end();
 }
 
 void TTraceRoute6::onEcho(quint64 ticket, const EchoResult& r)
 {
-    if (!running_ || ticket != ticket_) return;
-    ticket_ = 0;
+    const auto it = byTicket_.find(ticket);
+    if (!running_ || it == byTicket_.end()) return;
+    const int hop = it->second;
+    byTicket_.erase(it);
+    Probe& p = probes_[hop];
+    p.ticket = 0;
+    // No reply (or the request could not be sent): retry, else the hop is final.
+    if (!r.answered && r.status == st::RequestTimedOut && ++p.attempt < std::max(1, Retries) && !stop_) {
+        p.ticket = engine_->echo(Target, hop, Blocksize, Timeout);
+        byTicket_[p.ticket] = hop;
+        return;
+    }
+    p.final = true;
+    p.result = r;
+    emitReady();
+}
+
+// Emits the final hops that follow the last emitted one, in order. A handler may
+// call Stop(); nothing more is emitted after that.
+void TTraceRoute6::emitReady()
+{
+    while (running_ && !stop_) {
+        const auto it = probes_.find(hop_ + 1);
+        if (it == probes_.end() || !it->second.final) break;
+        const EchoResult r = it->second.result;
+        probes_.erase(it);
+        ++hop_;
+        report(r);
+    }
+    probe();
+}
+
+void TTraceRoute6::report(const EchoResult& r)
+{
     if (!r.answered) {
-        // No reply (or the request could not be sent): retry, else report the hop.
-        if (r.status == st::RequestTimedOut && ++attempt_ < std::max(1, Retries) && !stop_) {
-            ticket_ = engine_->echo(Target, hop_, Blocksize, Timeout);
-            return;
-        }
         emit OnError(int(r.status), StatusText(r.status));
-        return probe();
+        return;
     }
     const bool fromTarget = toIcmp(r.from) == toIcmp(Target);
     if (Target.isIPv4()) {
@@ -568,7 +609,7 @@ void TTraceRoute6::onEcho(quint64 ticket, const EchoResult& r)
             // as this hop's error.
             emit OnError(int(r.status), StatusText(r.status));
         }
-        return probe();
+        return;
     }
     // IPv6: every reply is a hop. A destination-unreachable answer ends the trace:
     // probing further would only list the same router at every later hop.
@@ -577,15 +618,20 @@ void TTraceRoute6::onEcho(quint64 ticket, const EchoResult& r)
         stop_ = true;
     hops_.append(r.from.text());
     emit OnRoute(hop_, r.from, r.roundTripMs);
-    probe();
+}
+
+void TTraceRoute6::cancelAll()
+{
+    for (const auto& [ticket, hop] : byTicket_) engine_->cancel(ticket);
+    byTicket_.clear();
+    probes_.clear();
 }
 
 void TTraceRoute6::end()
 {
     if (!running_) return;
     running_ = false;
-    if (ticket_) engine_->cancel(ticket_);
-    ticket_ = 0;
+    cancelAll();
     emit finished();
 }
 

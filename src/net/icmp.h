@@ -188,8 +188,13 @@ private:
 // ---- Trace components ----
 
 // Probes hops 1..TimeToLive towards the target on the event loop of its thread.
-// OnRoute/OnError are emitted on that thread in probing order; finished() ends
-// every Trace(). Stop() ends the trace at once: the probe in flight is dropped.
+// The probes of a window of hops are in flight together (paced, each with its
+// own sequence number), so silent hops time out side by side rather than one
+// after the other; OnRoute/OnError are still emitted on that thread strictly in
+// hop order, each as soon as its hop and every hop before it are final, and
+// currentHop() is the hop of the event being emitted. finished() ends every
+// Trace(). Stop() ends the trace at once: probes in flight and answers not yet
+// emitted are dropped.
 class TTraceRoute6 : public QObject {
     Q_OBJECT
 public:
@@ -200,11 +205,14 @@ public:
     quint8 Blocksize = 64;     // echo data size
     quint8 TimeToLive = 255;   // the highest hop probed
     int Retries = 0;           // attempts per hop; 0 and 1 both mean one
+    int Window = 32;           // hops probed ahead of the first hop not yet emitted (1: one at a time)
     TVarSin Target;            // family 0: not set
 
     int currentHop() const { return hop_; }
     const QStringList& hopList() const { return hops_; }
     bool isRunning() const { return running_; }
+    // Probes sent and not final yet (tests).
+    int probesInFlight() const { return int(byTicket_.size()); }
 
     // Starts a trace; throws EICMPError "No ICMP socket found" in mode 5.
     void Trace();
@@ -216,14 +224,24 @@ signals:
     void finished();
 
 private:
+    struct Probe {
+        quint64 ticket = 0;
+        int attempt = 0;
+        bool final = false;
+        EchoResult result;
+    };
     void probe();
     void onEcho(quint64 ticket, const EchoResult& r);
+    void emitReady();
+    void report(const EchoResult& r);
+    void cancelAll();
     void end();
 
     EchoEngine* engine_;
-    quint64 ticket_ = 0;
-    int hop_ = 0;
-    int attempt_ = 0;
+    std::map<int, Probe> probes_;        // by hop: sent, not emitted yet
+    std::map<quint64, int> byTicket_;    // ticket of the attempt in flight -> hop
+    int hop_ = 0;                        // hop of the event being emitted (last emitted)
+    int nextSend_ = 1;
     bool running_ = false;
     bool stop_ = false;
     QStringList hops_;

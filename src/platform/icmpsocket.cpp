@@ -289,6 +289,22 @@ IcmpChannel::~IcmpChannel()
     if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// errno values an ICMP error received on the socket is turned into.
+bool mayBePendingIcmpError(int error)
+{
+    switch (error) {
+    case EHOSTUNREACH: case ENETUNREACH: case EHOSTDOWN: case ENONET: case ECONNREFUSED:
+    case ENOPROTOOPT: case EPROTO: case EMSGSIZE: case EOPNOTSUPP: case EACCES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 int IcmpChannel::send(const IcmpAddress& target, int ttl, std::uint16_t seq, std::span<const std::uint8_t> data)
 {
     if (target.family != family_) return EAFNOSUPPORT;
@@ -302,12 +318,21 @@ int IcmpChannel::send(const IcmpAddress& target, int ttl, std::uint16_t seq, std
     const codec::Bytes packet = codec::icmp::buildEchoRequest(family_, id_, seq, data);
     sockaddr_storage ss;
     const socklen_t len = toSockaddr(target, &ss);
-    for (;;) {
+    // An ICMP error that answered an earlier request of a datagram socket stays
+    // pending on the socket, and the next send fails with it (a time exceeded as
+    // EHOSTUNREACH) although this request was never sent. The failed call clears
+    // it, so such a failure is tried again; an error that comes back every time
+    // is this request's own.
+    int error = 0;
+    for (int attempt = 0; attempt < 4;) {
         const ssize_t n = ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&ss), len);
         if (n >= 0) return 0;
-        if (errno == EINTR) continue;
-        return errno;
+        error = errno;
+        if (error == EINTR) continue;
+        if (!mayBePendingIcmpError(error)) return error;
+        ++attempt;
     }
+    return error;
 }
 
 namespace {
