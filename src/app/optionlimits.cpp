@@ -38,6 +38,7 @@ constexpr OptionLimit kLimits[] = {
     {"Lookup", "Retries", 1, 64, 1},
     {"Lookup", "Query", 0, 10, 1},
     {"Lookup", "ReplyMode", 0, 2, 1},
+    {"GetTime", "MaxStep", 1, 2000000000, 1},
     {"HTTP", "Request", 0, 2, 1},
     {"HTTP", "ProxyPort", 1, 65535, 1},
     {"HTTP", "Timeout", 0, 3600, 1},
@@ -62,6 +63,9 @@ constexpr OptionLimit kLimits[] = {
     {"TrapWatcher", "Display", 0, 2, 1},
     {"TrapWatcher", "LogMode", 0, 2, 1},
     {"TrapWatcher", "ExtMode", 0, 2, 1},
+    {"TrapWatcher", "CommandsPerSecond", 1, 1000, 1},
+    {"TrapWatcher", "CommandsRunning", 1, 256, 1},
+    {"TrapWatcher", "CommandsWaiting", 0, 10000, 1},
 };
 
 } // namespace

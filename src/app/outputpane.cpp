@@ -52,9 +52,14 @@ void appendSpread(OutputPane& pane, const QString& text)
 
 } // namespace
 
+QStringList PaneLines(const QString& text)
+{
+    return splitLines(withoutNul(text));
+}
+
 void AppendLine(OutputPane& pane, const QString& text)
 {
-    for (const QString& part : splitLines(withoutNul(text))) pane.pushLine(part);
+    for (const QString& part : PaneLines(text)) pane.pushLine(part);
     // Environ/AutoScrollDown: follow new lines unless the user is reading the pane.
     if (Options().Environ.AutoScrollDown && !pane.hasKeyboardFocus()) pane.requestScrollToEnd();
 }

@@ -74,6 +74,8 @@ void ReplaceLastLine(OutputPane& pane, const QString& text);
 // result is appended to the last line, so the text breaks where it has line ends.
 void AppendReceivedText(OutputPane& pane, const QString& data);
 void ScrollToEnd(OutputPane& pane);
+// The lines a text gives on a pane: NULs removed, split at line breaks.
+QStringList PaneLines(const QString& text);
 
 // " ms" under 10 seconds, else " sec"; hours of the duration are not counted.
 QString FormatDuration(qint64 msecs);

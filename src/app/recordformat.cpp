@@ -14,23 +14,9 @@ std::optional<RecordFormat> ParseRecordFormat(const QString& word)
 
 namespace {
 
-// Maps and lists (records whose fields are whole tables) are written as JSON.
 bool nested(const QVariant& value)
 {
     return value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList;
-}
-
-QString compactJson(const QVariant& value)
-{
-    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
-}
-
-QString plainText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return QString();
-    if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (nested(value)) return compactJson(value);
-    return value.toString();
 }
 
 bool isNumber(const QVariant& value)
@@ -50,7 +36,7 @@ bool isNumber(const QVariant& value)
 
 QString CsvField(const QVariant& value)
 {
-    QString text = plainText(value);
+    QString text = RecordValueText(value);
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
         || text.contains(QLatin1Char('\r'))) {
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -102,7 +88,7 @@ QString JsonString(const QString& text)
 QString JsonValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return QStringLiteral("null");
-    if (nested(value)) return compactJson(value);
+    if (nested(value)) return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (isNumber(value)) {
         const double d = value.toDouble();

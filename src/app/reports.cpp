@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -22,27 +21,9 @@ QString alignAttr(int align)
     }
 }
 
-QString tableOpen(const ReportContext& ctx)
-{
-    return QStringLiteral("<table border=\"0\" bordercolor=\"") + ctx.c(0) + QStringLiteral("\" width=\"100%\">");
-}
-
 bool isBlank(const QString& line)
 {
     return line.trimmed().isEmpty();
-}
-
-QString chopCrLf(QString line)
-{
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    return line;
-}
-
-// Words split at blanks, tabs, CR and LF.
-QStringList words(const QString& text)
-{
-    static const QRegularExpression sep(QStringLiteral("[ \\t\\r\\n]+"));
-    return text.split(sep, Qt::SkipEmptyParts);
 }
 
 QString rightTrimmed(const QString& text)
@@ -73,6 +54,11 @@ ReportContext ReportContext::fromOptions()
     return ctx;
 }
 
+QString ReportTableOpen(const ReportContext& ctx)
+{
+    return QStringLiteral("<table border=\"0\" bordercolor=\"") + ctx.c(0) + QStringLiteral("\" width=\"100%\">");
+}
+
 QString HtmlText(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -93,7 +79,7 @@ QString ReportHeader(const QString& title, bool withTable, const ReportContext& 
         + QStringLiteral("\" alink=\"") + ctx.c(4) + QStringLiteral("\"><p align=\"left\"><u><strong><big><big>") + t
         + QStringLiteral("</big></big><br></strong></u><font face=\"Arial\">Generated on ") + HtmlText(when)
         + QStringLiteral("</font></p>");
-    if (withTable) s += tableOpen(ctx);
+    if (withTable) s += ReportTableOpen(ctx);
     return s;
 }
 
@@ -186,148 +172,6 @@ QStringList MemoHtmlReport(const QStringList& lines, const QString& title, const
     }
     out << ReportFooter();
     return out;
-}
-
-QString PortReportNames::nameOf(int port) const
-{
-    if (showDescription || !showHostMessages) return description ? description(port) : QString();
-    if (showName == 1) return name ? name(port) : QString();
-    return QString();
-}
-
-QStringList PortHtmlReport(const QStringList& paneLines, const QString& title, const PortReportNames& names,
-                           const ReportContext& ctx)
-{
-    const QString b = QStringLiteral("bgcolor=\"") + ctx.c(7) + Q;
-    const QString f = QStringLiteral("<font color=") + ctx.c(8) + QStringLiteral(">");
-    const QString headCell = QStringLiteral("<td colspan=3 bgcolor=\"") + ctx.c(5) + QStringLiteral("\"><strong><font color=\"")
-        + ctx.c(6) + QStringLiteral("\">");
-    const QString closeCell = QStringLiteral("</font></strong></td></tr>");
-    QStringList out;
-    out << ReportHeader(title, true, ctx);
-    bool table = true;   // a table is open
-    bool cell = false;   // an address cell is open
-    auto ensureTable = [&] {
-        if (!table) out << tableOpen(ctx);
-        table = true;
-    };
-    auto endCell = [&] {
-        if (cell) out << closeCell;
-        cell = false;
-    };
-
-    for (int i = 0; i < paneLines.size(); ++i) {
-        const QString line = chopCrLf(paneLines.at(i));
-        if (line.isEmpty() || line.startsWith(QStringLiteral("Scaning ports ..."))) continue;
-        if (line == QStringLiteral("Canceled by user") || line == QStringLiteral("Done")) {
-            endCell();
-            if (table) out << QStringLiteral("</table>");
-            table = false;
-            out << QStringLiteral("<br>") + HtmlText(line) + QStringLiteral("<br>");
-            continue;
-        }
-        if (line.startsWith(QStringLiteral("Address : "))) {
-            endCell();
-            out << (table ? QStringLiteral("</table>") : QString()) + QStringLiteral("<br>") + tableOpen(ctx);
-            table = true;
-            out << QStringLiteral(" <tr>") + headCell + HtmlText(line);
-            cell = true;
-            continue;
-        }
-        if (cell
-            && (line.contains(QStringLiteral(") is not a valid IP address"))
-                || line.startsWith(QStringLiteral("Lookup in DNS ..")) || line.startsWith(QStringLiteral("Scan only this host, ignore")))) {
-            out << QStringLiteral("<br>") + HtmlText(line);
-            continue;
-        }
-        if (line.contains(QStringLiteral("open port(s) detected")) || line.contains(QStringLiteral("no open ports found"))) {
-            endCell();
-            ensureTable();
-            out << QStringLiteral(" <tr>") + headCell + HtmlText(line) + closeCell;
-            continue;
-        }
-        if (line.startsWith(QStringLiteral("Name    : ")) || line.startsWith(QStringLiteral("Ping .... "))) {
-            if (cell) {
-                out << QStringLiteral("<br>") + HtmlText(line);
-            } else {
-                ensureTable();
-                out << QStringLiteral(" <tr>") + headCell + HtmlText(line) + closeCell;
-            }
-            continue;
-        }
-        if (line.startsWith(QStringLiteral("Port "))) {
-            endCell();
-            ensureTable();
-            QString row = QStringLiteral(" <tr><td align=right ") + b + QStringLiteral("><strong>") + f;
-            QString number = line.mid(5).trimmed();
-            const int blank = number.indexOf(QLatin1Char(' '));
-            if (blank >= 0) number.truncate(blank);
-            bool ok = false;
-            const int port = number.toInt(&ok, 10);
-            if (ok && port != 0) {
-                QString status;
-                const int dots = line.indexOf(QStringLiteral("... "));
-                if (dots >= 0) {
-                    status = line.mid(dots + 4).trimmed();
-                    const int paren = status.indexOf(QLatin1Char('('));
-                    if (paren >= 0) status.truncate(paren);
-                }
-                row += QString::number(port) + QStringLiteral("</font></strong></td><td ") + b
-                    + QStringLiteral("><strong>") + f + HtmlText(names.nameOf(port))
-                    + QStringLiteral("</font></strong></td><td ") + b + QStringLiteral("><strong>") + f
-                    + HtmlText(status);
-            } else {
-                row += QStringLiteral("  Error: Cannot identify port</font></strong></td><td><strong><font>")
-                    + QStringLiteral("</font></strong></td><td><strong><font>");
-            }
-            out << row;
-            out << QStringLiteral(" </font></strong></td></tr>");
-            continue;
-        }
-        // A text block (a banner): this line and the following lines that begin with two blanks.
-        endCell();
-        ensureTable();
-        QStringList block{HtmlText(line)};
-        while (i + 1 < paneLines.size() && paneLines.at(i + 1).startsWith(QStringLiteral("  ")))
-            block << HtmlText(chopCrLf(paneLines.at(++i)));
-        out << QStringLiteral("<tr><td></td><td colspan=2 bgcolor=\"") + ctx.c(5)
-                + QStringLiteral("\"><strong><font color=\"") + ctx.c(6) + QStringLiteral("\"><pre>");
-        out << block;
-        out << QStringLiteral("</pre></font></strong></td></tr>");
-    }
-    endCell();
-    out << ReportFooter(table);
-    return out;
-}
-
-QList<UdpReportItem> UdpReportItems(const QStringList& paneLines)
-{
-    QList<UdpReportItem> items;
-    for (const QString& raw : paneLines) {
-        const QString line = chopCrLf(raw);
-        if (line.startsWith(QStringLiteral("Done")) || line.startsWith(QStringLiteral("Canceled"))) {
-            UdpReportItem item;
-            item.closing = true;
-            item.text = line;
-            items << item;
-        }
-        if (line.startsWith(QStringLiteral("IP"))) {
-            UdpReportItem item;
-            item.address = words(line).value(1);
-            const int n = line.indexOf(QStringLiteral("Name: "));
-            if (n >= 0) item.name = words(line.mid(n).left(100)).value(1);
-            const int r = line.indexOf(QStringLiteral("Reply time: "));
-            if (r >= 0) {
-                const int p = line.indexOf(QStringLiteral("Ports detected:"), r);
-                item.replyTime = p >= 0 ? line.mid(r, p - r) : line.mid(r);
-            }
-            items << item;
-        }
-        if (line.startsWith(QStringLiteral(" Port"))) {
-            if (!items.isEmpty() && !items.last().closing) items.last().ports << line.trimmed();
-        }
-    }
-    return items;
 }
 
 QStringList UdpHtmlReport(const QList<UdpReportItem>& items, const QString& title, const ReportContext& ctx)

@@ -17,7 +17,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 inline constexpr char ReportHomePage[] = "https://netvane.orvell.example/";
 
@@ -52,25 +51,16 @@ QString HtmlText(const QString& text);
 QString ReportHeader(const QString& title, bool withTable, const ReportContext& ctx);
 QString ReportFooter(bool closeTable = true);
 
+// "<table border=0 ... width=100%>" in the report's frame colour.
+QString ReportTableOpen(const ReportContext& ctx);
+
 // Reports as the lines of an HTML file.
 QStringList ListViewHtmlReport(const ReportList& list, const QString& title, const QSet<int>& wrapColumns,
                                const ReportContext& ctx);
 QStringList MemoHtmlReport(const QStringList& lines, const QString& title, const ReportContext& ctx);
 
-// Port report options: the name written beside a port number.
-struct PortReportNames {
-    bool showDescription = false;   // "ShowPortDescription"
-    bool showHostMessages = false;  // "ShowHostMessages"
-    int showName = 0;               // "ShowPortName"
-    std::function<QString(int)> name;        // PortName
-    std::function<QString(int)> description; // PortDescription
-    QString nameOf(int port) const;
-};
-QStringList PortHtmlReport(const QStringList& paneLines, const QString& title, const PortReportNames& names,
-                           const ReportContext& ctx);
-
-// The UDP report is built from host entries and closing lines; a UDP page can
-// give them directly or through the pane lines (UdpReportItems).
+// The UDP report is built from host entries and closing lines, as the UDP
+// scanner gives them.
 struct UdpReportItem {
     bool closing = false;  // a "Done" / "Canceled" line (text)
     QString text;
@@ -79,7 +69,6 @@ struct UdpReportItem {
     QString replyTime;
     QStringList ports;     // " Port ..." lines, trimmed
 };
-QList<UdpReportItem> UdpReportItems(const QStringList& paneLines);
 QStringList UdpHtmlReport(const QList<UdpReportItem>& items, const QString& title, const ReportContext& ctx);
 
 // NB Scanner list: Host, Status, Resource, Type, Provider, Comment, Local Name, dwUsage.

@@ -199,6 +199,7 @@ const QList<Binding>& bindings()
         NV_TEXT("WhoIs", WhoIs, DirectoryZone),
         NV_TEXT("WhoIs", WhoIs, AddressServer),
         NV_BOOL("WhoIs", WhoIs, FollowReferrals),
+        NV_INT("GetTime", GetTime, MaxStep),
     };
     return table;
 }

@@ -219,6 +219,11 @@ struct GlobalOptions {
         QString AddressServer = QStringLiteral("whois.lacnic.net");
         bool FollowReferrals = true;       // bool: query a referred server once and append its answer
     } WhoIs;
+    struct {                               // section "GetTime"
+        // Seconds the clock may be stepped unattended (command line, "/SETTIME");
+        // a larger offset is shown but not set without --force.
+        int MaxStep = 1000;
+    } GetTime;
     // "SnmpCommunityList": communities in file order; "public" when the section is empty.
     QList<SnmpCommunity> SnmpCommunityList = {SnmpCommunity{QStringLiteral("public"), true}};
     // "SnmpUserFields": custom fields in file order.

@@ -12,20 +12,6 @@ const char* OutcomeName(ToolOutcome outcome)
     return "failed";
 }
 
-QVariant ResultRecord::value(const QString& name) const
-{
-    for (const auto& f : fields)
-        if (f.first == name) return f.second;
-    return QVariant();
-}
-
-QStringList ResultRecord::fieldNames() const
-{
-    QStringList names;
-    for (const auto& f : fields) names.append(f.first);
-    return names;
-}
-
 void Tool::finishLater(ToolOutcome outcome)
 {
     QTimer::singleShot(0, this, [this, outcome] { Q_EMIT finished(outcome); });

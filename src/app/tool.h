@@ -11,12 +11,11 @@
 // text, and no finished() follows. Otherwise finished() comes later, always
 // queued (never inside start() or stop()).
 
-#include <QList>
+#include "app/record.h"
+
 #include <QObject>
-#include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 enum class ToolOutcome {
     Completed, // the run went to its end
@@ -24,22 +23,6 @@ enum class ToolOutcome {
     Failed,    // it could not go on (an error line says why)
 };
 const char* OutcomeName(ToolOutcome outcome);
-
-// One result of a tool: named fields in a fixed order. A field whose value is
-// null (QVariant()) has no value (for example the round trip of a silent host).
-struct ResultRecord {
-    QString kind;                             // "port", "ping", "name", "hop", ...
-    QList<QPair<QString, QVariant>> fields;
-
-    ResultRecord& add(const QString& name, const QVariant& value)
-    {
-        fields.append({name, value});
-        return *this;
-    }
-    QVariant value(const QString& name) const;
-    QStringList fieldNames() const;
-};
-Q_DECLARE_METATYPE(ResultRecord)
 
 class Tool : public QObject {
     Q_OBJECT
@@ -57,6 +40,9 @@ public:
 Q_SIGNALS:
     void progress(double percent); // 0..100; -1 hides the progress display
     void record(const ResultRecord& record);
+    // The run's course beside the results, for reports that show the whole
+    // run (EventRecord); the command line does not print these.
+    void runEvent(const ResultRecord& event);
     void finished(ToolOutcome outcome);
 
 protected:

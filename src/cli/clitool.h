@@ -38,6 +38,12 @@ public:
     virtual bool closingLine() const { return true; }
     // The run gives one record: --format json writes it as one object, not an array.
     virtual bool oneObject() const { return false; }
+    // Why the last run failed, when the last line of its pane does not say it all
+    // (a list whose first failure is further up); empty otherwise.
+    virtual QString failureText() const { return {}; }
+    // The tool writes its own progress and errors on standard error, so a failure
+    // has been said there already.
+    virtual bool failureShown() const { return false; }
 };
 
 // A tool that answers at once without an engine run (icmp-status, settings).

@@ -19,7 +19,11 @@ public:
                 if (a.contains(QLatin1Char('='))) text = a.mid(a.indexOf(QLatin1Char('=')) + 1);
                 else if (i + 1 < args.size()) text = args.at(++i);
                 else return usage(error, QStringLiteral("--filter needs an address list"));
-                request.includeList = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+                const QStringList lines = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+                if (lines.isEmpty()) return usage(error, QStringLiteral("--filter needs an address list"));
+                if (const QString bad = ConnAddressFilter::FirstInvalidLine(lines); !bad.isEmpty())
+                    return usage(error, QStringLiteral("--filter takes addresses and ranges (ADDR or ADDR-ADDR), not \"%1\"").arg(bad));
+                request.includeList = lines;
             } else if (a == QLatin1String("--drop")) {
                 if (i + 2 >= args.size()) return usage(error, QStringLiteral("--drop needs LOCAL:PORT REMOTE:PORT"));
                 ConnectionsRequest::Tuple t;

@@ -15,9 +15,7 @@ public:
         const QString topic = localinfo::TopicForWord(args.value(0, QStringLiteral("all")));
         if (topic.isEmpty())
             return UsageError(error, QStringLiteral("unknown topic \"%1\"").arg(args.value(0)), usageText());
-        localinfo::WriteTopic(*context.pane, topic);
-        tool_ = std::make_unique<InstantTool>();
-        return tool_.get();
+        return StartTool(tool_, *context.pane, LocalInfoRequest{topic}, error);
     }
 
 private:
@@ -25,7 +23,7 @@ private:
     {
         return QStringLiteral("localinfo [") + localinfo::TopicWords().join(QLatin1Char('|')) + QLatin1Char(']');
     }
-    std::unique_ptr<InstantTool> tool_;
+    std::unique_ptr<LocalInfoTool> tool_;
 };
 
 } // namespace

@@ -11,6 +11,28 @@ namespace {
 
 using namespace localmib;
 
+// An object read: "oid" (with a leading dot), "type", "value".
+struct MibObject {
+    VarBind binding;
+    static const RecordSchema<MibObject>& Schema()
+    {
+        using R = MibObject;
+        static const RecordSchema<R> schema{"mib", {
+            {"oid", [](const R& r) -> QVariant { return QLatin1Char('.') + OidText(r.binding.oid); }},
+            {"type", [](const R& r) -> QVariant { return typeAndValue(r.binding).first; }},
+            {"value", [](const R& r) -> QVariant { return typeAndValue(r.binding).second; }},
+        }};
+        return schema;
+    }
+    static QPair<QString, QString> typeAndValue(const VarBind& b)
+    {
+        const QString text = SnmpValueText(b.value);
+        const int colon = text.indexOf(QLatin1String(": "));
+        if (colon > 0) return {text.left(colon), text.mid(colon + 2)};
+        return {QString(), text};
+    }
+};
+
 // Hands the bindings read to the frame as records, then finishes (both on
 // the next turn of the event loop, once the frame listens).
 class LocalMibTool : public Tool {
@@ -24,18 +46,8 @@ public:
     }
     void stop() override {}
     bool isRunning() const override { return false; }
-    QStringList recordFields() const override { return {QStringLiteral("oid"), QStringLiteral("type"), QStringLiteral("value")}; }
-    static ResultRecord Record(const VarBind& b)
-    {
-        const QString text = SnmpValueText(b.value);
-        const int colon = text.indexOf(QLatin1String(": "));
-        ResultRecord r;
-        r.kind = QStringLiteral("mib");
-        r.add(QStringLiteral("oid"), QLatin1Char('.') + OidText(b.oid));
-        r.add(QStringLiteral("type"), colon > 0 ? text.left(colon) : QString());
-        r.add(QStringLiteral("value"), colon > 0 ? text.mid(colon + 2) : text);
-        return r;
-    }
+    QStringList recordFields() const override { return RecordNames<MibObject>(); }
+    static ResultRecord Record(const VarBind& b) { return MakeRecord(MibObject{b}); }
 
 private:
     std::vector<VarBind> found_;

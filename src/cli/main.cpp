@@ -8,6 +8,7 @@
 #include "app/recordformat.h"
 #include "app/settings.h"
 #include "cli/clitool.h"
+#include "cli/optioncheck.h"
 #include "cli/stdoutpane.h"
 #include "net/icmp.h"
 #include "net/names.h"
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 QList<CliToolInfo>& cliTools()
@@ -33,12 +35,19 @@ QList<CliToolInfo>& cliTools()
 
 namespace {
 
-int sigintPipe[2] = {-1, -1};
+int signalPipe[2] = {-1, -1};
 
-void onSigint(int)
+volatile std::sig_atomic_t stopSignals = 0;
+volatile std::sig_atomic_t loopListens = 0;
+
+// Ctrl+C and SIGTERM reach the event loop through the pipe, as their number. A
+// second one before the loop listens ends the program at once.
+void onStopSignal(int signal)
 {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(sigintPipe[1], &c, 1);
+    stopSignals = stopSignals + 1;
+    if (stopSignals > 1 && !loopListens) ::_exit(128 + signal);
+    const char c = char(signal);
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
 }
 
 void printHelp(std::FILE* out)
@@ -58,8 +67,10 @@ void printHelp(std::FILE* out)
         const QString head = t.name + QLatin1Char(' ') + t.usage;
         std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
     }
-    std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130).\n"
-                      "Exit status: 0 completed, 1 usage, start or run error, 130 stopped.\n");
+    std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130), and so\n"
+                      "does SIGTERM (exit 143).\n"
+                      "Exit status: 0 completed, 1 usage, start or run error, 130 stopped by Ctrl+C,\n"
+                      "143 stopped by SIGTERM.\n");
 }
 
 int usageError(const QString& message)
@@ -113,11 +124,12 @@ private:
     int count_ = 0;
 };
 
-int exitCodeOf(ToolOutcome outcome)
+// A stopped run exits with 128 + the signal that stopped it (130 Ctrl+C, 143 SIGTERM).
+int exitCodeOf(ToolOutcome outcome, int stopSignal)
 {
     switch (outcome) {
     case ToolOutcome::Completed: return 0;
-    case ToolOutcome::Stopped: return 130;
+    case ToolOutcome::Stopped: return 128 + stopSignal;
     case ToolOutcome::Failed: return 1;
     }
     return 1;
@@ -144,6 +156,13 @@ void loadDataFiles()
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C and SIGTERM are caught from the first moment: one that comes while
+    // the program starts waits in the pipe and stops the tool once it runs, so
+    // the run still ends with its last lines.
+    if (::pipe2(signalPipe, O_CLOEXEC) == 0) {
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orvell"));
     QCoreApplication::setApplicationName(QStringLiteral("Netvane"));
@@ -201,6 +220,12 @@ int main(int argc, char** argv)
             const int eq = spec.indexOf(QLatin1Char('='), slash + 1);
             if (slash <= 0 || eq <= slash + 1)
                 return usageError(QStringLiteral("--set takes Section/Key=Value, not \"%1\"").arg(spec));
+            // The checks of `settings set`, with its message.
+            QString name, checked, why;
+            bool known = false;
+            if (!CheckOptionAssignment(spec.left(slash), spec.mid(slash + 1, eq - slash - 1), spec.mid(eq + 1), &name,
+                                       &checked, &known, &why))
+                return usageError(why);
             context.overrides.append({spec.left(eq), spec.mid(eq + 1)});
             continue;
         }
@@ -273,6 +298,7 @@ int main(int argc, char** argv)
     QTimer repeat;
     repeat.setSingleShot(true);
     int exitCode = 0;
+    int stopSignal = SIGINT;
     bool printerBegun = false;
     std::function<bool(QString*)> startRun = [&](QString* error) {
         tool = cli->start(toolArgs, context, error);
@@ -286,11 +312,15 @@ int main(int argc, char** argv)
             if (!text) printer.write(r);
         });
         QObject::connect(tool, &Tool::finished, &app, [&](ToolOutcome outcome) {
+            const QString lastLine = text ? QString() : lastWords(memoryPane);
             closeRun();
-            exitCode = exitCodeOf(outcome);
-            if (outcome == ToolOutcome::Failed && !text) {
-                const QString why = lastWords(memoryPane);
-                if (!why.isEmpty()) std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
+            exitCode = exitCodeOf(outcome, stopSignal);
+            if (outcome == ToolOutcome::Failed && !cli->failureShown()) {
+                // Why, on standard error: the tool's own summary, else what its pane said last.
+                QString why = cli->failureText();
+                if (why.isEmpty()) why = text ? stdoutPane.lastWords() : lastLine;
+                if (why.isEmpty()) why = QStringLiteral("%1 failed").arg(toolName);
+                std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
             }
             if (!text) memoryPane.clear();
             const int delay = outcome == ToolOutcome::Completed ? cli->repeatDelay() : -1;
@@ -312,21 +342,23 @@ int main(int argc, char** argv)
     });
 
     int interrupts = 0;
-    if (::pipe(sigintPipe) == 0) {
-        std::signal(SIGINT, onSigint);
-        auto* notifier = new QSocketNotifier(sigintPipe[0], QSocketNotifier::Read, &app);
+    if (signalPipe[0] >= 0) {
+        loopListens = 1;
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
-            char c;
-            [[maybe_unused]] auto n = ::read(sigintPipe[0], &c, 1);
-            // The first Ctrl+C stops the tool as its Stop button would; a second one
-            // ends the program at once.
+            char c = SIGINT;
+            [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+            // The first Ctrl+C or SIGTERM stops the tool as its Stop button would
+            // (its last lines and records are written, its log closed); a second
+            // one ends the program at once.
             if (++interrupts > 1) {
                 if (text) stdoutPane.finish();
-                std::_Exit(130);
+                std::_Exit(128 + c);
             }
+            stopSignal = c;
             if (repeat.isActive()) {   // between two passes: nothing runs
                 repeat.stop();
-                endProgram(130);
+                endProgram(128 + stopSignal);
                 return;
             }
             if (tool) tool->stop();

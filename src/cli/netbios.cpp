@@ -30,6 +30,8 @@ public:
         return StartTool(tool_, *context.pane, request, error);
     }
 
+    QString failureText() const override { return tool_ ? tool_->failureText() : QString(); }
+
 private:
     static QString usage() { return QStringLiteral("netbios TARGET | --list FILE [--adapter N|a-b]"); }
     std::unique_ptr<TNetBIOSTool> tool_;

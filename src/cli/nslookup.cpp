@@ -51,7 +51,7 @@ public:
             QString v;
             if (a == QLatin1String("--server")) {
                 if (!value(&v)) return usage(error, QStringLiteral("--server needs an address"));
-                int port = 53;
+                int port = request.settings.port; // Lookup/Port unless the text names one
                 QString host;
                 if (!splitServer(v, &host, &port)) return usage(error, QStringLiteral("bad server %1").arg(v));
                 request.settings.mode = 1;
@@ -109,6 +109,8 @@ public:
             return usage(error, QStringLiteral("advanced mode (Lookup/Mode=1) needs a server (--server)"));
         return StartTool(tool_, *context.pane, request, error);
     }
+
+    QString failureText() const override { return tool_ ? tool_->failureText() : QString(); }
 
 private:
     static Tool* usage(QString* error, const QString& text)

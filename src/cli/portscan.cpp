@@ -24,7 +24,7 @@ public:
         ScanArgs parsed;
         if (!ParseScanArgs(rest, {}, &parsed, error)) return nullptr;
         if (at < 0) ports = ConfiguredPortText();
-        const PortScanRequest request{parsed.source, ports, PortScanSettings::fromOptions()};
+        const PortScanRequest request{parsed.source, TPortSet(ports), PortScanSettings::fromOptions()};
         return StartTool(tool_, *context.pane, request, error);
     }
 

@@ -1,5 +1,7 @@
 #include "cli/scanargs.h"
 
+#include "app/boundedread.h"
+
 #include <QFile>
 
 bool ParseScanArgs(const QStringList& args, const QStringList& flags, ScanArgs* out, QString* error)
@@ -28,12 +30,13 @@ bool ParseScanArgs(const QStringList& args, const QStringList& flags, ScanArgs* 
             *error = QStringLiteral("give either START [END] or --list FILE, not both");
             return false;
         }
-        QFile file(listFile);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            *error = QStringLiteral("cannot read %1: %2").arg(listFile, file.errorString());
+        QByteArray bytes;
+        QString why;
+        if (!ReadBoundedFile(listFile, &bytes, &why)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(listFile, why);
             return false;
         }
-        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
         for (QString& line : lines)
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         // An empty file is passed on as one blank line: the tool reports the empty list.

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/toolfields.h"
 #include "cli/clitool.h"
+#include "cli/optioncheck.h"
 
 #include <QFile>
 
@@ -70,22 +71,19 @@ private:
             *error = QStringLiteral("settings set takes Section/Key=Value, not \"%1\"").arg(assignment);
             return false;
         }
-        QString name;
-        if (!CanonicalOptionKey(assignment.left(slash), assignment.mid(slash + 1, eq - slash - 1), &name)) {
+        QString name, value;
+        bool known = false;
+        if (!CheckOptionAssignment(assignment.left(slash), assignment.mid(slash + 1, eq - slash - 1),
+                                   assignment.mid(eq + 1), &name, &value, &known, error))
+            return false;
+        if (!known) {
             *error = QStringLiteral("%1 is not an option of the settings file (see: settings list)").arg(assignment.left(eq));
             return false;
         }
         const QString section = name.left(name.indexOf(QLatin1Char('/')));
         const QString key = name.mid(section.size() + 1);
         GlobalOptions check = Options();
-        if (!SetGlobalOptionText(check, section, key, assignment.mid(eq + 1), error)) return false;
-        QString value;
-        GlobalOptionText(check, section, key, &value);
-        const QString limit = CheckOptionLimit(section, key, value);
-        if (!limit.isEmpty()) {
-            *error = limit;
-            return false;
-        }
+        SetGlobalOptionText(check, section, key, value, nullptr);
         if (IniFile::overrideFor(section, key)) {
             *error = QStringLiteral("%1 is overridden by --set and cannot be written").arg(name);
             return false;
@@ -128,6 +126,39 @@ private:
 };
 
 } // namespace
+
+bool CheckOptionAssignment(const QString& section, const QString& key, const QString& text, QString* name,
+                           QString* value, bool* known, QString* error)
+{
+    *known = CanonicalOptionKey(section, key, name);
+    QString s, k;
+    if (*known) {
+        s = name->left(name->indexOf(QLatin1Char('/')));
+        k = name->mid(s.size() + 1);
+        GlobalOptions check = Options();
+        if (!SetGlobalOptionText(check, s, k, text, error)) return false;
+        GlobalOptionText(check, s, k, value);
+    } else if (const OptionLimit* l = FindOptionLimit(section, key)) {
+        // A limited number outside the catalogue (the trap commands' limits).
+        *known = true;
+        s = QLatin1String(l->section);
+        k = QLatin1String(l->key);
+        *name = s + QLatin1Char('/') + k;
+        *value = text.trimmed();
+        bool ok = false;
+        value->toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("%1/%2 takes a whole number, not \"%3\"").arg(s, k, text);
+            return false;
+        }
+    } else {
+        return true;
+    }
+    const QString limit = CheckOptionLimit(s, k, *value);
+    if (limit.isEmpty()) return true;
+    *error = limit;
+    return false;
+}
 
 NETVANE_CLI_TOOL(SettingsTool, "settings", "path | get Section/Key | set Section/Key=Value | list [Section]",
                  "show the settings file in use, one or all effective values, or set one")

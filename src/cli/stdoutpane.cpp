@@ -59,6 +59,7 @@ void StdoutPane::finish()
 
 void StdoutPane::emitLine(const QString& text)
 {
+    if (!text.trimmed().isEmpty()) lastWords_ = text.trimmed();
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
     std::fputc('\n', out_);

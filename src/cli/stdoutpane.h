@@ -23,6 +23,8 @@ public:
     void clear() override;
     // Prints the held last line.
     void finish();
+    // The last printed line that is not blank.
+    QString lastWords() const { return lastWords_; }
 
 private:
     void emitLine(const QString& text);
@@ -30,4 +32,5 @@ private:
     int count_ = 0;
     bool holding_ = false;
     QString last_;
+    QString lastWords_;
 };

@@ -31,6 +31,7 @@ const char* const Usage = "telnet [--idle SEC] [--cols N] [--rows N] HOST [PORT]
 
 class TelnetCliTool : public CliTool {
 public:
+    bool failureShown() const override { return true; }
     ~TelnetCliTool() override { restoreTerminal(); }
 
     Tool* start(const QStringList& args, CliContext& context, QString* error) override

@@ -58,12 +58,12 @@ public:
         finish(ToolOutcome::Stopped);
     }
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return AnswerRecord::fields(withReferral_); }
+    QStringList recordFields() const override { return schema_.names(); }
 
 protected:
-    AnswerClientTool(OutputPane& pane, const QString& kind, bool withReferral, QObject* parent)
+    AnswerClientTool(OutputPane& pane, const RecordSchema<AnswerRecord>& schema, QObject* parent)
         : TypedTool<Request>(parent), pane_(pane), sock_(new TFingerSock(this)), stopFlag_(new StopFlag(this)),
-          idle_(new QTimer(this)), kind_(kind), withReferral_(withReferral)
+          idle_(new QTimer(this)), schema_(schema)
     {
         idle_->setSingleShot(true);
         QObject::connect(idle_, &QTimer::timeout, this, [this] { onIdle(); });
@@ -139,7 +139,7 @@ protected:
         r.cut = cut || answer_->cut();
         r.error = error;
         r.text = answer_->text();
-        Q_EMIT this->record(r.toRecord(kind_, withReferral_));
+        Q_EMIT this->record(schema_.record(r));
     }
 
     void finish(ToolOutcome outcome)
@@ -203,7 +203,6 @@ private:
         finish(ToolOutcome::Failed);
     }
 
-    QString kind_;
-    bool withReferral_;
+    const RecordSchema<AnswerRecord>& schema_;
     bool closing_ = false;
 };

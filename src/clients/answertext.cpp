@@ -2,6 +2,8 @@
 
 #include "app/outputpane.h"
 
+#include <algorithm>
+
 qsizetype CompleteUtf8Length(const QByteArray& bytes)
 {
     const qsizetype n = bytes.size();
@@ -19,6 +21,28 @@ qsizetype CompleteUtf8Length(const QByteArray& bytes)
         return i + need > n ? i : n;
     }
     return n;
+}
+
+QString VisibleControls(const QString& text)
+{
+    const auto control = [](char16_t c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7f && c <= 0x9f);
+    };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return control(c.unicode()); })) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!control(c))
+            out += ch;
+        else if (c < 0x20)
+            out += QChar(char16_t(0x2400 + c));
+        else if (c == 0x7f)
+            out += QChar(char16_t(0x2421));
+        else
+            out += QStringLiteral("M-^") + QChar(char16_t(c - 0x80 + 0x40));
+    }
+    return out;
 }
 
 bool HasLineBreak(const QString& text)
@@ -66,7 +90,7 @@ void AnswerText::write(QString text)
         AppendLine(pane_, QString());
         started_ = true;
     }
-    AppendReceivedText(pane_, text);
+    AppendReceivedText(pane_, VisibleControls(text));
 }
 
 void AnswerText::finish()
@@ -87,29 +111,31 @@ QString AnswerText::text() const
     return t;
 }
 
-QStringList AnswerRecord::fields(bool withReferral)
+const RecordSchema<AnswerRecord>& AnswerRecord::Schema(bool withReferral)
 {
-    QStringList f = {QStringLiteral("server"), QStringLiteral("address"), QStringLiteral("port"),
-                     QStringLiteral("query")};
-    if (withReferral) f << QStringLiteral("referral");
-    f << QStringLiteral("bytes") << QStringLiteral("cut") << QStringLiteral("error") << QStringLiteral("text");
-    return f;
-}
-
-ResultRecord AnswerRecord::toRecord(const QString& kind, bool withReferral) const
-{
-    ResultRecord r;
-    r.kind = kind;
-    r.add(QStringLiteral("server"), server)
-        .add(QStringLiteral("address"), address)
-        .add(QStringLiteral("port"), port)
-        .add(QStringLiteral("query"), query);
-    if (withReferral) r.add(QStringLiteral("referral"), referral);
-    r.add(QStringLiteral("bytes"), bytes)
-        .add(QStringLiteral("cut"), cut)
-        .add(QStringLiteral("error"), error)
-        .add(QStringLiteral("text"), text);
-    return r;
+    using R = AnswerRecord;
+    const RecordField<R> head[] = {
+        {"server", [](const R& r) -> QVariant { return r.server; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"port", [](const R& r) -> QVariant { return r.port; }},
+        {"query", [](const R& r) -> QVariant { return r.query; }},
+    };
+    const RecordField<R> referral{"referral", [](const R& r) -> QVariant { return r.referral; }};
+    const RecordField<R> tail[] = {
+        {"bytes", [](const R& r) -> QVariant { return r.bytes; }},
+        {"cut", [](const R& r) -> QVariant { return r.cut; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+        {"text", [](const R& r) -> QVariant { return r.text; }},
+    };
+    auto make = [&](const char* kind, bool withRef) {
+        RecordSchema<R> s{kind, {std::begin(head), std::end(head)}};
+        if (withRef) s.fields.push_back(referral);
+        s.fields.insert(s.fields.end(), std::begin(tail), std::end(tail));
+        return s;
+    };
+    static const RecordSchema<R> finger = make("finger", false);
+    static const RecordSchema<R> whois = make("whois", true);
+    return withReferral ? whois : finger;
 }
 
 QString AnswerCapLine(qint64 maxBytes)

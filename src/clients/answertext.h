@@ -55,6 +55,12 @@ private:
     QString text_;
 };
 
+// A server's text made safe to show: C0 controls other than TAB, LF and CR
+// become their U+2400 symbols (ESC is "␛"), DEL "␡", C1 controls
+// "M-^" + the letter, as cat -v writes them. Nothing a terminal or the pane
+// would act on is left; the records keep the exact text.
+QString VisibleControls(const QString& text);
+
 // Length of the complete UTF-8 prefix of `bytes`: everything but an
 // incomplete multi-byte sequence at the very end (invalid bytes count as complete).
 qsizetype CompleteUtf8Length(const QByteArray& bytes);
@@ -73,8 +79,8 @@ struct AnswerRecord {
     bool cut = false; // the answer was cut: byte cap or idle time-out
     QString error;    // why the answer ended early (socket error, Stop), else empty
     QString text;     // the answer, line ends as LF
-    ResultRecord toRecord(const QString& kind, bool withReferral) const;
-    static QStringList fields(bool withReferral);
+    // Finger's table, or WhoIs's (with "referral" after "query").
+    static const RecordSchema<AnswerRecord>& Schema(bool withReferral);
 };
 
 // The lines written when an answer is cut.

@@ -1,6 +1,7 @@
 #include "clients/dnsquery.h"
 
 #include "codec/dns.h"
+#include "platform/resolver.h"
 #include "platform/sockerr.h"
 
 #include <QRandomGenerator>
@@ -178,6 +179,7 @@ bool resolveServer(const DnsQueryParams& p, AddrList* out)
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV; // an address text needs no resolver
     const QByteArray port = QByteArray::number(p.port);
     const QByteArray hostBytes = host.toUtf8();
+    if (platform::IsLooseIPv4Literal(hostBytes)) return false;
     int rc = host.isEmpty() ? EAI_NONAME : ::getaddrinfo(hostBytes.constData(), port.constData(), &hints, &out->list);
     if (rc == EAI_NONAME && !host.isEmpty()) {
         hints.ai_flags = AI_NUMERICSERV;

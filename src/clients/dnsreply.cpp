@@ -13,6 +13,23 @@ QString text(const std::string& s)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
+// A character-string as dig shows it: a byte outside printable ASCII as \DDD,
+// a backslash (and in quotes a double quote) after a backslash.
+QString escaped(const std::string& s, bool inQuotes)
+{
+    QString out;
+    for (const char c : s) {
+        const auto u = std::uint8_t(c);
+        if (u < 0x20 || u >= 0x7f)
+            out += QStringLiteral("\\%1").arg(u, 3, 10, QLatin1Char('0'));
+        else if (c == '\\' || (inQuotes && c == '"'))
+            out += QStringLiteral("\\") + QLatin1Char(c);
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
+}
+
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -117,8 +134,8 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
         auto s = dns::readStrings(data);
         if (!s) return text(s.error);
         if (s.value->size() < 2) return QStringLiteral("an HINFO record holds fewer than two strings");
-        out << QStringLiteral("  CPU         : ") + text((*s.value)[0]);
-        out << QStringLiteral("  OS          : ") + text((*s.value)[1]);
+        out << QStringLiteral("  CPU         : ") + escaped((*s.value)[0], false);
+        out << QStringLiteral("  OS          : ") + escaped((*s.value)[1], false);
         return {};
     }
     case dns::type::MINFO: {
@@ -143,7 +160,7 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
     case dns::type::SPF: {
         auto s = dns::readStrings(data);
         if (!s) return text(s.error);
-        const QString first = s.value->empty() ? QString() : text(s.value->front());
+        const QString first = s.value->empty() ? QString() : escaped(s.value->front(), false);
         out << (r.rtype == dns::type::TXT ? QStringLiteral("  Text        : ") : QStringLiteral("  SPF         : ")) + first;
         return {};
     }
@@ -155,12 +172,7 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
 
 QString quoted(const std::string& s)
 {
-    QString q = QStringLiteral("\"");
-    for (const char c : s) {
-        if (c == '"' || c == '\\') q += QLatin1Char('\\');
-        q += QLatin1Char(c);
-    }
-    return q + QLatin1Char('"');
+    return QLatin1Char('"') + escaped(s, true) + QLatin1Char('"');
 }
 
 QString dotted(const std::string& name)
@@ -232,6 +244,10 @@ QStringList DnsReplyLines(const QByteArray& reply, DnsReplyMode mode)
         out << QStringLiteral("  Authority Count     : ") + QString::number(h.nscount);
         out << QStringLiteral("  Additional Resource Count: ") + QString::number(h.arcount);
     }
+    if (!m.hasQuestion && m.error.empty() && h.qdcount == 0 && h.rcode != 0) {
+        errorLine(QStringLiteral("the server answered \"%1\" without a question section").arg(rcodeName(h.rcode)));
+        return out;
+    }
     if (!m.hasQuestion) {
         errorLine(m.error.empty() ? QStringLiteral("the reply holds no question") : text(m.error));
         return out;
@@ -262,6 +278,14 @@ QStringList DnsReplyLines(const QByteArray& reply, DnsReplyMode mode)
 void FormatDnsReply(OutputPane& pane, const QByteArray& reply, DnsReplyMode mode)
 {
     for (const QString& line : DnsReplyLines(reply, mode)) AppendLine(pane, line);
+}
+
+QString DnsReplyFault(const QByteArray& reply)
+{
+    const dns::Message m = dns::decode(bytesOf(reply));
+    if (!m.error.empty()) return text(m.error);
+    if (!m.hasQuestion && !(m.header.qdcount == 0 && m.header.rcode != 0)) return QStringLiteral("the reply holds no question");
+    return {};
 }
 
 QStringList DnsAnswerValues(const QByteArray& reply)

@@ -38,6 +38,10 @@ QStringList DnsReplyLines(const QByteArray& reply, DnsReplyMode mode);
 // Appends DnsReplyLines to the pane.
 void FormatDnsReply(OutputPane& pane, const QByteArray& reply, DnsReplyMode mode);
 
+// Why a reply is no answer (shorter than its header or its counts claim, no
+// question, not readable); empty for a readable reply of any return code,
+// a header alone with a refusal's code included.
+QString DnsReplyFault(const QByteArray& reply);
 // The data of each answer record as dig +short prints it (A, AAAA, names,
 // "pref exchange", quoted character-strings, SOA fields); for the records of a
 // run and for comparisons.

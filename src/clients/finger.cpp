@@ -14,7 +14,7 @@ FingerTarget SplitFingerQuery(const QString& text)
 }
 
 FingerTool::FingerTool(OutputPane& pane, QObject* parent)
-    : AnswerClientTool(pane, QStringLiteral("finger"), false, parent)
+    : AnswerClientTool(pane, AnswerRecord::Schema(false), parent)
 {
 }
 

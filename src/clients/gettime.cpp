@@ -31,7 +31,11 @@ TimeTarget SplitTimeHost(const QString& text)
     const int colon = text.indexOf(QLatin1Char(':'));
     if (colon > 0) {
         t.host = text.left(colon);
-        t.port = text.mid(colon + 1, 5);
+        t.port = text.mid(colon + 1);
+        bool ok = false;
+        const int n = t.port.toInt(&ok);
+        if (!t.port.isEmpty() && (!ok || n < 1 || n > 65535 || t.port.size() > 5 || !t.port.at(0).isDigit()))
+            t.error = QStringLiteral("Invalid port \"%1\" (1 to 65535)").arg(t.port);
     } else {
         t.host = text;
     }
@@ -76,12 +80,22 @@ GetTimeTool::~GetTimeTool()
     ntp_->OnIgnored = nullptr;
 }
 
-QStringList GetTimeTool::recordFields() const
+const RecordSchema<TimeReading>& TimeReading::Schema()
 {
-    return {QStringLiteral("host"),   QStringLiteral("address"), QStringLiteral("port"),
-            QStringLiteral("protocol"), QStringLiteral("stratum"), QStringLiteral("remote"),
-            QStringLiteral("local"),  QStringLiteral("offset"),  QStringLiteral("delay"),
-            QStringLiteral("error")};
+    using R = TimeReading;
+    static const RecordSchema<R> schema{"time", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"port", [](const R& r) -> QVariant { return r.port; }},
+        {"protocol", [](const R& r) -> QVariant { return r.tcp ? QStringLiteral("time") : QStringLiteral("sntp"); }},
+        {"stratum", [](const R& r) -> QVariant { return r.stratum >= 0 ? QVariant(r.stratum) : QVariant(); }},
+        {"remote", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(isoOf(r.remoteNs)) : QVariant(); }},
+        {"local", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(isoOf(r.localNs)) : QVariant(); }},
+        {"offset", [](const R& r) -> QVariant { return r.error.isEmpty() ? QVariant(double(r.offsetNs) / 1e9) : QVariant(); }},
+        {"delay", [](const R& r) -> QVariant { return r.error.isEmpty() && r.delayNs >= 0 ? QVariant(double(r.delayNs) / 1e9) : QVariant(); }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool GetTimeTool::start(const GetTimeRequest& request)
@@ -95,6 +109,11 @@ bool GetTimeTool::start(const GetTimeRequest& request)
     }
     request_ = request;
     target_ = SplitTimeHost(typed_);
+    if (!target_.error.isEmpty()) {
+        const QString why = QStringLiteral("Error: ") + target_.error;
+        AppendLine(pane_, why);
+        return refuse(why);
+    }
     address_.clear();
     attempt_ = 0;
     queried_ = false;
@@ -181,18 +200,22 @@ void GetTimeTool::onClose()
         const qint64 t3 = platform::systemClock().nowNs();
         const qint64 t0 = connectedNs_ ? connectedNs_ : t3;
         const qint64 remoteNs = remote.toSecsSinceEpoch() * kSecondNs + kSecondNs / 2;
-        reading(dateTimeText(remote), t3, remoteNs - (t0 + (t3 - t0) / 2), t3 - t0, -1);
+        reading(dateTimeText(remote), remote.toSecsSinceEpoch() * kSecondNs, t3, remoteNs - (t0 + (t3 - t0) / 2),
+                t3 - t0, -1);
     } else {
         if (!ntp_->Time().isValid()) {
             onError(ntp_->ReplyError());
             return;
         }
-        const qint64 t3 = ntp_->ArrivedNs();
-        reading(dateTimeText(utcOf(t3 + ntp_->OffsetNs())), t3, ntp_->OffsetNs(), ntp_->DelayNs(), ntp_->Stratum());
+        // The server's time is its own Transmit Timestamp; the offset is measured.
+        const QDateTime sent = ntp_->Time();
+        reading(dateTimeText(sent), sent.toMSecsSinceEpoch() * 1000000, ntp_->ArrivedNs(), ntp_->OffsetNs(),
+                ntp_->DelayNs(), ntp_->Stratum());
     }
 }
 
-void GetTimeTool::reading(const QString& remoteText, qint64 localNs, qint64 offsetNs, qint64 delayNs, int stratum)
+void GetTimeTool::reading(const QString& remoteText, qint64 remoteNs, qint64 localNs, qint64 offsetNs,
+                          qint64 delayNs, int stratum)
 {
     const qint64 measuredNs = offsetNs;
     QString sign = offsetNs > 0 ? QStringLiteral("+") : QStringLiteral("-");
@@ -216,8 +239,22 @@ void GetTimeTool::reading(const QString& remoteText, qint64 localNs, qint64 offs
                           + (offsetNs == 0 ? QStringLiteral("SYNCHRONIZED") : dateTimeText(localOf(nowNs + offsetNs))));
     AppendLine(pane_, dashes);
     closeClients();
-    emitRecord(QString(), localNs + measuredNs, localNs, delayNs, stratum);
-    end(!request_.setClock || applyClock() ? ToolOutcome::Completed : ToolOutcome::Failed);
+    emitRecord(QString(), remoteNs, localNs, measuredNs, delayNs, stratum);
+    if (!request_.setClock) return end(ToolOutcome::Completed);
+    end(applyClockWithin(request_.force ? -1 : request_.maxStepSeconds) ? ToolOutcome::Completed : ToolOutcome::Failed);
+}
+
+bool GetTimeTool::applyClockWithin(qint64 maxStepSeconds)
+{
+    const qint64 limit = qMax<qint64>(1, maxStepSeconds);
+    if (maxStepSeconds >= 0 && qAbs(offsetNs_) > limit * kSecondNs) {
+        AppendLine(pane_, QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit of %2 s "
+                                         "(GetTime/MaxStep; --force sets it)")
+                              .arg(qAbs(offsetNs_) / kSecondNs)
+                              .arg(limit));
+        return false;
+    }
+    return applyClock();
 }
 
 bool GetTimeTool::applyClock()
@@ -292,22 +329,11 @@ void GetTimeTool::closeClients()
     closing_ = false;
 }
 
-void GetTimeTool::emitRecord(const QString& error, qint64 remoteNs, qint64 localNs, qint64 delayNs, int stratum)
+void GetTimeTool::emitRecord(const QString& error, qint64 remoteNs, qint64 localNs, qint64 offsetNs, qint64 delayNs,
+                             int stratum)
 {
-    ResultRecord r;
-    r.kind = QStringLiteral("time");
-    const bool ok = error.isEmpty();
-    r.add(QStringLiteral("host"), target_.host)
-        .add(QStringLiteral("address"), address_)
-        .add(QStringLiteral("port"), target_.tcp ? 37 : target_.port.toInt())
-        .add(QStringLiteral("protocol"), target_.tcp ? QStringLiteral("time") : QStringLiteral("sntp"))
-        .add(QStringLiteral("stratum"), stratum >= 0 ? QVariant(stratum) : QVariant())
-        .add(QStringLiteral("remote"), ok ? QVariant(isoOf(remoteNs)) : QVariant())
-        .add(QStringLiteral("local"), ok ? QVariant(isoOf(localNs)) : QVariant())
-        .add(QStringLiteral("offset"), ok ? QVariant(double(remoteNs - localNs) / 1e9) : QVariant())
-        .add(QStringLiteral("delay"), ok && delayNs >= 0 ? QVariant(double(delayNs) / 1e9) : QVariant())
-        .add(QStringLiteral("error"), error);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(TimeReading{target_.host, address_, target_.tcp ? 37 : target_.port.toInt(), target_.tcp,
+                                         stratum, error, remoteNs, localNs, offsetNs, delayNs}));
 }
 
 void GetTimeTool::end(ToolOutcome outcome)

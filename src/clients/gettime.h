@@ -20,23 +20,42 @@
 struct GetTimeRequest {
     QString text;          // "host[:port]" as typed
     bool setClock = false; // set the local clock from a reading (command line, unattended mode)
+    qint64 maxStepSeconds = 1000; // setClock: a larger offset is shown, not set ("GetTime"/MaxStep)
+    bool force = false;    // setClock: set it whatever the offset
     int tickMs = 2000;     // how often a pending attempt is checked; 0: the owner calls checkAttempt()
     int attemptMs = 1200;  // attempt n ends when more than n times this has passed
 };
 
 // Host and port of a "host[:port]" text: a ":" after the first character
-// splits it, and the port is at most five characters. Port "37" is the time
-// protocol over TCP; any other port, or none ("123"), is SNTP.
+// splits it. Port "37" is the time protocol over TCP; any other port, or none
+// ("123"), is SNTP. A port that is not 1..65535 ("0", "123001") is an error,
+// never cut or sent to.
 struct TimeTarget {
     QString host;
     QString port; // as given; "123" when none was
     bool tcp = false;
+    QString error; // a port that is not a number from 1 to 65535
 };
 TimeTarget SplitTimeHost(const QString& text);
 
 // A span as the pane shows it: "hh:mm:ss", preceded by "N day " or "N days "
 // from one day on. Rounded to whole seconds; the sign is the caller's.
 QString DayTimeText(qint64 msecs);
+
+// Record of a request that reached a server: a reading, or why it ended.
+struct TimeReading {
+    QString host;
+    QString address;
+    int port = 0;
+    bool tcp = false;          // time protocol over TCP, else SNTP
+    int stratum = -1;          // SNTP; -1: none
+    QString error;             // empty for a reading
+    qint64 remoteNs = 0;       // the server's time
+    qint64 localNs = 0;        // the local clock at the same moment
+    qint64 offsetNs = 0;       // what the local clock must gain
+    qint64 delayNs = -1;       // round trip; -1: not measured
+    static const RecordSchema<TimeReading>& Schema();
+};
 
 // Set Time's answer.
 struct SetClockResult {
@@ -58,7 +77,7 @@ public:
     bool start(const GetTimeRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<TimeReading>(); }
 
     // The last reading: whether there is one, and the clock offset (remote
     // minus local; 0 when it was under one second, and after a successful Set Time).
@@ -72,6 +91,9 @@ public:
     // Set Time with its lines in the pane: "Local clock set to ..." and the
     // daemon warning, or "Error: Cannot set the clock: " + the system's text.
     bool applyClock();
+    // applyClock unless the offset is over maxStepSeconds (-1: no limit); then
+    // "Error: The clock was not set: ..." and false.
+    bool applyClockWithin(qint64 maxStepSeconds);
 
     // One check of the pending attempt (the timer's tick): the first attempt is
     // sent again, the second ends the run with "Timeout".
@@ -86,10 +108,11 @@ private:
     void onClose();
     void onError(const QString& msg);
     void onIgnored(const QString& reason);
-    void reading(const QString& remoteText, qint64 localNs, qint64 offsetNs, qint64 delayNs, int stratum);
+    void reading(const QString& remoteText, qint64 remoteNs, qint64 localNs, qint64 offsetNs, qint64 delayNs,
+                 int stratum);
     void closeClients();
-    void emitRecord(const QString& error, qint64 remoteNs = 0, qint64 localNs = 0, qint64 delayNs = -1,
-                    int stratum = -1);
+    void emitRecord(const QString& error, qint64 remoteNs = 0, qint64 localNs = 0, qint64 offsetNs = 0,
+                    qint64 delayNs = -1, int stratum = -1);
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;

@@ -7,6 +7,7 @@
 #include "net/lookupcalls.h"
 #include "platform/cnamechain.h"
 #include "platform/resolver.h"
+#include "platform/sockerr.h"
 #include "scanners/ScanLists.h"
 
 #include <QCoreApplication>
@@ -127,11 +128,21 @@ void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&
     });
 }
 
-QStringList NsLookupTool::recordFields() const
+const RecordSchema<NsLookupResult>& NsLookupResult::Schema()
 {
-    return {QStringLiteral("target"), QStringLiteral("mode"), QStringLiteral("server"), QStringLiteral("query"),
-            QStringLiteral("type"), QStringLiteral("protocol"), QStringLiteral("rcode"), QStringLiteral("answers"),
-            QStringLiteral("error")};
+    using R = NsLookupResult;
+    static const RecordSchema<R> schema{"lookup", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"mode", [](const R& r) -> QVariant { return r.advanced ? QStringLiteral("advanced") : QStringLiteral("standard"); }},
+        {"server", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.server) : QVariant(); }},
+        {"query", [](const R& r) -> QVariant { return r.advanced && r.query.isEmpty() ? QVariant() : QVariant(r.query); }},
+        {"type", [](const R& r) -> QVariant { return r.advanced ? QVariant(r.type) : QVariant(); }},
+        {"protocol", [](const R& r) -> QVariant { return r.advanced && !r.protocol.isEmpty() ? QVariant(r.protocol) : QVariant(); }},
+        {"rcode", [](const R& r) -> QVariant { return r.rcode >= 0 ? QVariant(r.rcode) : QVariant(); }},
+        {"answers", [](const R& r) -> QVariant { return r.answers; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool NsLookupTool::start(const NsLookupRequest& request)
@@ -163,6 +174,9 @@ bool NsLookupTool::start(const NsLookupRequest& request)
     running_ = true;
     stopFlag_->clear();
     index_ = 0;
+    unanswered_ = 0;
+    firstFault_.clear();
+    failureText_.clear();
     blankBefore_ = false;
     ahead_.clear();
     waitingFor_ = -1;
@@ -184,10 +198,21 @@ void NsLookupTool::stop()
     finish(ToolOutcome::Stopped);
 }
 
+void NsLookupTool::noAnswer(const QString& target, const QString& why)
+{
+    if (unanswered_++ == 0) firstFault_ = target + QStringLiteral(": ") + why;
+}
+
 void NsLookupTool::finish(ToolOutcome outcome)
 {
     if (!running_) return;
     running_ = false;
+    if (outcome == ToolOutcome::Completed && unanswered_ > 0) {
+        outcome = ToolOutcome::Failed;
+        failureText_ = targets_.size() == 1 ? firstFault_
+                                            : QStringLiteral("%1 of %2 targets got no answer (first %3)")
+                                                  .arg(unanswered_).arg(targets_.size()).arg(firstFault_);
+    }
     if (targets_.size() > 1) Q_EMIT progress(-1);
     finishLater(outcome);
 }
@@ -238,16 +263,16 @@ void NsLookupTool::standardLookup(const QString& target)
 {
     AppendLine(pane_, QStringLiteral("look ") + target + QStringLiteral(" ..."));
     const quint64 g = generation_;
-    auto done = [this, g, target](bool ok, const THostEntry& e, int) {
+    auto done = [this, g, target](bool ok, const THostEntry& e, int error) {
         if (g != generation_ || !running_) return;
         if (!ok || e.aliases.size() > 0 || TVarSin::fromLiteral(target) || !aliasChain) {
-            standardDone(target, ok, e, e.aliases);
+            standardDone(target, ok, error, e, e.aliases);
             return;
         }
         // The aliases: the resolver's canonical-name chain, on a worker.
         auto chain = aliasChain;
         onWorker<QStringList>([chain, target] { return chain(target); },
-                              [this, target, e](const QStringList& aliases) { standardDone(target, true, e, aliases); });
+                              [this, target, e](const QStringList& aliases) { standardDone(target, true, 0, e, aliases); });
     };
     if (ParseDottedIPv4(target)) {
         ResolveAddress(target, stopFlag_, this, done);
@@ -260,8 +285,12 @@ void NsLookupTool::standardLookup(const QString& target)
     }
 }
 
-void NsLookupTool::standardDone(const QString& target, bool ok, const THostEntry& e, const QStringList& aliases)
+void NsLookupTool::standardDone(const QString& target, bool ok, int error, const THostEntry& e,
+                                const QStringList& aliases)
 {
+    // "No such name" and "no data" are the resolver's answers; anything else is none.
+    const bool answered = ok || error == 11001 || error == 11004;
+    const QString why = answered ? QString() : platform::SocketErrorMessage(error);
     QStringList addresses;
     if (ok) {
         AppendToLastLine(pane_, QStringLiteral(" found"));
@@ -276,18 +305,13 @@ void NsLookupTool::standardDone(const QString& target, bool ok, const THostEntry
     } else {
         AppendToLastLine(pane_, QStringLiteral(" not resolved"));
     }
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target)
-        .add(QStringLiteral("mode"), QStringLiteral("standard"))
-        .add(QStringLiteral("server"), QVariant())
-        .add(QStringLiteral("query"), ok ? e.name : QString())
-        .add(QStringLiteral("type"), QVariant())
-        .add(QStringLiteral("protocol"), QVariant())
-        .add(QStringLiteral("rcode"), QVariant())
-        .add(QStringLiteral("answers"), addresses.join(QStringLiteral("; ")))
-        .add(QStringLiteral("error"), ok ? QString() : QStringLiteral("not resolved"));
-    Q_EMIT record(rec);
+    NsLookupResult rec;
+    rec.target = target;
+    rec.query = ok ? e.name : QString();
+    rec.answers = addresses.join(QStringLiteral("; "));
+    rec.error = ok ? QString() : answered ? QStringLiteral("not resolved") : QStringLiteral("not resolved: ") + why;
+    Q_EMIT record(MakeRecord(rec));
+    if (!answered) noAnswer(target, why);
     blankBefore_ = true;
     targetDone();
 }
@@ -385,16 +409,24 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
     shownType_ = qtype;
     AppendLine(pane_, queryLine() + QStringLiteral(" ..."));
     const DnsQuestion q = QuestionFor(target, qtype);
+    params_ = DnsQueryParams{};
+    params_.name = q.name;
+    params_.qtype = q.qtype;
+    params_.tcp = request_.settings.protocol == 1;
     if (q.invalidAddress) {
         AppendToLastLine(pane_, QStringLiteral(" Invalid address"));
+        Q_EMIT record(advancedRecord(QString(), QString(), QVariant(), QString(), QStringLiteral("Invalid address")));
+        noAnswer(target, QStringLiteral("Invalid address"));
         targetDone();
         return;
     }
     const NsLookupSettings& s = request_.settings;
     // A name the message cannot carry is reported once, not retried.
     if (auto bad = codec::dns::encodeName(q.name.toUtf8().toStdString()); !bad) {
-        AppendLine(pane_, QStringLiteral("DNS Query to server %1 for %2 failed. Error: %3")
-                              .arg(s.server, q.name, QString::fromStdString(bad.error)));
+        const QString why = QString::fromStdString(bad.error);
+        AppendLine(pane_, QStringLiteral("DNS Query to server %1 for %2 failed. Error: %3").arg(s.server, q.name, why));
+        Q_EMIT record(advancedRecord(q.name, QString(), QVariant(), QString(), why));
+        noAnswer(target, why);
         targetDone();
         return;
     }
@@ -447,18 +479,13 @@ void NsLookupTool::attemptDone(const DnsQueryResult& r)
         FormatDnsReply(pane_, r.reply, DnsReplyMode(qBound(0, s.replyMode, 2)));
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(r.reply.constData()), size_t(r.reply.size()));
         const auto header = codec::dns::readHeader(bytes);
-        ResultRecord rec;
-        rec.kind = QStringLiteral("lookup");
-        rec.add(QStringLiteral("target"), target_)
-            .add(QStringLiteral("mode"), QStringLiteral("advanced"))
-            .add(QStringLiteral("server"), s.server)
-            .add(QStringLiteral("query"), params_.name)
-            .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
-            .add(QStringLiteral("protocol"), (params_.tcp || r.truncatedOverUdp) ? QStringLiteral("tcp") : QStringLiteral("udp"))
-            .add(QStringLiteral("rcode"), header ? QVariant(int(header.value->rcode)) : QVariant())
-            .add(QStringLiteral("answers"), DnsAnswerValues(r.reply).join(QStringLiteral("; ")))
-            .add(QStringLiteral("error"), QString());
-        Q_EMIT record(rec);
+        const QString fault = DnsReplyFault(r.reply);
+        Q_EMIT record(advancedRecord(params_.name,
+                                     (params_.tcp || r.truncatedOverUdp) ? QStringLiteral("tcp") : QStringLiteral("udp"),
+                                     header ? QVariant(int(header.value->rcode)) : QVariant(),
+                                     DnsAnswerValues(r.reply).join(QStringLiteral("; ")),
+                                     fault.isEmpty() ? QString() : QStringLiteral("malformed reply: ") + fault));
+        if (!fault.isEmpty()) noAnswer(target_, QStringLiteral("malformed reply: ") + fault);
         blankBefore_ = true;
         targetDone();
         return;
@@ -468,17 +495,24 @@ void NsLookupTool::attemptDone(const DnsQueryResult& r)
         attempt();
         return;
     }
-    ResultRecord rec;
-    rec.kind = QStringLiteral("lookup");
-    rec.add(QStringLiteral("target"), target_)
-        .add(QStringLiteral("mode"), QStringLiteral("advanced"))
-        .add(QStringLiteral("server"), s.server)
-        .add(QStringLiteral("query"), params_.name)
-        .add(QStringLiteral("type"), DnsQueryTypeName(params_.qtype))
-        .add(QStringLiteral("protocol"), params_.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"))
-        .add(QStringLiteral("rcode"), QVariant())
-        .add(QStringLiteral("answers"), QString())
-        .add(QStringLiteral("error"), r.error);
-    Q_EMIT record(rec);
+    Q_EMIT record(advancedRecord(params_.name, params_.tcp ? QStringLiteral("tcp") : QStringLiteral("udp"), QVariant(),
+                                 QString(), r.error));
+    noAnswer(target_, r.error);
     targetDone();
+}
+
+ResultRecord NsLookupTool::advancedRecord(const QString& query, const QString& protocol, const QVariant& rcode,
+                                          const QString& answers, const QString& error) const
+{
+    NsLookupResult rec;
+    rec.target = target_;
+    rec.advanced = true;
+    rec.server = request_.settings.server;
+    rec.query = query;
+    rec.type = DnsQueryTypeName(params_.qtype);
+    rec.protocol = protocol;
+    rec.rcode = rcode.isValid() ? rcode.toInt() : -1;
+    rec.answers = answers;
+    rec.error = error;
+    return MakeRecord(rec);
 }

@@ -73,6 +73,22 @@ private:
     std::function<void(const DnsQueryResult&)> done_;
 };
 
+// Record of one target: "target", "mode" ("standard"/"advanced"), "server",
+// "query", "type", "protocol" and "rcode" (null in standard mode and where the
+// query got no reply), "answers" ("; "-separated), "error".
+struct NsLookupResult {
+    QString target;
+    bool advanced = false;
+    QString server;
+    QString query;
+    QString type;
+    QString protocol;
+    int rcode = -1;            // -1: no reply
+    QString answers;
+    QString error;
+    static const RecordSchema<NsLookupResult>& Schema();
+};
+
 class NsLookupTool : public TypedTool<NsLookupRequest> {
     Q_OBJECT
 public:
@@ -82,7 +98,9 @@ public:
     bool start(const NsLookupRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<NsLookupResult>(); }
+    // Why the last run failed: the first target without an answer, and how many.
+    QString failureText() const { return failureText_; }
 
     // The blocking query (replaced in tests).
     std::function<DnsQueryResult(const DnsQueryParams&)> query = DnsQuery;
@@ -106,7 +124,12 @@ private:
     void aheadDone(int index, DnsQueryResult result);
     void attempt();
     void attemptDone(const DnsQueryResult& result);
-    void standardDone(const QString& target, bool ok, const THostEntry& entry, const QStringList& aliases);
+    void standardDone(const QString& target, bool ok, int error, const THostEntry& entry, const QStringList& aliases);
+    // The advanced record of the current target.
+    ResultRecord advancedRecord(const QString& query, const QString& protocol, const QVariant& rcode,
+                                const QString& answers, const QString& error) const;
+    // A target that got no answer at all: the run ends Failed.
+    void noAnswer(const QString& target, const QString& why);
     // Runs `work` on a thread of its own; `done` gets its result on the UI thread,
     // unless the run was stopped or the tool destroyed meanwhile.
     template <class T>
@@ -121,6 +144,9 @@ private:
     NsLookupRequest request_;
     QList<NsLookupTarget> targets_;
     int index_ = 0;
+    int unanswered_ = 0;
+    QString firstFault_;
+    QString failureText_;
     bool running_ = false;
     bool blankBefore_ = false;
     quint64 generation_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/outputpane.h"
 #include "app/settings.h"
+#include "clients/answertext.h"
 #include "clients/httptext.h"
 
 #include <QMetaObject>
@@ -285,6 +286,14 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         break;
     default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
+    // Post data goes with a GET too, as its body (no Content-Type: only a POST has one).
+    // A HEAD sends none: the HTTP library drops the body of a request that awaits no body.
+    if (rec.Request == 1 && !post.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        headers = curl_slist_append(headers, "Content-Type:");
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -360,13 +369,26 @@ void HttpTool::endWorker()
     if (worker_.joinable()) worker_.join();
 }
 
-QStringList HttpTool::recordFields() const
+const RecordSchema<HttpResult>& HttpResult::Schema()
 {
-    return {QStringLiteral("url"),        QStringLiteral("method"),        QStringLiteral("status"),
-            QStringLiteral("reason"),     QStringLiteral("bytes"),         QStringLiteral("cut"),
-            QStringLiteral("error"),      QStringLiteral("effective_url"), QStringLiteral("redirects"),
-            QStringLiteral("dns_ms"),     QStringLiteral("connect_ms"),    QStringLiteral("tls_ms"),
-            QStringLiteral("first_byte_ms"), QStringLiteral("total_ms")};
+    using R = HttpResult;
+    static const RecordSchema<R> schema{"http", {
+        {"url", [](const R& r) -> QVariant { return r.url; }},
+        {"method", [](const R& r) -> QVariant { return r.method; }},
+        {"status", [](const R& r) -> QVariant { return r.status ? QVariant(r.status) : QVariant(); }},
+        {"reason", [](const R& r) -> QVariant { return r.reason; }},
+        {"bytes", [](const R& r) -> QVariant { return r.bytes >= 0 ? QVariant(r.bytes) : QVariant(); }},
+        {"cut", [](const R& r) -> QVariant { return r.cut; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+        {"effective_url", [](const R& r) -> QVariant { return r.effectiveUrl; }},
+        {"redirects", [](const R& r) -> QVariant { return r.timed ? QVariant(qint64(r.times.redirects)) : QVariant(); }},
+        {"dns_ms", [](const R& r) -> QVariant { return r.timed ? QVariant(r.times.dns) : QVariant(); }},
+        {"connect_ms", [](const R& r) -> QVariant { return r.timed ? QVariant(r.times.connect) : QVariant(); }},
+        {"tls_ms", [](const R& r) -> QVariant { return r.timed ? QVariant(r.times.tls) : QVariant(); }},
+        {"first_byte_ms", [](const R& r) -> QVariant { return r.timed ? QVariant(r.times.firstByte) : QVariant(); }},
+        {"total_ms", [](const R& r) -> QVariant { return r.timed ? QVariant(r.times.total) : QVariant(); }},
+    }};
+    return schema;
 }
 
 bool HttpTool::start(const THTTPRec& request)
@@ -401,23 +423,11 @@ void HttpTool::stop()
     running_ = false;
     abort_->abort();
     AppendLine(pane_, QStringLiteral("Canceled by user"));
-    ResultRecord r;
-    r.kind = QStringLiteral("http");
-    r.add(QStringLiteral("url"), MaskUrlPassword(rec_.URL))
-        .add(QStringLiteral("method"), HttpMethodName(rec_.Request))
-        .add(QStringLiteral("status"), QVariant())
-        .add(QStringLiteral("reason"), QString())
-        .add(QStringLiteral("bytes"), QVariant())
-        .add(QStringLiteral("cut"), false)
-        .add(QStringLiteral("error"), QStringLiteral("Canceled by user"))
-        .add(QStringLiteral("effective_url"), QString())
-        .add(QStringLiteral("redirects"), QVariant())
-        .add(QStringLiteral("dns_ms"), QVariant())
-        .add(QStringLiteral("connect_ms"), QVariant())
-        .add(QStringLiteral("tls_ms"), QVariant())
-        .add(QStringLiteral("first_byte_ms"), QVariant())
-        .add(QStringLiteral("total_ms"), QVariant());
-    Q_EMIT record(r);
+    HttpResult r;
+    r.url = MaskUrlPassword(rec_.URL);
+    r.method = HttpMethodName(rec_.Request);
+    r.error = QStringLiteral("Canceled by user");
+    Q_EMIT record(MakeRecord(r));
     finishLater(ToolOutcome::Stopped);
 }
 
@@ -443,8 +453,9 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     }
     const bool success = reply.status >= 200 && reply.status <= 299;
     if (!header.isEmpty() && (rec_.Request == 0 || rec_.ShowTags || !success))
-        AppendLine(pane_, header + QStringLiteral("\r\n"));
-    AppendLine(pane_, (rec_.ShowTags ? raw : HtmlToText(raw)) + QStringLiteral("\r\n"));
+        AppendLine(pane_, VisibleControls(header) + QStringLiteral("\r\n"));
+    // The server's bytes are shown, never acted on (an ESC sequence, a NUL).
+    AppendLine(pane_, VisibleControls(rec_.ShowTags ? raw : HtmlToText(raw)) + QStringLiteral("\r\n"));
     if (!answered) {
         AppendLine(pane_, QStringLiteral("Error: ")
                               + (reply.error.isEmpty() ? QStringLiteral("Connection closed. No data received")
@@ -457,23 +468,17 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
         AppendLine(pane_, HttpTimingLine(reply.times));
     }
 
-    ResultRecord r;
-    r.kind = QStringLiteral("http");
-    const QVariant none;
-    r.add(QStringLiteral("url"), MaskUrlPassword(rec_.URL))
-        .add(QStringLiteral("method"), HttpMethodName(rec_.Request))
-        .add(QStringLiteral("status"), reply.status ? QVariant(reply.status) : none)
-        .add(QStringLiteral("reason"), reply.ok && !success ? reply.error : QString())
-        .add(QStringLiteral("bytes"), reply.ok ? QVariant(qint64(reply.body.size())) : none)
-        .add(QStringLiteral("cut"), reply.cut)
-        .add(QStringLiteral("error"), reply.ok ? QString() : reply.error)
-        .add(QStringLiteral("effective_url"), MaskUrlPassword(reply.effectiveUrl))
-        .add(QStringLiteral("redirects"), qint64(reply.times.redirects))
-        .add(QStringLiteral("dns_ms"), reply.times.dns)
-        .add(QStringLiteral("connect_ms"), reply.times.connect)
-        .add(QStringLiteral("tls_ms"), reply.times.tls)
-        .add(QStringLiteral("first_byte_ms"), reply.times.firstByte)
-        .add(QStringLiteral("total_ms"), reply.times.total);
-    Q_EMIT record(r);
+    HttpResult r;
+    r.url = MaskUrlPassword(rec_.URL);
+    r.method = HttpMethodName(rec_.Request);
+    r.status = reply.status;
+    if (reply.ok && !success) r.reason = reply.error;
+    if (reply.ok) r.bytes = reply.body.size();
+    r.cut = reply.cut;
+    if (!reply.ok) r.error = reply.error;
+    r.effectiveUrl = MaskUrlPassword(reply.effectiveUrl);
+    r.timed = true;
+    r.times = reply.times;
+    Q_EMIT record(MakeRecord(r));
     finishLater(answered && !reply.cut ? ToolOutcome::Completed : ToolOutcome::Failed);
 }

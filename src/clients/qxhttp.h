@@ -117,6 +117,21 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort = nullptr, HttpSes
 
 // Record "http": url, method, status, reason, bytes, cut, error, effective_url,
 // redirects, dns_ms, connect_ms, tls_ms, first_byte_ms, total_ms.
+// Record of one request (see the field list of netvane-cli's README table).
+struct HttpResult {
+    QString url;               // password masked
+    QString method;
+    int status = 0;            // 0: no reply
+    QString reason;            // of a status outside 200-299
+    qint64 bytes = -1;         // body bytes kept; -1: no reply
+    bool cut = false;
+    QString error;
+    QString effectiveUrl;
+    bool timed = false;        // the transfer ran: redirects and times are known
+    HttpTimes times;
+    static const RecordSchema<HttpResult>& Schema();
+};
+
 class HttpTool : public TypedTool<THTTPRec> {
     Q_OBJECT
 public:
@@ -126,7 +141,7 @@ public:
     bool start(const THTTPRec& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<HttpResult>(); }
 
     // The body of the last reply shown.
     QByteArray lastBody() const { return lastBody_; }

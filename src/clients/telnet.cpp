@@ -123,10 +123,18 @@ TelnetTool::~TelnetTool()
     io_.OnLocalEcho = nullptr;
 }
 
-QStringList TelnetTool::recordFields() const
+const RecordSchema<TelnetSession>& TelnetSession::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("address"), QStringLiteral("port"), QStringLiteral("sent"),
-            QStringLiteral("received"), QStringLiteral("error")};
+    using R = TelnetSession;
+    static const RecordSchema<R> schema{"telnet", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"port", [](const R& r) -> QVariant { return r.port; }},
+        {"sent", [](const R& r) -> QVariant { return r.sent; }},
+        {"received", [](const R& r) -> QVariant { return r.received; }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 bool TelnetTool::start(const TelnetRequest& request)
@@ -271,15 +279,7 @@ void TelnetTool::end(ToolOutcome outcome, const QString& error)
     connected_ = false;
     idle_->stop();
     if (!address_.isEmpty() && (wasConnected || !error.isEmpty())) {
-        ResultRecord r;
-        r.kind = QStringLiteral("telnet");
-        r.add(QStringLiteral("host"), request_.host)
-            .add(QStringLiteral("address"), address_)
-            .add(QStringLiteral("port"), request_.port)
-            .add(QStringLiteral("sent"), sent_)
-            .add(QStringLiteral("received"), receivedBytes_)
-            .add(QStringLiteral("error"), error);
-        Q_EMIT record(r);
+        Q_EMIT record(MakeRecord(TelnetSession{request_.host, address_, request_.port, sent_, receivedBytes_, error}));
     }
     Q_EMIT closed();
     finishLater(outcome);

@@ -58,6 +58,17 @@ private:
     bool caret_ = false; // the last chunk ended in "^": its partner comes first
 };
 
+// Record of a session that connected (or failed to): bytes on the wire, options included.
+struct TelnetSession {
+    QString host;
+    QString address;
+    QString port;
+    qint64 sent = 0;
+    qint64 received = 0;
+    QString error;
+    static const RecordSchema<TelnetSession>& Schema();
+};
+
 class TelnetTool : public TypedTool<TelnetRequest> {
     Q_OBJECT
 public:
@@ -72,7 +83,7 @@ public:
     bool start(const TelnetRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<TelnetSession>(); }
 
     bool isConnected() const { return connected_; }
     // Data for the server (255 is doubled); nothing when not connected.

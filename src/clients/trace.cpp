@@ -18,22 +18,17 @@ TraceSettings TraceSettings::fromOptions()
     return s;
 }
 
-QStringList HopResult::fields()
+const RecordSchema<HopResult>& HopResult::Schema()
 {
-    return {QStringLiteral("hop"), QStringLiteral("address"), QStringLiteral("name"), QStringLiteral("rtt_ms"),
-            QStringLiteral("error")};
-}
-
-ResultRecord HopResult::toRecord() const
-{
-    ResultRecord r;
-    r.kind = QStringLiteral("hop");
-    r.add(QStringLiteral("hop"), hop)
-        .add(QStringLiteral("address"), address)
-        .add(QStringLiteral("name"), name)
-        .add(QStringLiteral("rtt_ms"), rttMs >= 0 ? QVariant(rttMs) : QVariant())
-        .add(QStringLiteral("error"), error);
-    return r;
+    using R = HopResult;
+    static const RecordSchema<R> schema{"hop", {
+        {"hop", [](const R& r) -> QVariant { return r.hop; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"name", [](const R& r) -> QVariant { return r.name; }},
+        {"rtt_ms", [](const R& r) -> QVariant { return r.rttMs >= 0 ? QVariant(r.rttMs) : QVariant(); }},
+        {"error", [](const R& r) -> QVariant { return r.error; }},
+    }};
+    return schema;
 }
 
 QString NormaliseTraceHost(const QString& text)
@@ -289,7 +284,7 @@ void TraceTool::emitHop(const Event& e, const QString& name)
     } else {
         hop.error = e.msg;
     }
-    Q_EMIT record(hop.toRecord());
+    Q_EMIT record(MakeRecord(hop));
 }
 
 void TraceTool::finish()

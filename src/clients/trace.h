@@ -43,8 +43,7 @@ struct HopResult {
     QString name;
     int rttMs = -1;
     QString error;
-    ResultRecord toRecord() const;
-    static QStringList fields();
+    static const RecordSchema<HopResult>& Schema();
 };
 
 // Host text as the trace takes it: trimmed, without a leading "http://",
@@ -92,7 +91,7 @@ public:
     // Ends the run at once (the probe in flight is dropped; no "Done").
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return HopResult::fields(); }
+    QStringList recordFields() const override { return RecordNames<HopResult>(); }
     bool stoppedByUser() const { return stopped_; }
     TTraceRoute6& engine() { return *engine_; }
 

@@ -34,7 +34,7 @@ QString visitKey(const QString& host, quint16 port)
 } // namespace
 
 WhoisTool::WhoisTool(OutputPane& pane, QObject* parent)
-    : AnswerClientTool(pane, QStringLiteral("whois"), true, parent)
+    : AnswerClientTool(pane, AnswerRecord::Schema(true), parent)
 {
 }
 

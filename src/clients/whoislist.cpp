@@ -1,8 +1,11 @@
 #include "clients/whoislist.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
+#include "platform/resolver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -208,12 +211,17 @@ QString WhoisListModel::format(const QList<WhoisListRow>& rows)
 
 bool WhoisListModel::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("Error: Cannot open file \"%1\"").arg(kFileName);
+    QByteArray bytes;
+    QString why;
+    if (!ReadBoundedFile(path, &bytes, &why)) {
+        // A file that cannot be opened keeps the program's own message; one that
+        // opened but could not be read whole says why.
+        QString text = QStringLiteral("Error: Cannot open file \"%1\"").arg(kFileName);
+        if (QFileInfo(path).isReadable()) text += QStringLiteral(" (%1)").arg(why);
+        if (error) *error = text;
         return false;
     }
-    setRows(parse(QString::fromUtf8(file.readAll())));
+    setRows(parse(QString::fromUtf8(bytes)));
     return true;
 }
 
@@ -330,12 +338,7 @@ WhoisServerChoice FindWhoisServer(const QString& query, const QList<WhoisListRow
 
 bool IsWhoisAddressQuery(const QString& query)
 {
-    static const QRegularExpression dotted(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
-    const QRegularExpressionMatch m = dotted.match(query);
-    if (!m.hasMatch()) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (m.captured(i).toInt() > 255) return false;
-    return true;
+    return platform::ParseIPv4Literal(query.toLatin1()).has_value();
 }
 
 QByteArray WhoisQueryLine(const QString& serverText, const QString& query)

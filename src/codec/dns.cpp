@@ -196,7 +196,7 @@ Message decode(std::span<const std::uint8_t> message)
         }
         r.rtype = *t;
         r.rclass = *c;
-        r.ttl = std::int32_t(*ttl);
+        r.ttl = *ttl;
         r.rdlength = *len;
         r.rdataOffset = pos + 10;
         if (fixed.remaining() < r.rdlength) {
@@ -217,6 +217,9 @@ bool matchesQuery(std::span<const std::uint8_t> reply, std::span<const std::uint
     // Question section: the same QNAME (case-insensitive), QTYPE and QCLASS.
     // Replies to our queries echo it uncompressed at the same place.
     const Header rh = decodeHeader(reply.first<kHeaderSize>());
+    // A server that cannot parse or will not take a query may answer with the
+    // header alone: its code is the answer.
+    if (rh.qdcount == 0) return rh.rcode == 1 || rh.rcode == 4 || rh.rcode == 5;
     if (rh.qdcount != 1) return false;
     std::size_t qp = kHeaderSize, rp = kHeaderSize;
     auto qn = readName(query, &qp);

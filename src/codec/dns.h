@@ -50,7 +50,7 @@ struct Record {
     std::string name;          // owner
     std::uint16_t rtype = 0;
     std::uint16_t rclass = 0;
-    std::int32_t ttl = 0;      // shown signed
+    std::uint32_t ttl = 0;     // 32 bits unsigned (RFC 1035 3.2.1)
     std::uint16_t rdlength = 0;
     std::size_t rdataOffset = 0; // where RDATA starts in the message (names in it may point anywhere before)
 };

@@ -41,6 +41,7 @@ struct Answer {
     std::uint16_t flags = 0;
     std::uint16_t type = 0;
     ByteReader rdata;
+    std::size_t rdlength = 0; // as the record claims; rdata may hold less
 };
 
 // Header and the first answer record; questions are skipped.
@@ -71,6 +72,7 @@ Decoded<Answer> FirstAnswer(std::span<const std::uint8_t> data)
     if (!type || !cls || !ttl || !rdlength) return Decoded<Answer>::fail("NetBIOS answer shorter than its record header");
     a.type = *type;
     // RDATA: what RDLENGTH says, but never more than was received.
+    a.rdlength = *rdlength;
     a.rdata = *r.sub(std::min<std::size_t>(*rdlength, r.remaining()));
     return Decoded<Answer>::ok(std::move(a));
 }
@@ -169,10 +171,21 @@ Decoded<NodeStatus> DecodeNodeStatus(std::span<const std::uint8_t> data)
     ByteReader& r = a.value->rdata;
     NodeStatus st;
     st.id = a.value->id;
+    if (r.remaining() < a.value->rdlength)
+        return Decoded<NodeStatus>::fail("malformed answer: cut short (" + std::to_string(r.remaining()) + " of "
+                                         + std::to_string(a.value->rdlength) + " data bytes)");
     const auto count = r.u8();
     if (!count) return Decoded<NodeStatus>::fail("NetBIOS node status without a name count");
+    // Names that are not all there would be read from the statistics that follow.
+    if (r.remaining() < std::size_t(*count) * 18)
+        return Decoded<NodeStatus>::fail("malformed answer: " + std::to_string(*count) + " names claimed, "
+                                         + std::to_string(r.remaining() / 18) + " present");
+    // What follows the names is the 46-byte statistics block, or part of it.
+    if (r.remaining() - std::size_t(*count) * 18 > 46)
+        return Decoded<NodeStatus>::fail("malformed answer: " + std::to_string(*count) + " names claimed, "
+                                         + std::to_string((r.remaining() - 46) / 18) + " or more present");
     st.declaredCount = *count;
-    const std::size_t held = std::min<std::size_t>(*count, r.remaining() / 18);
+    const std::size_t held = *count;
     st.names.reserve(held);
     for (std::size_t i = 0; i < held; ++i) {
         NodeName n;

@@ -69,7 +69,7 @@ struct NodeStatistics {
 struct NodeStatus {
     std::uint16_t id = 0;
     std::uint8_t declaredCount = 0;       // NUM_NAMES as sent
-    std::vector<NodeName> names;          // min(declaredCount, entries the bytes hold)
+    std::vector<NodeName> names;          // declaredCount of them (fewer bytes: a malformed answer)
     NodeStatistics stats;
 };
 

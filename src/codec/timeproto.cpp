@@ -62,6 +62,18 @@ std::string CheckSntpServerReply(const SntpReply& reply, NtpTimestamp sent)
     if (reply.mode != 4) return "Not an SNTP server reply (mode " + std::to_string(reply.mode) + ")";
     if (reply.stratum > 15) return "SNTP server is unsynchronised (stratum " + std::to_string(reply.stratum) + ")";
     if (reply.originate != sent) return "SNTP reply does not answer our request (originate time differs)";
+    if (reply.receive == 0) return "SNTP reply carries no receive time";
+    return {};
+}
+
+std::string CheckSntpTimes(NtpTimestamp t0, NtpTimestamp t1, NtpTimestamp t2, NtpTimestamp t3)
+{
+    const std::int64_t held = NtpDiffNs(t2, t1);
+    if (held < 0) return "SNTP reply is sent before the request was received (transmit time before receive time)";
+    if (held > NtpDiffNs(t3, t0))
+        return "SNTP reply gives a negative round-trip delay (the server held the request "
+               + std::to_string(held / 1000000) + " ms, the exchange took " + std::to_string(NtpDiffNs(t3, t0) / 1000000)
+               + " ms)";
     return {};
 }
 

@@ -65,7 +65,7 @@ Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data);
 
 // What a unicast client checks beyond the decoder (RFC 4330, section 5): the
 // reply comes from a server (mode 4, not broadcast), its stratum is 1 to 15,
-// and it echoes the transmit time of the request. Empty when the reply passes,
+// it echoes the transmit time of the request, and it carries a receive time. Empty when the reply passes,
 // else the reason.
 std::string CheckSntpServerReply(const SntpReply& reply, NtpTimestamp sent);
 
@@ -78,5 +78,9 @@ struct SntpMeasure {
     std::int64_t delayNs = 0;
 };
 SntpMeasure SntpClockOffset(NtpTimestamp t0, NtpTimestamp t1, NtpTimestamp t2, NtpTimestamp t3);
+// Whether the four times can be a real exchange: the server sent after it
+// received, and it held the request no longer than the whole round trip took
+// (the delay is not negative). Empty when they can, else the reason.
+std::string CheckSntpTimes(NtpTimestamp t0, NtpTimestamp t1, NtpTimestamp t2, NtpTimestamp t3);
 
 } // namespace codec

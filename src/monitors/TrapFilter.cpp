@@ -1,5 +1,6 @@
 #include "monitors/TrapFilter.h"
 
+#include "app/boundedread.h"
 #include "app/lerecords.h"
 #include "codec/ber.h"
 #include "codec/trap.h"
@@ -16,6 +17,8 @@ namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("QxNVATrapFilters");
 constexpr quint16 kVersion = 7;
+// Eight strings of at most 65535 bytes and a few numbers: a larger file is none.
+constexpr qint64 FilterFileLimit = qint64(1) << 20;
 
 const QLatin1String kCrLf("\r\n");
 
@@ -39,12 +42,8 @@ QStringList TrapListLines(const QString& text)
 bool LoadTrapFilter(const QString& path, TTrapRec& record, QString* error)
 {
     record = TTrapRec();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!ReadBoundedFile(path, &data, error, FilterFileLimit)) return false;
     LeRecordReader in(data);
     QByteArray magic;
     if (!in.string(&magic, error)) return false;
@@ -200,15 +199,6 @@ std::optional<long double> number(Kind kind, const QString& text)
     return static_cast<long double>(v);
 }
 
-// Current minus previous; a counter that went down wrapped around.
-long double difference(Kind kind, long double c, long double p)
-{
-    if (c >= p) return c - p;
-    if (kind == Kind::Counter32) return 4294967296.0L - p + c;
-    if (kind == Kind::Counter64) return static_cast<long double>(quint64(c) - quint64(p));
-    return c - p;
-}
-
 enum class Eval { False, True, Error };
 
 Eval evaluate(const TTrapFilter& f, Kind kind, const QString& current, quint32 seconds)
@@ -242,7 +232,7 @@ Eval evaluate(const TTrapFilter& f, Kind kind, const QString& current, quint32 s
     if (seconds == 0) return Eval::False;
     const auto p = number(kind, f.PrevValue);
     if (!p) return Eval::False;
-    const long double d = difference(kind, *c, *p);
+    const long double d = *c - *p; // signed, for counters too
     long double value = 0;
     switch (cond) {
     case 6: value = d; break;

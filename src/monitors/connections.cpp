@@ -1,5 +1,6 @@
 #include "monitors/connections.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
@@ -200,6 +201,18 @@ ConnAddressFilter::ConnAddressFilter(const QStringList& lines)
     }
 }
 
+QString ConnAddressFilter::FirstInvalidLine(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty()) continue;
+        const QString start = TAddrList::LineStart(line), end = TAddrList::LineEnd(line);
+        const bool v4 = ParseDottedIPv4(start) && ParseDottedIPv4(end);
+        const bool v6 = parseV6(start) && parseV6(end);
+        if (!v4 && !v6) return line.trimmed();
+    }
+    return {};
+}
+
 bool ConnAddressFilter::Matches(const SockRow& row, bool remote) const
 {
     const auto& a = remote ? row.remote : row.local;
@@ -248,8 +261,9 @@ QStringList ConnFilterLines()
     QStringList lines;
     if (!TQxIniFile(SettingsFilePath()).ReadRawSection(QStringLiteral("ConnectionsFilterList"), lines)) {
         lines.clear();
-        QFile file(FindDataFile(QStringLiteral("CFilter.lst")));
-        if (file.open(QIODevice::ReadOnly)) lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+        QByteArray bytes;
+        if (ReadBoundedFile(FindDataFile(QStringLiteral("CFilter.lst")), &bytes, nullptr))
+            lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
     }
     return lines;
 }

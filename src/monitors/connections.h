@@ -76,6 +76,9 @@ public:
     explicit ConnAddressFilter(const QStringList& lines = {});
     bool Matches(const SockRow& row, bool remote) const;
     bool Empty() const { return v4_.empty() && v6_.empty(); }
+    // The first line that is neither an address nor a range of addresses (a
+    // host name, a typo); empty when every line is one.
+    static QString FirstInvalidLine(const QStringList& lines);
 
 private:
     using V6 = std::array<std::uint8_t, 16>;

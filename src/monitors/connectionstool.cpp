@@ -18,12 +18,22 @@ ConnectionsTool::~ConnectionsTool()
     watcher_.waitForFinished();
 }
 
-QStringList ConnectionsTool::recordFields() const
+const RecordSchema<ConnectionRecord>& ConnectionRecord::Schema()
 {
-    return {QStringLiteral("protocol"),    QStringLiteral("local_address"), QStringLiteral("local_port"),
-            QStringLiteral("remote_address"), QStringLiteral("remote_port"), QStringLiteral("state"),
-            QStringLiteral("process"),     QStringLiteral("pid"),           QStringLiteral("local_name"),
-            QStringLiteral("remote_name")};
+    using R = ConnectionRecord;
+    static const RecordSchema<R> schema{"connection", {
+        {"protocol", [](const R& r) -> QVariant { return r.entry.info.Protocol; }},
+        {"local_address", [](const R& r) -> QVariant { return r.entry.info.LocalAddr; }},
+        {"local_port", [](const R& r) -> QVariant { return r.entry.info.LocalPort; }},
+        {"remote_address", [](const R& r) -> QVariant { return r.entry.info.RemoteAddr; }},
+        {"remote_port", [](const R& r) -> QVariant { return r.entry.info.RemotePort; }},
+        {"state", [](const R& r) -> QVariant { return ConnStateName(r.entry.info.State); }},
+        {"process", [](const R& r) -> QVariant { return r.entry.pid ? QVariant(r.entry.process) : QVariant(); }},
+        {"pid", [](const R& r) -> QVariant { return r.entry.pid ? QVariant(r.entry.pid) : QVariant(); }},
+        {"local_name", [](const R& r) -> QVariant { return r.localName.isEmpty() ? QVariant() : QVariant(r.localName); }},
+        {"remote_name", [](const R& r) -> QVariant { return r.remoteName.isEmpty() ? QVariant() : QVariant(r.remoteName); }},
+    }};
+    return schema;
 }
 
 bool ConnectionsTool::start(const ConnectionsRequest& request)
@@ -38,6 +48,8 @@ bool ConnectionsTool::start(const ConnectionsRequest& request)
     const int family = request.familyMode >= 0 ? request.familyMode : Options().ConnList.ConnIPVer;
     running_ = true;
     rows_.clear();
+    runError_.clear();
+    logError_.clear();
     watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
     return true;
 }
@@ -57,6 +69,7 @@ void ConnectionsTool::snapshotDone()
     ConnSnapshot snap = watcher_.result();
     if (!snap.error.isEmpty()) {
         running_ = false;
+        runError_ = snap.error;
         AppendLine(pane_, QStringLiteral("Error: ") + snap.error);
         finishLater(ToolOutcome::Failed);
         return;
@@ -67,8 +80,8 @@ void ConnectionsTool::snapshotDone()
     }
     const auto& o = Options().ConnList;
     if (o.ConnSaveLog && !o.ConnLogFile.isEmpty()) {
-        const QString error = log_.Write(o.ConnLogFile, snap.entries, filter_, o.ConnShowPorts ? &ProgramPortList() : nullptr);
-        if (!error.isEmpty()) AppendLine(pane_, error);
+        logError_ = log_.Write(o.ConnLogFile, snap.entries, filter_, o.ConnShowPorts ? &ProgramPortList() : nullptr);
+        if (!logError_.isEmpty()) AppendLine(pane_, logError_);
     } else {
         log_.Disable();
     }
@@ -160,19 +173,7 @@ void ConnectionsTool::finish()
                                       remoteName.isEmpty() ? c.RemoteAddr : remoteName, rport, ConnStateName(c.State),
                                       e.process + QLatin1Char(':') + QString::number(e.pid)},
                                      ports ? 15 : 5));
-        ResultRecord r;
-        r.kind = QStringLiteral("connection");
-        r.add(QStringLiteral("protocol"), c.Protocol)
-            .add(QStringLiteral("local_address"), c.LocalAddr)
-            .add(QStringLiteral("local_port"), c.LocalPort)
-            .add(QStringLiteral("remote_address"), c.RemoteAddr)
-            .add(QStringLiteral("remote_port"), c.RemotePort)
-            .add(QStringLiteral("state"), ConnStateName(c.State))
-            .add(QStringLiteral("process"), e.pid ? QVariant(e.process) : QVariant())
-            .add(QStringLiteral("pid"), e.pid ? QVariant(e.pid) : QVariant())
-            .add(QStringLiteral("local_name"), localName.isEmpty() ? QVariant() : QVariant(localName))
-            .add(QStringLiteral("remote_name"), remoteName.isEmpty() ? QVariant() : QVariant(remoteName));
-        Q_EMIT record(r);
+        Q_EMIT record(MakeRecord(ConnectionRecord{e, localName, remoteName}));
     }
     names_.reset();
     finishLater(ToolOutcome::Completed);

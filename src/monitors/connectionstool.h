@@ -29,6 +29,14 @@ struct ConnectionsRequest {
     std::optional<Tuple> drop;
 };
 
+// Record of a socket that passed the filters, with the host names when asked.
+struct ConnectionRecord {
+    ConnEntry entry;
+    QString localName;
+    QString remoteName;
+    static const RecordSchema<ConnectionRecord>& Schema();
+};
+
 class ConnectionsTool : public TypedTool<ConnectionsRequest> {
     Q_OBJECT
 public:
@@ -38,10 +46,14 @@ public:
     bool start(const ConnectionsRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<ConnectionRecord>(); }
 
     // The report's row line of shown texts (with the process column).
     static QString ReportLine(const QStringList& texts, int portWidth);
+    // Why the last run failed (the snapshot could not be taken), and why the
+    // change log could not be written; empty when nothing went wrong.
+    QString runError() const { return runError_; }
+    QString logError() const { return logError_; }
 
 private:
     void snapshotDone();
@@ -56,4 +68,6 @@ private:
     QFutureWatcher<ConnSnapshot> watcher_;
     std::unique_ptr<ConnNameResolver> names_;
     ConnLog log_;                              // kept from one run to the next
+    QString runError_;
+    QString logError_;
 };

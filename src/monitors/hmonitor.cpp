@@ -1,5 +1,7 @@
 #include "monitors/hmonitor.h"
 
+#include "app/boundedread.h"
+
 #include "app/dateformat.h"
 #include "app/lerecords.h"
 
@@ -243,13 +245,13 @@ THMTestRec THMTestList::ParseLine(const QString& line)
     return r;
 }
 
-bool THMTestList::LoadFromFile(const QString& path)
+bool THMTestList::LoadFromFile(const QString& path, QString* error)
 {
     items_.clear();
     nextId_ = 0;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QString text = QString::fromUtf8(f.readAll());
+    QByteArray bytes;
+    if (!ReadBoundedFile(path, &bytes, error)) return false;
+    const QString text = QString::fromUtf8(bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().isEmpty()) continue;

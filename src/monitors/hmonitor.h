@@ -95,7 +95,7 @@ public:
 
     // Reads the host list file; a missing or unreadable file gives an empty list
     // (false). Every non-blank line makes one record, numbered in file order.
-    bool LoadFromFile(const QString& path);
+    bool LoadFromFile(const QString& path, QString* error = nullptr);
     // Writes through a temporary file and rename; false with the reason.
     bool SaveToFile(const QString& path, QString* error) const;
 

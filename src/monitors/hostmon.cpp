@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace st = codec::icmp::status;
 
 HostMonSettings HostMonSettings::fromOptions()
@@ -103,6 +106,8 @@ void THostMonitor::setActive(bool on)
     if (on == active_) return;
     active_ = on;
     log.WriteSystemMessage(on ? QStringLiteral("Monitor start") : QStringLiteral("Monitor stop"));
+    behind_ = false;
+    lateness_ = worstLateness_ = lastWaitTick_ = 0;
     engine_->setSendInterval(settings.sendIntervalUs);
     if (on)
         timer_->start(TickMs);
@@ -138,7 +143,6 @@ int THostMonitor::tick()
         startTest(r);
         ++started;
     }
-    if (started >= limit) return started;
     // 3. Due tests, the longest overdue first, so a list larger than the tick's
     // share never starves its last rows.
     std::vector<std::pair<qint64, THMTestRec*>> due;
@@ -149,14 +153,67 @@ int THostMonitor::tick()
         const qint64 dueAt = r.LastTestTick + qint64(r.Interval) * 1000;
         if (now > dueAt) due.emplace_back(dueAt, &r);
     }
-    const std::size_t take = std::min<std::size_t>(due.size(), std::size_t(limit - started));
+    const std::size_t take = std::min<std::size_t>(due.size(), std::size_t(std::max(0, limit - started)));
     std::partial_sort(due.begin(), due.begin() + std::ptrdiff_t(take), due.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < take; ++i) {
         startTest(*due[i].second);
         ++started;
     }
+    // The tests left waiting: how late the list is.
+    qint64 late = 0;
+    bool overdue = false;
+    for (std::size_t i = take; i < due.size(); ++i) {
+        const qint64 by = now - due[i].first;
+        late = std::max(late, by);
+        if (by > std::max(LateMs, qint64(due[i].second->Interval) * 100)) overdue = true;
+    }
+    trackSchedule(now, late, overdue);
     return started;
+}
+
+void THostMonitor::trackSchedule(qint64 now, qint64 late, bool overdue)
+{
+    lateness_ = late;
+    if (late > 0) lastWaitTick_ = now;
+    auto say = [this](const QString& text) {
+        log.WriteSystemMessage(text);
+        emit scheduleChanged(text);
+    };
+    if (!behind_ && overdue) {
+        behind_ = true;
+        worstLateness_ = late;
+        behindLoggedAt_ = now;
+        say(scheduleText());
+    } else if (behind_ && late == 0 && now - lastWaitTick_ >= CaughtUpMs) {
+        behind_ = false;
+        say(QStringLiteral("On schedule again: every host is tested at its interval (tests started up to %1 s late)")
+                .arg((worstLateness_ + 500) / 1000));
+    } else if (behind_) {
+        worstLateness_ = std::max(worstLateness_, late);
+        // While behind, the log hears of it every 5 minutes.
+        if (now - behindLoggedAt_ >= 300000) {
+            behindLoggedAt_ = now;
+            say(scheduleText());
+        }
+    }
+}
+
+int THostMonitor::testsPerTickNeeded() const
+{
+    double perSecond = 0;
+    for (int i = 0; i < list_.Count(); ++i) perSecond += 1.0 / std::max(1, list_.Item(i)->Interval);
+    return int(std::ceil(perSecond * TickMs / 1000.0 - 1e-9));
+}
+
+QString THostMonitor::scheduleText() const
+{
+    if (!behind_) return QString();
+    return QStringLiteral("Behind schedule: tests start up to %1 s late; TestsPerTick is %2, the hosts' intervals "
+                          "need %3")
+        .arg((lateness_ + 500) / 1000)
+        .arg(std::max(1, settings.testsPerTick))
+        .arg(testsPerTickNeeded());
 }
 
 void THostMonitor::dropTest(qint32 id)
@@ -290,34 +347,49 @@ void THostMonitor::runAction(const THMTestRec& rec, bool dead)
 
 // ---- THostMonTool ----
 
-THostMonTool::THostMonTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), monitor_(new THostMonitor(list_, this)), deadline_(new QTimer(this))
+THostMonTool::THostMonTool(OutputPane& pane, QObject* parent) : THostMonTool(pane, ownList_, parent) {}
+
+THostMonTool::THostMonTool(OutputPane& pane, THMTestList& list, QObject* parent)
+    : TypedTool(parent), pane_(pane), list_(&list), monitor_(new THostMonitor(list, this)), deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
     connect(monitor_, &THostMonitor::resultApplied, this, &THostMonTool::onResult);
+    connect(monitor_, &THostMonitor::scheduleChanged, this, [this](const QString& text) {
+        if (running_ && paneLines_) AppendLine(pane_, HMDateTimeText(QDateTime::currentDateTime()) + QStringLiteral("  ") + text);
+    });
 }
 
 THostMonTool::~THostMonTool() = default;
 
-QStringList THostMonTool::recordFields() const
+const RecordSchema<HostTestResult>& HostTestResult::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("status"), QStringLiteral("rtt_ms"), QStringLiteral("time"),
-            QStringLiteral("text"), QStringLiteral("comment")};
+    using R = HostTestResult;
+    static const RecordSchema<R> schema{"hostmon", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"status", [](const R& r) -> QVariant { return r.status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"); }},
+        {"rtt_ms", [](const R& r) -> QVariant { return r.replyMs >= 0 ? QVariant(r.replyMs) : QVariant(); }},
+        {"time", [](const R& r) -> QVariant { return r.time.toString(Qt::ISODateWithMs); }},
+        {"text", [](const R& r) -> QVariant { return HMStatusText(r.status); }},
+        {"comment", [](const R& r) -> QVariant { return r.comment; }},
+    }};
+    return schema;
 }
 
 bool THostMonTool::start(const HostMonRequest& request)
 {
     if (running_) return refuse(QStringLiteral("The Host Monitor is already running"));
-    list_.Clear();
-    if (!request.listFile.isEmpty()) {
-        if (!list_.LoadFromFile(request.listFile)) {
-            const QString why = QStringLiteral("Cannot read host list \"%1\"").arg(request.listFile);
+    const bool own = list_ == &ownList_;
+    if (own) ownList_.Clear();
+    if (own && !request.listFile.isEmpty()) {
+        QString error;
+        if (!ownList_.LoadFromFile(request.listFile, &error)) {
+            const QString why = QStringLiteral("Cannot read host list \"%1\": %2").arg(request.listFile, error);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
     }
-    for (const QString& h : request.hosts) {
+    for (const QString& h : own ? request.hosts : QStringList()) {
         THMTestRec r;
         r.Host = h.trimmed();
         r.Interval = request.interval;
@@ -327,31 +399,33 @@ bool THostMonTool::start(const HostMonRequest& request)
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
         }
-        list_.Add(r);
+        ownList_.Add(r);
     }
-    if (list_.Count() == 0) {
+    if (own && ownList_.Count() == 0) {
         AppendLine(pane_, QStringLiteral("Error: no hosts to monitor"));
         return refuse(QStringLiteral("no hosts to monitor"));
     }
     results_.clear();
     cycles_ = request.cycles;
     paneLines_ = request.paneLines;
+    cancelOnStop_ = request.cancelOnStop;
     monitor_->settings = request.settings;
     monitor_->log.settings = request.logSettings;
-    monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
+    if (paneLines_) monitor_->log.onHint = [this](const QString& hint) { AppendLine(pane_, hint); };
     running_ = true;
     monitor_->setActive(true);
     if (request.forSeconds > 0) deadline_->start(request.forSeconds * 1000);
     // The first tick at once: the never-tested hosts start now.
-    QMetaObject::invokeMethod(this, [this] {
-        if (running_) monitor_->tick();
-    }, Qt::QueuedConnection);
+    if (request.firstTickNow)
+        QMetaObject::invokeMethod(this, [this] {
+            if (running_) monitor_->tick();
+        }, Qt::QueuedConnection);
     return true;
 }
 
 void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int reply)
 {
-    THMTestRec* rec = list_.ById(id);
+    THMTestRec* rec = list_->ById(id);
     if (!running_ || !rec) return;
     if (paneLines_) {
         QString line = HMDateTimeText(time) + QStringLiteral("  ") + rec->Host + QStringLiteral("  ")
@@ -359,17 +433,9 @@ void THostMonTool::onResult(qint32 id, int status, const QDateTime& time, int re
         if (reply >= 0) line += QStringLiteral("  ") + QString::number(reply) + QStringLiteral(" ms");
         AppendLine(pane_, line);
     }
-    ResultRecord r;
-    r.kind = QStringLiteral("hostmon");
-    r.add(QStringLiteral("host"), rec->Host)
-        .add(QStringLiteral("status"), status == HMAlive ? QStringLiteral("alive") : QStringLiteral("dead"))
-        .add(QStringLiteral("rtt_ms"), reply >= 0 ? QVariant(reply) : QVariant())
-        .add(QStringLiteral("time"), time.toString(Qt::ISODateWithMs))
-        .add(QStringLiteral("text"), HMStatusText(status))
-        .add(QStringLiteral("comment"), rec->Comment);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(HostTestResult{rec->Host, rec->Comment, status, reply, time}));
     ++results_[id];
-    if (cycles_ > 0 && results_.size() == list_.Count()) {
+    if (cycles_ > 0 && results_.size() == list_->Count()) {
         for (int n : std::as_const(results_))
             if (n < cycles_) return;
         end(ToolOutcome::Completed);
@@ -386,7 +452,7 @@ void THostMonTool::end(ToolOutcome outcome)
     if (!running_) return;
     running_ = false;
     deadline_->stop();
-    monitor_->cancelAll();
+    if (cancelOnStop_) monitor_->cancelAll();
     monitor_->setActive(false);
     if (outcome == ToolOutcome::Stopped) AppendLine(pane_, QStringLiteral("Canceled by user"));
     finishLater(outcome);

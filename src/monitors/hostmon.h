@@ -10,6 +10,7 @@
 #include "monitors/hostmonlog.h"
 #include "net/lookup.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -71,6 +72,20 @@ public:
     // One scheduler tick (the timer calls it; tests may too). Returns the number
     // of tests started.
     int tick();
+
+    // Whether the list is tested at its intervals. The list falls behind when a
+    // due test has waited for a free place more than LateMs (and a tenth of its
+    // interval); it is back on schedule once no test has waited for a minute.
+    static constexpr qint64 LateMs = 5000;
+    static constexpr qint64 CaughtUpMs = 60000;
+    bool isBehind() const { return behind_; }
+    // How late the longest waiting due test is, in milliseconds (0 when none waits).
+    qint64 lateness() const { return lateness_; }
+    // The tests per tick the list needs: the sum of 1/Interval over the hosts, rounded up.
+    int testsPerTickNeeded() const;
+    // The text of the state, with this tick's lateness: "Behind schedule: ..."
+    // while behind, else empty.
+    QString scheduleText() const;
     // Tests the record now (the refresh after an edit).
     void startTest(THMTestRec& rec);
     // Drops every test under way; no result follows for them.
@@ -93,6 +108,10 @@ signals:
     void resultApplied(qint32 id, int status, const QDateTime& time, int reply);
     // An action's program was handed to the pool (dead: the dead action).
     void actionQueued(qint32 id, bool dead, const QStringList& args);
+    // The list fell behind its intervals ("Behind schedule: ...", again every 5
+    // minutes while it stays behind) or is on schedule again ("On schedule
+    // again: ..."); the text is also written to the log.
+    void scheduleChanged(const QString& text);
 
 private:
     struct Test;
@@ -104,6 +123,7 @@ private:
     void handleResult(THMTestRec& rec, const QDateTime& time);
     void runAction(const THMTestRec& rec, bool dead);
     void dropTest(qint32 id);
+    void trackSchedule(qint64 now, qint64 late, bool overdue);
 
     THMTestList& list_;
     EchoEngine* engine_;
@@ -111,6 +131,11 @@ private:
     QTimer* timer_;
     QElapsedTimer monotonic_;
     bool active_ = false;
+    bool behind_ = false;
+    qint64 lateness_ = 0;
+    qint64 worstLateness_ = 0;   // while behind, the largest lateness seen
+    qint64 lastWaitTick_ = 0;    // the last tick at which a due test waited
+    qint64 behindLoggedAt_ = 0;
     quint64 serial_ = 0;
     QHash<qint32, Test*> tests_;        // by record id
     QHash<quint64, Test*> byTicket_;    // echo in flight
@@ -126,9 +151,22 @@ struct HostMonRequest {
     int retries = 3;
     int cycles = 0;          // > 0: end once every host has this many results
     int forSeconds = 0;      // > 0: end after this many seconds
-    bool paneLines = true;   // a line per result on the pane (off when only records are read)
+    bool paneLines = true;   // a line per result (and the log's hints) on the pane
+    bool firstTickNow = true;  // the never-tested hosts start at once (else at the first tick)
+    bool cancelOnStop = true;  // Stop drops the tests under way (else they finish and report)
     HostMonSettings settings;
     HostMonLogSettings logSettings;
+};
+
+// Record of a test result: the host and comment as in the list, the status
+// (HMAlive or another), the reply time in ms (-1: none), when it came.
+struct HostTestResult {
+    QString host;
+    QString comment;
+    int status = 0;
+    int replyMs = -1;
+    QDateTime time;
+    static const RecordSchema<HostTestResult>& Schema();
 };
 
 // Records "hostmon": host, status ("alive" or "dead"; an unknown host is dead),
@@ -138,12 +176,15 @@ class THostMonTool : public TypedTool<HostMonRequest> {
     Q_OBJECT
 public:
     explicit THostMonTool(OutputPane& pane, QObject* parent = nullptr);
+    // On a list kept elsewhere (the page's): the request's file and hosts are
+    // not read, the list is monitored as it stands.
+    THostMonTool(OutputPane& pane, THMTestList& list, QObject* parent = nullptr);
     ~THostMonTool() override;
 
     bool start(const HostMonRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<HostTestResult>(); }
     THostMonitor* monitor() const { return monitor_; }
 
 private:
@@ -151,11 +192,13 @@ private:
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;
-    THMTestList list_;
+    THMTestList ownList_;
+    THMTestList* list_;
     THostMonitor* monitor_;
     QTimer* deadline_;
     QHash<qint32, int> results_;
     int cycles_ = 0;
     bool paneLines_ = true;
+    bool cancelOnStop_ = true;
     bool running_ = false;
 };

@@ -85,6 +85,7 @@ IpMonitorTool::IpMonitorTool(OutputPane& pane, QObject* parent)
     : TypedTool<IpMonRequest>(parent), pane_(pane), timer_(new QTimer(this))
 {
     timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setObjectName(QStringLiteral("MonitorTimer"));
     connect(timer_, &QTimer::timeout, this, &IpMonitorTool::onTick);
 }
 
@@ -114,11 +115,26 @@ void IpMonitorTool::stop()
 
 bool IpMonitorTool::isRunning() const { return running_; }
 
-QStringList IpMonitorTool::recordFields() const
+void IpMonitorTool::setInterval(int ms) { timer_->setInterval(EffectiveMonTime(ms)); }
+
+int IpMonitorTool::interval() const { return timer_->interval(); }
+
+const RecordSchema<IpMonSample>& IpMonSample::Schema()
 {
-    return {QStringLiteral("sample"), QStringLiteral("tcp_in"), QStringLiteral("tcp_out"), QStringLiteral("tcp_err"),
-            QStringLiteral("udp_in"), QStringLiteral("udp_out"), QStringLiteral("udp_err"),
-            QStringLiteral("icmp_in"), QStringLiteral("icmp_out"), QStringLiteral("icmp_err")};
+    using R = IpMonSample;
+    static const RecordSchema<R> schema{"ipmon", {
+        {"sample", [](const R& r) -> QVariant { return r.sample; }},
+        {"tcp_in", [](const R& r) -> QVariant { return r.deltas.tcpIn; }},
+        {"tcp_out", [](const R& r) -> QVariant { return r.deltas.tcpOut; }},
+        {"tcp_err", [](const R& r) -> QVariant { return QVariant(); }},
+        {"udp_in", [](const R& r) -> QVariant { return r.deltas.udpIn; }},
+        {"udp_out", [](const R& r) -> QVariant { return r.deltas.udpOut; }},
+        {"udp_err", [](const R& r) -> QVariant { return r.deltas.udpErr; }},
+        {"icmp_in", [](const R& r) -> QVariant { return r.deltas.icmpIn; }},
+        {"icmp_out", [](const R& r) -> QVariant { return r.deltas.icmpOut; }},
+        {"icmp_err", [](const R& r) -> QVariant { return r.deltas.icmpErr; }},
+    }};
+    return schema;
 }
 
 QString IpMonitorTool::LineText(int sample, const IpCounters& d)
@@ -142,23 +158,12 @@ void IpMonitorTool::onTick()
     QString error;
     if (!sampler_.tick(&d, &totals, &error)) {
         AppendLine(pane_, QStringLiteral("Error: ") + error); // the next tick tries again
+        Q_EMIT sampleFailed(error);
         return;
     }
     ++sample_;
     AppendLine(pane_, LineText(sample_, d));
-    ResultRecord r;
-    r.kind = QStringLiteral("ipmon");
-    r.add(QStringLiteral("sample"), sample_)
-        .add(QStringLiteral("tcp_in"), d.tcpIn)
-        .add(QStringLiteral("tcp_out"), d.tcpOut)
-        .add(QStringLiteral("tcp_err"), QVariant())
-        .add(QStringLiteral("udp_in"), d.udpIn)
-        .add(QStringLiteral("udp_out"), d.udpOut)
-        .add(QStringLiteral("udp_err"), d.udpErr)
-        .add(QStringLiteral("icmp_in"), d.icmpIn)
-        .add(QStringLiteral("icmp_out"), d.icmpOut)
-        .add(QStringLiteral("icmp_err"), d.icmpErr);
-    Q_EMIT record(r);
+    Q_EMIT record(MakeRecord(IpMonSample{sample_, d, totals}));
     if (request_.count > 0 && sample_ >= request_.count) {
         running_ = false;
         timer_->stop();

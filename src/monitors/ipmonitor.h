@@ -48,6 +48,14 @@ private:
     IpCounters previous_;
 };
 
+// Record of one interval: the sample number and the counters' growth.
+struct IpMonSample {
+    int sample = 0;
+    IpCounters deltas;
+    IpCounters totals;   // the readings themselves (not record fields)
+    static const RecordSchema<IpMonSample>& Schema();
+};
+
 struct IpMonRequest {
     int intervalMs = 1000; // clamped to MinimumMonTimeMs
     int count = 0;         // intervals to print; 0 = until stopped
@@ -63,9 +71,16 @@ public:
     bool start(const IpMonRequest& request) override;
     void stop() override;
     bool isRunning() const override;
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<IpMonSample>(); }
 
     static QString LineText(int sample, const IpCounters& d);
+    // The interval from now on (clamped as the request's).
+    void setInterval(int ms);
+    int interval() const;
+
+Q_SIGNALS:
+    // A reading failed (its pane line says why); the next interval tries again.
+    void sampleFailed(const QString& error);
 
 private:
     void onTick();

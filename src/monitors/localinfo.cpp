@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include <gnu/libc-version.h>
 #include <netdb.h>
@@ -530,7 +531,13 @@ void WriteTcpStatistics(OutputPane& pane)
 void WriteStatisticsSummary(OutputPane& pane)
 {
     if (!loaded(pane)) return;
-    const std::pair<const char*, std::initializer_list<Labelled>> blocks[] = {
+    // Each block owns its rows: an initializer_list kept in a pair would point at
+    // an array that is gone once the pair is built.
+    struct Block {
+        const char* title;
+        std::vector<Labelled> rows;
+    };
+    const Block blocks[] = {
         {"-- IP --",
          {{"IP Datagrams Received      : ", 4, 3}, {"Input Datagrams Delivered  : ", 4, 9},
           {"Input Datagrams Forwarded  : ", 4, 6}, {"Input Datagrams Discarded  : ", 4, 8},
@@ -547,11 +554,11 @@ void WriteStatisticsSummary(OutputPane& pane)
           {"Segments Retransmitted     : ", 6, 12}, {"Incoming Errors            : ", 6, 14}}},
     };
     bool first = true;
-    for (const auto& [title, rows] : blocks) {
+    for (const Block& b : blocks) {
         if (!first) line(pane);
         first = false;
-        line(pane, QLatin1String(title));
-        for (const Labelled& l : rows) line(pane, QLatin1String(l.label) + u32(ReadInteger(mib({l.group, l.item}))));
+        line(pane, QLatin1String(b.title));
+        for (const Labelled& l : b.rows) line(pane, QLatin1String(l.label) + u32(ReadInteger(mib({l.group, l.item}))));
     }
 }
 
@@ -699,3 +706,16 @@ void WriteModems(OutputPane& pane)
 }
 
 } // namespace localinfo
+
+LocalInfoTool::LocalInfoTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
+
+bool LocalInfoTool::start(const LocalInfoRequest& request)
+{
+    if (running_) return refuse(QStringLiteral("Local Info is being written"));
+    running_ = true;
+    localinfo::WriteTopic(pane_, request.topic);
+    running_ = false;
+    finishLater(ToolOutcome::Completed);
+    return true;
+}
+

@@ -3,6 +3,8 @@
 // processor, memory, sockets, IP/ICMP/UDP/TCP statistics, route table, network
 // interfaces, modems) and the writer of each, appending lines to a pane.
 
+#include "app/tool.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,3 +70,23 @@ QString RouteAgeText(std::uint32_t seconds); // "01:02:05"
 QString TimeTicksText(std::uint32_t ticks);  // "h:m:s" without padding
 
 } // namespace localinfo
+
+// The tool the Local Info page and netvane-cli drive: a run writes one topic
+// (localinfo::WriteTopic) and completes.
+struct LocalInfoRequest {
+    QString topic;   // a node text (localinfo::TopicForWord gives it for a word)
+};
+
+class LocalInfoTool : public TypedTool<LocalInfoRequest> {
+    Q_OBJECT
+public:
+    explicit LocalInfoTool(OutputPane& pane, QObject* parent = nullptr);
+    bool start(const LocalInfoRequest& request) override;
+    void stop() override {}
+    bool isRunning() const override { return running_; }
+    QStringList recordFields() const override { return {}; }
+
+private:
+    OutputPane& pane_;
+    bool running_ = false;
+};

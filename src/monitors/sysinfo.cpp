@@ -271,20 +271,42 @@ TSysInfoTool::~TSysInfoTool()
     delete worker_;
 }
 
-QStringList TSysInfoTool::recordFields() const
+QVariant* SysInfoRecord::area(SysInfoStep step)
 {
-    return {QStringLiteral("target"),      QStringLiteral("system"),    QStringLiteral("interfaces"),
-            QStringLiteral("load"),        QStringLiteral("memory"),    QStringLiteral("storage"),
-            QStringLiteral("connections"), QStringLiteral("processes"), QStringLiteral("software")};
+    switch (step) {
+    case SysInfoStep::System: return &system;
+    case SysInfoStep::Interfaces: return &interfaces;
+    case SysInfoStep::Load: return &load;
+    case SysInfoStep::Connections: return &connections;
+    case SysInfoStep::Processes: return &processes;
+    case SysInfoStep::Software: return &software;
+    case SysInfoStep::Final: break;
+    }
+    return nullptr;
+}
+
+const RecordSchema<SysInfoRecord>& SysInfoRecord::Schema()
+{
+    using R = SysInfoRecord;
+    static const RecordSchema<R> schema{"sysinfo", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"system", [](const R& r) -> QVariant { return r.system; }},
+        {"interfaces", [](const R& r) -> QVariant { return r.interfaces; }},
+        {"load", [](const R& r) -> QVariant { return r.load; }},
+        {"memory", [](const R& r) -> QVariant { return r.memory; }},
+        {"storage", [](const R& r) -> QVariant { return r.storage; }},
+        {"connections", [](const R& r) -> QVariant { return r.connections; }},
+        {"processes", [](const R& r) -> QVariant { return r.processes; }},
+        {"software", [](const R& r) -> QVariant { return r.software; }},
+    }};
+    return schema;
 }
 
 bool TSysInfoTool::start(const SysInfoRequest& request)
 {
     if (worker_) return refuse(QStringLiteral("System Info is already running"));
-    record_ = ResultRecord();
-    record_.kind = QStringLiteral("sysinfo");
-    record_.add(QStringLiteral("target"), SysInfoHostText(request.target));
-    for (const QString& f : recordFields().mid(1)) record_.add(f, QVariant());
+    record_ = SysInfoRecord();
+    record_.target = SysInfoHostText(request.target);
     systemOk_ = false;
     worker_ = new TSysInfoThread(request.target, 0);
     connect(worker_, &TSysInfoThread::result, this, [this](int, const SysInfoResult& r) { show(r); },
@@ -298,7 +320,7 @@ bool TSysInfoTool::start(const SysInfoRequest& request)
             finishLater(ToolOutcome::Stopped);
             return;
         }
-        Q_EMIT record(record_);
+        Q_EMIT record(MakeRecord(record_));
         finishLater(systemOk_ ? ToolOutcome::Completed : ToolOutcome::Failed);
     });
     worker_->start();
@@ -312,16 +334,12 @@ void TSysInfoTool::stop()
 
 void TSysInfoTool::show(const SysInfoResult& r)
 {
-    auto set = [this](const char* name, const QVariant& v) {
-        for (auto& f : record_.fields)
-            if (f.first == QLatin1String(name)) f.second = v;
-    };
     auto line = [this](const QString& text) { AppendLine(pane_, text); };
     auto failed = [&](const char* title) {
         QString e = r.error;
         if (e.startsWith(QLatin1String("SNMP error"))) e = e.mid(5);
         line(QString::fromLatin1(title) + QStringLiteral(": ") + e);
-        set(SysInfoStepName(r.step), QVariantMap{{QStringLiteral("error"), r.error}});
+        if (QVariant* area = record_.area(r.step)) *area = QVariantMap{{QStringLiteral("error"), r.error}};
     };
     switch (r.step) {
     case SysInfoStep::System: {
@@ -330,7 +348,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         m[QStringLiteral("error")] = orNull(r.error);
         if (!r.ok) {
             failed("Uptime");
-            set("system", m);
+            record_.system = m;
             break;
         }
         const QString os = OsNameFromDescription(r.system.description);
@@ -338,7 +356,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         m[QStringLiteral("os")] = os;
         m[QStringLiteral("uptime")] = qulonglong(r.system.uptime);
         m[QStringLiteral("uptimeText")] = UptimeText(qint64(r.system.uptime / 100));
-        set("system", m);
+        record_.system = m;
         line(QStringLiteral("System: ") + r.system.description);
         line(QStringLiteral("OS: ") + os);
         line(QStringLiteral("Uptime: ") + UptimeText(qint64(r.system.uptime / 100)));
@@ -350,7 +368,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         line(QString());
         if (!r.ok) {
             failed("Interfaces");
-            set("interfaces", m);
+            record_.interfaces = m;
             break;
         }
         const InterfaceTable& t = r.interfaces;
@@ -368,7 +386,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         m[QStringLiteral("counters64")] = t.counters64;
         m[QStringLiteral("ifNumber")] = t.agentCount;
         m[QStringLiteral("rows")] = rows;
-        set("interfaces", m);
+        record_.interfaces = m;
         break;
     }
     case SysInfoStep::Load: {
@@ -392,7 +410,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
         } else {
             failed("System load");
         }
-        set("load", load);
+        record_.load = load;
         static const char* const kinds[] = {"physical", "swap", "virtual"};
         static const char* const ciscoKinds[] = {"cpu", "io", ""};
         static const char* const labels[] = {"Physical mem", "Swap/Page", "Virtual mem"};
@@ -410,7 +428,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
                      .arg(SizeText(qint64(std::llround(double(d.memTotal[k] - d.memFree[k]) / 1024.0))))
                      .arg(SizeText(d.memTotal[k] / 1024)));
         }
-        set("memory", memory);
+        record_.memory = memory;
         QVariantList storage;
         line(QStringLiteral("Disk usage:"));
         for (const QString& s : r.lines) {
@@ -426,7 +444,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
             line(QStringLiteral("  ") + k.name + (k.label.isEmpty() ? QString() : QStringLiteral(" (") + k.label + QLatin1Char(')'))
                  + QStringLiteral(": %1% (%2)").arg(UsedPercent(k.size, k.free)).arg(SizeText(k.size - k.free)));
         }
-        set("storage", storage);
+        record_.storage = storage;
         break;
     }
     case SysInfoStep::Connections: {
@@ -448,7 +466,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
                                     {QStringLiteral("state"), f.value(4).toInt()},
                                     {QStringLiteral("stateName"), TcpStateName(f.value(4))}});
         }
-        set("connections", rows);
+        record_.connections = rows;
         break;
     }
     case SysInfoStep::Processes: {
@@ -468,7 +486,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
                                     {QStringLiteral("command"), f.value(2)},
                                     {QStringLiteral("memory"), f.value(3).toLongLong()}});
         }
-        set("processes", rows);
+        record_.processes = rows;
         break;
     }
     case SysInfoStep::Software: {
@@ -484,7 +502,7 @@ void TSysInfoTool::show(const SysInfoResult& r)
             line(QStringLiteral("  ") + f.value(0) + (f.size() > 1 ? QLatin1Char('\t') + f.value(1) : QString()));
             rows.append(QVariantMap{{QStringLiteral("name"), f.value(0)}, {QStringLiteral("date"), f.value(1)}});
         }
-        set("software", rows);
+        record_.software = rows;
         break;
     }
     case SysInfoStep::Final:

@@ -113,6 +113,16 @@ struct SysInfoRequest {
     SysInfoTarget target;
 };
 
+// The run's one record: the target and one field per area (a map or a list of
+// rows; {error} for an area whose query failed; null for one not reached).
+struct SysInfoRecord {
+    QString target;
+    QVariant system, interfaces, load, memory, storage, connections, processes, software;
+    // The field of a step's area (the Load step's own: "load").
+    QVariant* area(SysInfoStep step);
+    static const RecordSchema<SysInfoRecord>& Schema();
+};
+
 class TSysInfoTool : public TypedTool<SysInfoRequest> {
     Q_OBJECT
 public:
@@ -121,13 +131,13 @@ public:
     bool start(const SysInfoRequest& request) override;
     void stop() override;
     bool isRunning() const override { return worker_ != nullptr; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<SysInfoRecord>(); }
 
 private:
     void show(const SysInfoResult& r);
 
     OutputPane& pane_;
     TSysInfoThread* worker_ = nullptr;
-    ResultRecord record_;
+    SysInfoRecord record_;
     bool systemOk_ = false;
 };

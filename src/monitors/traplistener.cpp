@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kMaxDatagram = 8191;
+// The largest UDP payload over IPv4; one byte more tells a longer one.
+constexpr int kMaxDatagram = 65507;
 constexpr int kVectorLength = 64;
 constexpr qint64 kErrorReportMs = 30000;
 
@@ -132,7 +133,7 @@ void TTrapListener::drain()
     const QDateTime now = QDateTime::currentDateTime();
     while (fd_ >= 0) {
         for (int i = 0; i < kVectorLength; ++i) {
-            iov[i] = {buffers.data() + std::size_t(i) * (kMaxDatagram + 1), kMaxDatagram};
+            iov[i] = {buffers.data() + std::size_t(i) * (kMaxDatagram + 1), kMaxDatagram + 1};
             msgs[i].msg_hdr = {};
             msgs[i].msg_hdr.msg_name = &from[i];
             msgs[i].msg_hdr.msg_namelen = sizeof from[i];
@@ -152,6 +153,10 @@ void TTrapListener::drain()
                     kernelDropped_ = dropped;
                 }
             if (msgs[i].msg_len == 0) continue;
+            if ((msgs[i].msg_hdr.msg_flags & MSG_TRUNC) || msgs[i].msg_len > unsigned(kMaxDatagram)) {
+                ++oversizeDropped_;
+                continue;
+            }
             if (queue_.size() >= std::size_t(queueLimit)) {
                 ++queueDropped_;
                 continue;

@@ -4,7 +4,8 @@
 // into a bounded queue; the queue is decoded, counted and matched against the
 // filter in batches on later turns of the event loop, and each batch is handed
 // on at once. A full queue drops datagrams and counts them, and datagrams the
-// kernel dropped for a full receive buffer are counted too (SO_RXQ_OVFL).
+// kernel dropped for a full receive buffer are counted too (SO_RXQ_OVFL), as
+// are datagrams longer than 65507 bytes.
 
 #include "codec/trap.h"
 #include "monitors/TrapFilter.h"
@@ -52,10 +53,12 @@ public:
 
     quint64 received() const { return received_; }
     quint64 filtered() const { return filtered_; }
-    // Datagrams lost: dropped at the full queue, and dropped by the kernel.
+    // Datagrams lost: dropped at the full queue, dropped by the kernel, and
+    // longer than a trap can be (65507 bytes).
     quint64 queueDropped() const { return queueDropped_; }
     quint64 kernelDropped() const { return kernelDropped_; }
-    quint64 lost() const { return queueDropped_ + kernelDropped_; }
+    quint64 oversizeDropped() const { return oversizeDropped_; }
+    quint64 lost() const { return queueDropped_ + kernelDropped_ + oversizeDropped_; }
 
     int queueLimit = 65536;     // datagrams waiting to be decoded
     int batchSize = 512;        // datagrams decoded per turn of the event loop
@@ -83,7 +86,7 @@ private:
     quint16 port_ = 0;
     std::deque<Datagram> queue_;
     QTimer* batchTimer_;
-    quint64 received_ = 0, filtered_ = 0, queueDropped_ = 0, kernelDropped_ = 0;
+    quint64 received_ = 0, filtered_ = 0, queueDropped_ = 0, kernelDropped_ = 0, oversizeDropped_ = 0;
     qint64 lastErrorReport_ = 0;   // ms since the epoch; decoding errors once per 30 s
 };
 

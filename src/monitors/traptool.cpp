@@ -4,8 +4,10 @@
 
 #include <QTimer>
 
-TTrapTool::TTrapTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), watcher_(new TTrapWatcher(filter_, this)), deadline_(new QTimer(this))
+TTrapTool::TTrapTool(OutputPane& pane, QObject* parent) : TTrapTool(pane, ownFilter_, parent) {}
+
+TTrapTool::TTrapTool(OutputPane& pane, TTrapRec& filter, QObject* parent)
+    : TypedTool(parent), pane_(pane), filter_(&filter), watcher_(new TTrapWatcher(filter, this)), deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
     connect(deadline_, &QTimer::timeout, this, [this] { end(ToolOutcome::Completed); });
@@ -20,21 +22,50 @@ TTrapTool::TTrapTool(OutputPane& pane, QObject* parent)
 
 TTrapTool::~TTrapTool() = default;
 
-QStringList TTrapTool::recordFields() const
+namespace {
+
+QString versionText(int version)
 {
-    return {QStringLiteral("time"),      QStringLiteral("source"),     QStringLiteral("version"),
-            QStringLiteral("community"), QStringLiteral("type"),       QStringLiteral("enterprise"),
-            QStringLiteral("generic"),   QStringLiteral("specific"),   QStringLiteral("filtered"),
-            QStringLiteral("oid"),       QStringLiteral("value"),      QStringLiteral("bindings")};
+    return version == 0 ? QStringLiteral("1") : version == 1 ? QStringLiteral("2c") : QString::number(version);
+}
+
+QString bindingsText(const TrapEvent& e)
+{
+    QStringList bindings;
+    for (const auto& b : e.pdu.bindings)
+        bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + TrapValueRecord(b.value));
+    return bindings.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+const RecordSchema<TrapRecord>& TrapRecord::Schema()
+{
+    using R = TrapRecord;
+    static const RecordSchema<R> schema{"trap", {
+        {"time", [](const R& r) -> QVariant { return r.event.time.toString(Qt::ISODateWithMs); }},
+        {"source", [](const R& r) -> QVariant { return r.event.source; }},
+        {"version", [](const R& r) -> QVariant { return versionText(r.event.pdu.version); }},
+        {"community", [](const R& r) -> QVariant { return QString::fromStdString(r.event.pdu.community); }},
+        {"type", [](const R& r) -> QVariant { return r.texts.value(2); }},
+        {"enterprise", [](const R& r) -> QVariant { return r.texts.value(3); }},
+        {"generic", [](const R& r) -> QVariant { return r.event.pdu.generic; }},
+        {"specific", [](const R& r) -> QVariant { return r.event.pdu.specific; }},
+        {"filtered", [](const R& r) -> QVariant { return r.event.passed; }},
+        {"oid", [](const R& r) -> QVariant { return r.event.pdu.bindings.empty() ? QVariant() : QVariant(r.texts.value(4)); }},
+        {"value", [](const R& r) -> QVariant { return r.event.pdu.bindings.empty() ? QVariant() : QVariant(TrapValueRecord(r.event.pdu.bindings.front().value)); }},
+        {"bindings", [](const R& r) -> QVariant { return bindingsText(r.event); }},
+    }};
+    return schema;
 }
 
 bool TTrapTool::start(const TrapRequest& request)
 {
     if (running_) return refuse(QStringLiteral("The Trap Watcher is already running"));
-    filter_ = TTrapRec();
-    if (!request.filterFile.isEmpty()) {
+    if (filter_ == &ownFilter_) ownFilter_ = TTrapRec();
+    if (filter_ == &ownFilter_ && !request.filterFile.isEmpty()) {
         QString error;
-        if (!ReloadTrapFilter(request.filterFile, filter_, &error)) {
+        if (!ReloadTrapFilter(request.filterFile, ownFilter_, &error)) {
             const QString why = QStringLiteral("Cannot read trap filter \"%1\": %2").arg(request.filterFile, error);
             AppendLine(pane_, QStringLiteral("Error: ") + why);
             return refuse(why);
@@ -63,27 +94,7 @@ void TTrapTool::onTraps(const QList<TrapEvent>& batch)
         if (!running_) return;
         const QStringList six = TrapRowTexts(e);
         if (paneLines_) AppendLine(pane_, TrapTextLine(six, false));
-        QStringList bindings;
-        for (const auto& b : e.pdu.bindings)
-            bindings.append(QString::fromStdString(b.oid) + QStringLiteral(" = ") + QString::fromStdString(b.value));
-        ResultRecord r;
-        r.kind = QStringLiteral("trap");
-        const auto& b = e.pdu.bindings;
-        r.add(QStringLiteral("time"), e.time.toString(Qt::ISODateWithMs))
-            .add(QStringLiteral("source"), e.source)
-            .add(QStringLiteral("version"), e.pdu.version == 0   ? QStringLiteral("1")
-                                            : e.pdu.version == 1 ? QStringLiteral("2c")
-                                                                 : QString::number(e.pdu.version))
-            .add(QStringLiteral("community"), QString::fromStdString(e.pdu.community))
-            .add(QStringLiteral("type"), six[2])
-            .add(QStringLiteral("enterprise"), six[3])
-            .add(QStringLiteral("generic"), e.pdu.generic)
-            .add(QStringLiteral("specific"), e.pdu.specific)
-            .add(QStringLiteral("filtered"), e.passed)
-            .add(QStringLiteral("oid"), b.empty() ? QVariant() : QVariant(six[4]))
-            .add(QStringLiteral("value"), b.empty() ? QVariant() : QVariant(QString::fromStdString(b.front().value)))
-            .add(QStringLiteral("bindings"), bindings.join(QStringLiteral("; ")));
-        emit record(r);
+        emit record(MakeRecord(TrapRecord{e, six}));
         if (count_ > 0 && ++seen_ >= quint64(count_)) {
             end(ToolOutcome::Completed);
             return;
@@ -104,12 +115,14 @@ void TTrapTool::end(ToolOutcome outcome)
     TTrapListener* l = watcher_->listener();
     l->stop();
     if (paneLines_) {
-        AppendLine(pane_, QStringLiteral("Traps received: %1, filtered: %2, lost: %3 (queue %4, receive buffer %5)")
-                              .arg(l->received())
-                              .arg(l->filtered())
-                              .arg(l->lost())
-                              .arg(l->queueDropped())
-                              .arg(l->kernelDropped()));
+        AppendLine(pane_,
+                   QStringLiteral("Traps received: %1, filtered: %2, lost: %3 (queue %4, receive buffer %5, too long %6)")
+                       .arg(l->received())
+                       .arg(l->filtered())
+                       .arg(l->lost())
+                       .arg(l->queueDropped())
+                       .arg(l->kernelDropped())
+                       .arg(l->oversizeDropped()));
         if (watcher_->commandsStarted() || watcher_->commandsDropped())
             AppendLine(pane_, QStringLiteral("External commands started: %1, dropped: %2")
                                   .arg(watcher_->commandsStarted())

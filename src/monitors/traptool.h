@@ -23,16 +23,26 @@ struct TrapRequest {
 // 2c), community, type (the trap type text), enterprise, generic, specific,
 // filtered (passed the filter), oid and value (first binding), bindings (every
 // binding as "OID = value", joined by "; ").
+// Record of a received trap; `texts` are its six list texts (TrapRowTexts).
+struct TrapRecord {
+    TrapEvent event;
+    QStringList texts;
+    static const RecordSchema<TrapRecord>& Schema();
+};
+
 class TTrapTool : public TypedTool<TrapRequest> {
     Q_OBJECT
 public:
     explicit TTrapTool(OutputPane& pane, QObject* parent = nullptr);
+    // With a filter kept elsewhere (the page's live filter): the request's
+    // filter file is not read.
+    TTrapTool(OutputPane& pane, TTrapRec& filter, QObject* parent = nullptr);
     ~TTrapTool() override;
 
     bool start(const TrapRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override;
+    QStringList recordFields() const override { return RecordNames<TrapRecord>(); }
     TTrapWatcher* watcher() const { return watcher_; }
 
 private:
@@ -40,7 +50,8 @@ private:
     void end(ToolOutcome outcome);
 
     OutputPane& pane_;
-    TTrapRec filter_;
+    TTrapRec ownFilter_;
+    TTrapRec* filter_;
     TTrapWatcher* watcher_;
     QTimer* deadline_;
     int count_ = 0;

@@ -2,6 +2,8 @@
 
 #include "app/datafolder.h"
 #include "app/dateformat.h"
+#include "app/inifile.h"
+#include "app/optionlimits.h"
 #include "app/settings.h"
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +58,48 @@ QString fileNameSafe(const QString& value)
     return out;
 }
 
+bool printable(const std::string& value)
+{
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13);
+    });
+}
+
+QString hex(const std::string& value)
+{
+    QString out;
+    out.reserve(int(value.size()) * 3);
+    for (char c : value) {
+        if (!out.isEmpty()) out += QLatin1Char(' ');
+        out += QStringLiteral("%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
 } // namespace
+
+QString TrapValueText(const std::string& value)
+{
+    if (!printable(value)) return hex(value);
+    QString out;
+    out.reserve(int(value.size()));
+    for (char c : value) {
+        switch (c) {
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\v': out += QLatin1String("\\v"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        default: out += QLatin1Char(c);
+        }
+    }
+    return out;
+}
+
+QString TrapValueRecord(const std::string& value)
+{
+    return printable(value) ? QString::fromLatin1(value.data(), qsizetype(value.size())) : hex(value);
+}
 
 TrapWatchSettings TrapWatchSettings::fromOptions()
 {
@@ -68,6 +113,17 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
     s.folder = DataFolder();
     s.commandFolder = ProgramFolder();
     s.colors = Options().HtmlColors.Color;
+    // The command limits are read here (checked against their limits; a value
+    // outside them keeps the default).
+    const IniFile ini(SettingsFilePath());
+    auto limited = [&](const char* key, int def) {
+        const int v = ini.readInteger(QStringLiteral("TrapWatcher"), QLatin1String(key), def);
+        const OptionLimit* l = FindOptionLimit(QStringLiteral("TrapWatcher"), QLatin1String(key));
+        return l && (v < l->min || v > l->max) ? def : v;
+    };
+    s.commandsPerSecond = limited("CommandsPerSecond", s.commandsPerSecond);
+    s.commandsRunning = limited("CommandsRunning", s.commandsRunning);
+    s.commandsQueued = limited("CommandsWaiting", s.commandsQueued);
     return s;
 }
 
@@ -84,6 +140,20 @@ QString TrapTimeText(const QDateTime& t)
     return text;
 }
 
+namespace {
+
+// The value without the blanks and line breaks around it.
+std::string trimmed(const std::string& value)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    std::size_t b = 0, e = value.size();
+    while (b < e && blank(value[b])) ++b;
+    while (e > b && blank(value[e - 1])) --e;
+    return value.substr(b, e - b);
+}
+
+} // namespace
+
 QStringList TrapRowTexts(const TrapEvent& e)
 {
     const auto& b = e.pdu.bindings;
@@ -92,7 +162,7 @@ QStringList TrapRowTexts(const TrapEvent& e)
             QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
             QString::fromStdString(e.pdu.enterprise),
             b.empty() ? QString() : QString::fromStdString(b.front().oid),
-            b.empty() ? QString() : QString::fromStdString(b.front().value).trimmed()};
+            b.empty() ? QString() : TrapValueText(trimmed(b.front().value))};
 }
 
 QString TrapTextLine(const QStringList& six, bool lead)
@@ -319,16 +389,21 @@ void TTrapWatcher::onTraps(const QList<TrapEvent>& batch)
             }
         }
         if (!settings.extCmd.trimmed().isEmpty() && (settings.extMode == 0 || (settings.extMode == 1 && e.passed)))
-            runCommand(e.copy);
+            runCommand(e);
     }
     log_.flush();
     emit traps(batch);
 }
 
-void TTrapWatcher::runCommand(const TTrapCopy& copy)
+void TTrapWatcher::runCommand(const TrapEvent& e)
 {
-    if (!pool_) {
-        pool_ = new platform::DetachedPool(settings.commandsRunning, settings.commandsQueued, this);
+    const int running = qMax(1, settings.commandsRunning), waiting = qMax(0, settings.commandsQueued);
+    if (!pool_ || ((poolRunning_ != running || poolQueued_ != waiting) && !pool_->running() && !pool_->queued())) {
+        // New limits take effect once the pool is idle.
+        delete pool_;
+        pool_ = new platform::DetachedPool(running, waiting, this);
+        poolRunning_ = running;
+        poolQueued_ = waiting;
         connect(pool_, &platform::DetachedPool::failed, this, [this](const QString&, const QStringList& args) {
             emit hint(QStringLiteral("Cannot start external program \"") + args.join(QLatin1Char(' '))
                       + QLatin1Char('"'));
@@ -339,27 +414,33 @@ void TTrapWatcher::runCommand(const TTrapCopy& copy)
     const double rate = qMax(1, settings.commandsPerSecond);
     tokens_ = tokens_ < 0 ? rate : qMin(rate, tokens_ + (now - tokensAt_) * rate / 1000.0);
     tokensAt_ = now;
-    bool ok = false;
-    if (tokens_ >= 1) {
-        const QStringList args = TrapCommandArguments(settings.extCmd, copy, now);
-        if (!args.isEmpty()) {
-            ok = pool_->launch(args, settings.commandFolder);
-            if (ok) {
-                tokens_ -= 1;
-                ++started_;
-                emit commandQueued(args);
-            }
-        }
+    const QStringList args = TrapCommandArguments(settings.extCmd, e.copy, now);
+    if (args.isEmpty()) return;
+    QString why;
+    if (tokens_ < 1) why = QStringLiteral("more than %1 a second").arg(int(rate));
+    else if (!pool_->launch(args, settings.commandFolder))
+        why = QStringLiteral("%1 running and %2 waiting").arg(running).arg(waiting);
+    if (why.isEmpty()) {
+        tokens_ -= 1;
+        ++started_;
+        emit commandQueued(args);
+        return;
     }
-    if (ok) return;
     ++dropped_;
-    // An info row tells how many were dropped, at most every 5 seconds.
+    // Every dropped command goes to the log with its trap; a status row says so
+    // at most every 5 seconds.
+    const QStringList six = TrapRowTexts(e);
+    const QString text = QStringLiteral("External command not started (%1): %2 [trap %3 from %4, %5]")
+                             .arg(why, QStringList(args).join(QLatin1Char(' ')), six[2], six[1], six[5]);
+    const QString path = TrapLogPath(settings.logFile, e.copy, settings.folder);
+    if (!path.isEmpty()) {
+        log_.colors = settings.colors;
+        if (!log_.writeInfo(path, TrapTimeText(QDateTime::currentDateTime()), text)) logFailed();
+    }
+    emit commandDropped(args);
     if (dropReportAt_ < 0 || now - dropReportAt_ >= 5000) {
         dropReportAt_ = now;
-        onInfo(QStringLiteral("External command not started (limit of %1 a second or %2 waiting): %3 dropped so far")
-                   .arg(settings.commandsPerSecond)
-                   .arg(settings.commandsQueued)
-                   .arg(dropped_),
-               true);
+        const QDateTime time = QDateTime::currentDateTime();
+        emit info(time, text + QStringLiteral(" (%1 dropped so far)").arg(dropped_), true);
     }
 }

@@ -27,14 +27,25 @@ struct TrapWatchSettings {
     QString folder;             // relative log names are taken here
     QString commandFolder;      // working folder of external commands
     std::array<int, 15> colors{};
+    // External commands (TrapWatcher/CommandsPerSecond, CommandsRunning,
+    // CommandsWaiting): beyond these a command is dropped, logged and counted.
     int commandsPerSecond = 10; // started commands per second (a burst of as many)
     int commandsRunning = 8;    // alive at once
-    int commandsQueued = 32;    // waiting for a free slot
+    int commandsQueued = 32;    // waiting for a free place
     static TrapWatchSettings fromOptions();
 };
 
+// A binding's value for the list, the log and text output: a value of printable
+// ASCII, TAB and line breaks is its text with CR, LF, VT and FF written \r, \n,
+// \v and \f (so a value never makes a line of its own); any other value is its
+// bytes in hexadecimal ("00 01 FF").
+QString TrapValueText(const std::string& value);
+// A binding's value for CSV and JSON records: the exact text when it is
+// printable as above (line breaks kept; the formats escape them), else the hex.
+QString TrapValueRecord(const std::string& value);
+
 // The list's and the log's six texts of a trap: date, source host, trap type,
-// enterprise, first binding's OID and trimmed value.
+// enterprise, first binding's OID and trimmed value (TrapValueText).
 QStringList TrapRowTexts(const TrapEvent& e);
 // The date-time text of rows and log entries.
 QString TrapTimeText(const QDateTime& t);
@@ -106,11 +117,13 @@ signals:
     void hint(const QString& text);
     // A command handed to the pool.
     void commandQueued(const QStringList& args);
+    // A command not started for the limits (already logged with its trap).
+    void commandDropped(const QStringList& args);
 
 private:
     void onInfo(const QString& text, bool isError);
     void onTraps(const QList<TrapEvent>& batch);
-    void runCommand(const TTrapCopy& copy);
+    void runCommand(const TrapEvent& e);
     void logFailed();
 
     TTrapRec& filter_;
@@ -120,6 +133,7 @@ private:
     QElapsedTimer clock_;
     double tokens_ = -1; // -1: full
     qint64 tokensAt_ = 0;
-    quint64 dropped_ = 0, started_ = 0, droppedReported_ = 0;
+    quint64 dropped_ = 0, started_ = 0;
+    int poolRunning_ = 0, poolQueued_ = 0;   // the limits the pool was made with
     qint64 dropReportAt_ = -1;
 };

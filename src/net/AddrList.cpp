@@ -1,23 +1,19 @@
 #include "net/AddrList.h"
 
+#include "platform/resolver.h"
+
 #include <QVector>
+#include <QtEndian>
 
 #include <limits>
 
 std::optional<std::uint32_t> ParseDottedIPv4(const QString& text)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4) return std::nullopt;
-    std::uint32_t value = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 10) return std::nullopt;
-        for (QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        const uint field = part.toUInt();
-        if (field > 255) return std::nullopt;
-        value = value << 8 | field;
-    }
-    return value;
+    const QString t = text.trimmed();
+    if (t.size() > 15) return std::nullopt;
+    const auto a = platform::ParseIPv4Literal(t.toLatin1());
+    if (!a) return std::nullopt;
+    return qFromBigEndian(*a);
 }
 
 QString DottedIPv4(std::uint32_t a)

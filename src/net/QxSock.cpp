@@ -157,6 +157,10 @@ void TNTPClient::dataArrived()
         replyError_ = QString::fromStdString(reply.error);
     } else if (const std::string why = codec::CheckSntpServerReply(*reply.value, originate); !why.empty()) {
         replyError_ = QString::fromStdString(why);
+    } else if (const std::string odd = codec::CheckSntpTimes(originate, reply.value->receive, reply.value->transmit,
+                                                             codec::NtpFromUnixNs(arrived));
+               !odd.empty()) {
+        replyError_ = QString::fromStdString(odd);
     } else {
         const codec::SntpMeasure m =
             codec::SntpClockOffset(originate, reply.value->receive, reply.value->transmit, codec::NtpFromUnixNs(arrived));

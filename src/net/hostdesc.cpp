@@ -1,5 +1,6 @@
 #include "net/hostdesc.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
 
 #include <QFile>
@@ -15,11 +16,9 @@ QStringList& descriptionList()
 bool LoadHostDescriptions(const QString& path)
 {
     descriptionList().clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
     QStringList lines;
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
+    QByteArray all;
+    if (!ReadBoundedFile(path, &all, nullptr)) return false;
     for (QByteArray line : all.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         lines.append(QString::fromUtf8(line));

@@ -211,8 +211,6 @@ public:
     int currentHop() const { return hop_; }
     const QStringList& hopList() const { return hops_; }
     bool isRunning() const { return running_; }
-    // Probes sent and not final yet (tests).
-    int probesInFlight() const { return int(byTicket_.size()); }
 
     // Starts a trace; throws EICMPError "No ICMP socket found" in mode 5.
     void Trace();

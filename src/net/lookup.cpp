@@ -173,10 +173,13 @@ QObject* dispatcher()
     return g_dispatch;
 }
 
+std::atomic<int> g_answersQueued{0};
+
 void postToUi(std::function<void()> fn)
 {
     std::lock_guard<std::mutex> lock(g_dispatchMutex);
     if (g_dispatch) QMetaObject::invokeMethod(g_dispatch, std::move(fn), Qt::QueuedConnection);
+    ++g_answersQueued;
 }
 
 // Detached worker threads that take lookups from one queue. A thread is added
@@ -242,6 +245,11 @@ bool startWorker(std::function<std::function<void()>()> job)
 }
 
 } // namespace
+
+int LookupAnswersQueued()
+{
+    return g_answersQueued;
+}
 
 void CallLater(QObject* context, std::function<void()> fn)
 {

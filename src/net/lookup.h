@@ -109,6 +109,9 @@ LookupHandle StartLookup(const LookupQuery& query, StopFlag* stop, QObject* cont
 // queued as a lookup's would.
 void CallLater(QObject* context, std::function<void()> fn);
 
+// Tests: how many workers' answers have been queued for the UI thread so far.
+int LookupAnswersQueued();
+
 // True when the system can resolve and use IPv6 (an IPv6 socket can be made).
 bool IPv6NameServicesAvailable();
 // Tests: pretend the system has (or lacks) IPv6 name services; reset with nullopt.

@@ -146,9 +146,7 @@ QString HostAddrToText(quint32 v)
 
 std::optional<quint32> ParseDottedAddr(const QString& text)
 {
-    if (text.isEmpty() || text.size() > 64) return std::nullopt;
-    for (QChar c : text) // inet_aton stops at white space or NUL and ignores the rest
-        if (c.isSpace() || c.isNull() || c.unicode() > 127) return std::nullopt;
+    if (text.isEmpty() || text.size() > 15) return std::nullopt;
     const auto a = platform::ParseIPv4Literal(text.toLatin1());
     if (!a || *a == INADDR_NONE) return std::nullopt;
     return a;

@@ -51,6 +51,10 @@ ResolvedHost ResolveHost(const QString& name, int family)
         r.error = 11001;
         return r;
     }
+    if (IsLooseIPv4Literal(host)) {
+        r.error = kBadDottedAddress;
+        return r;
+    }
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM; // one entry per address
@@ -109,9 +113,28 @@ QString SystemHostName()
 
 std::optional<quint32> ParseIPv4Literal(const QByteArray& text)
 {
+    quint32 value = 0;
+    int parts = 0, digits = 0, field = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 3) return std::nullopt;
+            field = field * 10 + (c - '0');
+        } else if (c == '.') {
+            if (digits == 0 || field > 255 || ++parts > 3) return std::nullopt;
+            value = value << 8 | quint32(field);
+            digits = field = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parts != 3 || digits == 0 || field > 255) return std::nullopt;
+    return htonl(value << 8 | quint32(field));
+}
+
+bool IsLooseIPv4Literal(const QByteArray& text)
+{
     in_addr a{};
-    if (inet_aton(text.constData(), &a) == 0) return std::nullopt;
-    return a.s_addr;
+    return !text.contains('\0') && inet_aton(text.constData(), &a) != 0 && !ParseIPv4Literal(text);
 }
 
 std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text)

@@ -47,9 +47,14 @@ bool IPv6SocketsAvailable();
 // The host's name as the system gives it (gethostname); empty when it has none.
 QString SystemHostName();
 
-// The system's dotted IPv4 parser (inet_aton: short forms such as "127.1" are
-// accepted, parsing stops at the first NUL): the address in network order.
+// A dotted IPv4 address: exactly four decimal numbers of one to three digits,
+// each 0..255 ("1.2.3", "0x7f.1" and "1.2.3.4 " are not addresses). The one
+// parser of typed addresses; the address in network order.
 std::optional<quint32> ParseIPv4Literal(const QByteArray& text);
+// A text the system would take as an IPv4 address in one of its older forms
+// (inet_aton: "1.2.3", "127.1", "0x7f000001", octal parts) that is not four
+// decimal numbers: to be refused, never resolved to another host.
+bool IsLooseIPv4Literal(const QByteArray& text);
 // The system's IPv6 parser (inet_pton, no zone suffix): the 16 address bytes.
 std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text);
 // The index of a network interface by name; 0 when there is none.

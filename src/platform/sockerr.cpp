@@ -143,6 +143,7 @@ QString ErrorText(int code)
     case 11002: return QStringLiteral("Non authoritative - host not found");
     case 11003: return QStringLiteral("Non recoverable error");
     case 11004: return QStringLiteral("Valid name, no data record of requested type");
+    case kBadDottedAddress: return QStringLiteral("Invalid address (an IPv4 address is four decimal numbers 0-255)");
     default: return QStringLiteral("Not a Winsock error");
     }
 }

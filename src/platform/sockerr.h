@@ -13,6 +13,9 @@ int SocketErrorFromErrno(int err);
 // used for EAI_SYSTEM.
 int ResolverErrorCode(int eaiCode, int savedErrno = 0);
 
+// A name that only an old-style address parser takes ("1.2.3"): refused.
+constexpr int kBadDottedAddress = 11010;
+
 // The message table: "Connection refused" for 10061, ... and "Not a Winsock
 // error" for every code the table does not hold.
 QString ErrorText(int code);

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <climits>
+
 TPortList::TPortList() { SetLines(BuiltIn()); }
 
 void TPortList::SetLines(const QStringList& lines)
@@ -109,51 +111,68 @@ QString TPortList::SelectedPorts() const
     return text.startsWith(QStringLiteral(", ")) ? text.mid(2) : text;
 }
 
-void TPortText::Reset(const QString& text)
+TPortSet::TPortSet(const QString& text)
 {
-    text_ = text.trimmed();
-    pos_ = 0;
-    current_ = 0;
-    rangeEnd_ = -1;
-}
-
-int TPortText::NextPort()
-{
+    const QString t = text.trimmed();
+    qsizetype pos = 0;
+    int current = 0;
     auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     auto readNumber = [&]() {
         qint64 value = 0;
-        while (pos_ < text_.size() && isDigit(text_.at(pos_))) {
-            value = qMin<qint64>(value * 10 + text_.at(pos_).digitValue(), 1 << 30);
-            ++pos_;
+        while (pos < t.size() && isDigit(t.at(pos))) {
+            value = qMin<qint64>(value * 10 + t.at(pos).digitValue(), 1 << 30);
+            ++pos;
         }
         return int(value);
     };
     for (;;) {
-        if (rangeEnd_ >= 0) {
-            if (current_ < rangeEnd_) return ++current_;
-            rangeEnd_ = -1;
-        }
-        while (pos_ < text_.size() && !isDigit(text_.at(pos_)) && text_.at(pos_) != QLatin1Char('-')) ++pos_;
-        if (pos_ >= text_.size()) return -1;
-        if (isDigit(text_.at(pos_))) {
-            current_ = readNumber();
-            return current_;
+        while (pos < t.size() && !isDigit(t.at(pos)) && t.at(pos) != QLatin1Char('-')) ++pos;
+        if (pos >= t.size()) return;
+        if (isDigit(t.at(pos))) {
+            current = readNumber();
+            runs_.push_back({current, current});
+            continue;
         }
         // "-": a range from the current port to the next number.
-        while (pos_ < text_.size() && !isDigit(text_.at(pos_))) ++pos_;
-        if (pos_ >= text_.size()) return -1;
+        while (pos < t.size() && !isDigit(t.at(pos))) ++pos;
+        if (pos >= t.size()) return;
         // Ports stop at 65535; a larger range end would only walk invalid ports.
-        rangeEnd_ = qMin(readNumber(), 65535);
+        const int end = qMin(readNumber(), 65535);
+        if (end > current) runs_.push_back({current + 1, end});
+        current = qMax(current, end);
     }
 }
 
-int TPortText::CountPorts() const
+int TPortSet::count() const
 {
-    TPortText copy = *this;
-    copy.pos_ = 0;
-    copy.current_ = 0;
-    copy.rangeEnd_ = -1;
-    int n = 0;
-    while (copy.NextPort() >= 0) ++n;
-    return n;
+    qint64 n = 0;
+    for (const Run& r : runs_) n += qint64(r.last) - r.first + 1;
+    return int(qMin<qint64>(n, INT_MAX));
+}
+
+int TPortSet::validCount() const
+{
+    qint64 n = 0;
+    for (const Run& r : runs_) {
+        const int first = qMax(r.first, 1), last = qMin(r.last, 65535);
+        if (last >= first) n += qint64(last) - first + 1;
+    }
+    return int(qMin<qint64>(n, INT_MAX));
+}
+
+void TPortText::Reset(const TPortSet& set)
+{
+    set_ = set;
+    run_ = 0;
+    next_ = set_.runs().empty() ? 0 : set_.runs().front().first;
+}
+
+int TPortText::NextPort()
+{
+    while (run_ < set_.runs().size()) {
+        const TPortSet::Run& r = set_.runs()[run_];
+        if (next_ <= r.last) return next_++;
+        if (++run_ < set_.runs().size()) next_ = set_.runs()[run_].first;
+    }
+    return -1;
 }

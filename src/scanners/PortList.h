@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 class TPortList {
 public:
     TPortList();   // starts with the built-in entries
@@ -45,20 +47,39 @@ private:
     QString checked_;
 };
 
-// Cursor over a port text: numbers and "from-to" ranges separated by any other characters.
-class TPortText {
+// A port text such as "21-25, 80" parsed once into its runs of ports, in text
+// order: numbers and "from-to" ranges separated by any other characters; a
+// range runs from the port before it (0 at the start) to its end, at most
+// 65535. Ports outside 1..65535 stay in (the scanner shows them as invalid).
+class TPortSet {
 public:
-    explicit TPortText(const QString& text = QString()) { Reset(text); }
-    void Reset(const QString& text);
-    // Next port, or -1 at the end of the text.
-    int NextPort();
-    // Number of ports the whole text yields; does not move the cursor.
-    int CountPorts() const;
-    const QString& Text() const { return text_; }
+    struct Run {
+        int first;
+        int last;
+    };
+    TPortSet() = default;
+    explicit TPortSet(const QString& text);
+    const std::vector<Run>& runs() const { return runs_; }
+    // Ports the set yields, repeats included; those in 1..65535.
+    int count() const;
+    int validCount() const;
 
 private:
-    QString text_;
-    int pos_ = 0;
-    int current_ = 0;
-    int rangeEnd_ = -1;
+    std::vector<Run> runs_;
+};
+
+// Cursor over a port set.
+class TPortText {
+public:
+    explicit TPortText(const QString& text = QString()) { Reset(TPortSet(text)); }
+    void Reset(const TPortSet& set);
+    // Next port, or -1 at the end of the set.
+    int NextPort();
+    // Number of ports the whole set yields; does not move the cursor.
+    int CountPorts() const { return set_.count(); }
+
+private:
+    TPortSet set_;
+    size_t run_ = 0;
+    int next_ = 0;
 };

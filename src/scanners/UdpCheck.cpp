@@ -1,5 +1,6 @@
 #include "scanners/UdpCheck.h"
 
+#include "app/boundedread.h"
 #include "app/lerecords.h"
 #include "codec/udpcheck.h"
 
@@ -93,12 +94,8 @@ void TUdpCheckList::SortByPort()
 
 bool TUdpCheckList::Load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!ReadBoundedFile(path, &data, error)) return false;
     const uc::ParsedFile parsed
         = uc::Parse({reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
     if (!parsed.headerOk) {   // the list is not touched before the header is accepted

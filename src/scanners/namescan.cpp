@@ -15,17 +15,15 @@ NameScanSettings NameScanSettings::fromOptions()
     return s;
 }
 
-QStringList NameResult::fields()
+const RecordSchema<NameResult>& NameResult::Schema()
 {
-    return {QStringLiteral("address"), QStringLiteral("name"), QStringLiteral("description")};
-}
-
-ResultRecord NameResult::toRecord() const
-{
-    ResultRecord r;
-    r.kind = QStringLiteral("name");
-    r.add(QStringLiteral("address"), address).add(QStringLiteral("name"), name).add(QStringLiteral("description"), description);
-    return r;
+    using R = NameResult;
+    static const RecordSchema<R> schema{"name", {
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"name", [](const R& r) -> QVariant { return r.name; }},
+        {"description", [](const R& r) -> QVariant { return r.description; }},
+    }};
+    return schema;
 }
 
 QString NameScanLine(const QString& entry, bool isAddress, const QString& name, const QString& description,
@@ -96,7 +94,7 @@ void TNameScanner::advance()
         const QString description =
             settings.showHostsDescription && !name.isEmpty() ? HostDescription(name) : QString();
         ReplaceLastLine(pane_, NameScanLine(head->text(), isAddress, name, description, settings.showHostsDescription));
-        Q_EMIT record(NameResult{head->text(), name, description}.toRecord());
+        Q_EMIT record(MakeRecord(NameResult{head->text(), name, description}));
         queue_.removeFirst();
         delete head;
         headShown_ = false;

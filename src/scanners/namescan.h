@@ -31,8 +31,7 @@ struct NameResult {
     QString address;
     QString name;
     QString description;
-    ResultRecord toRecord() const;
-    static QStringList fields();
+    static const RecordSchema<NameResult>& Schema();
 };
 
 // The result line of one address.
@@ -52,7 +51,7 @@ public:
     bool start(const NameScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return NameResult::fields(); }
+    QStringList recordFields() const override { return RecordNames<NameResult>(); }
 
 private:
     void fill();

@@ -66,18 +66,32 @@ NBScanSettings NBScanSettings::fromOptions()
     return s;
 }
 
-QStringList NBScanColumns()
+const RecordSchema<NBScanRow>& NBScanRow::Schema()
 {
-    return {QStringLiteral("Host"),     QStringLiteral("Status"),  QStringLiteral("Resource"),
-            QStringLiteral("Type"),     QStringLiteral("Provider"), QStringLiteral("Comment"),
-            QStringLiteral("Local Name"), QStringLiteral("dwUsage")};
+    using R = NBScanRow;
+    static const RecordSchema<R> schema{"share", {
+        {"host", [](const R& r) -> QVariant { return r.cells[0]; }, "Host"},
+        {"status", [](const R& r) -> QVariant { return r.cells[1]; }, "Status"},
+        {"resource", [](const R& r) -> QVariant { return r.cells[2]; }, "Resource"},
+        {"type", [](const R& r) -> QVariant { return r.cells[3]; }, "Type"},
+        {"provider", [](const R& r) -> QVariant { return r.cells[4]; }, "Provider"},
+        {"comment", [](const R& r) -> QVariant { return r.cells[5]; }, "Comment"},
+        {"localName", [](const R& r) -> QVariant { return r.cells[6]; }, "Local Name"},
+        {"usage", [](const R& r) -> QVariant { return r.cells[7]; }, "dwUsage"},
+    }};
+    return schema;
 }
 
-QStringList NBScanRecordFields()
+QList<ResultRecord> NBScanListRecords(const TNBScanModel& model)
 {
-    return {QStringLiteral("host"),     QStringLiteral("status"),  QStringLiteral("resource"),
-            QStringLiteral("type"),     QStringLiteral("provider"), QStringLiteral("comment"),
-            QStringLiteral("localName"), QStringLiteral("usage")};
+    QList<ResultRecord> out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        NBScanRow row;
+        bool any = false;
+        for (int c = 0; c < 8; ++c) any |= !(row.cells[c] = model.cell(r, c)).isEmpty();
+        if (any) out.append(MakeRecord(row));
+    }
+    return out;
 }
 
 QString NBResourceTypeText(int type)
@@ -132,7 +146,7 @@ QVariant TNBScanModel::data(const QModelIndex& index, int role) const
 QVariant TNBScanModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return NBScanColumns().value(section);
+    return NBScanRow::Schema().columns().value(section);
 }
 
 bool TNBScanModel::removeRows(int row, int count, const QModelIndex& parent)
@@ -422,20 +436,17 @@ void TNBScanTool::end(bool stopped)
     const quint64 empty = shared_->nextRow++;
     model_->addRow(empty);
     const QSet<quint64> own(ownRows_.begin(), ownRows_.end());
-    const QStringList names = NBScanRecordFields();
     for (int r = 0; r < model_->rowCount(); ++r) {
+        NBScanRow row;
         QStringList cells;
-        for (int c = 0; c < 8; ++c) cells.append(model_->cell(r, c));
+        for (int c = 0; c < 8; ++c) cells.append(row.cells[c] = model_->cell(r, c));
         if (cells.join(QString()).isEmpty()) continue; // the closing empty row: the frame's empty line
         if (settings_.rowsToPane) {
             while (cells.last().isEmpty()) cells.removeLast();
             AppendLine(pane_, cells.join(QLatin1Char('\t')));
         }
         if (!own.contains(model_->rowId(r))) continue;
-        ResultRecord rec;
-        rec.kind = QStringLiteral("share");
-        for (int c = 0; c < 8; ++c) rec.add(names.at(c), model_->cell(r, c));
-        Q_EMIT record(rec);
+        Q_EMIT record(MakeRecord(row));
     }
     finishLater(stopped ? ToolOutcome::Stopped : ToolOutcome::Completed);
 }

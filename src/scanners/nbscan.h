@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -49,9 +50,15 @@ struct NBScanRequest {
     NBScanSettings settings;
 };
 
-// The list's columns (captions in order) and the record fields of a row.
-QStringList NBScanColumns();
-QStringList NBScanRecordFields();
+// A row of the list: Host, Status, Resource, Type, Provider, Comment, Local Name,
+// dwUsage. Its table gives the list's column captions and the record fields.
+struct NBScanRow {
+    std::array<QString, 8> cells;
+    static const RecordSchema<NBScanRow>& Schema();
+};
+class TNBScanModel;
+// A record per row the list holds now (rows without any text left out).
+QList<ResultRecord> NBScanListRecords(const TNBScanModel& model);
 // "Disk" (1), "Printer" (2), "IPC" (3), else "[" + type + "] unknown".
 QString NBResourceTypeText(int type);
 // The server kind a node status shows, most specific first: a domain master
@@ -128,7 +135,7 @@ public:
     bool start(const NBScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return NBScanRecordFields(); }
+    QStringList recordFields() const override { return RecordNames<NBScanRow>(); }
     TNBScanModel* model() const { return model_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "net/lookup.h"
 #include "net/lookupcalls.h"
 #include "platform/nbt.h"
+#include "platform/sockerr.h"
 
 #include <arpa/inet.h>
 
@@ -133,8 +134,11 @@ bool ParseAdapterRange(const QString& text, int interfaces, int* first, int* las
         return true;
     }
     if (!number(t.left(dash), first) || !number(t.mid(dash + 1), last)) return false;
+    // Every adapter asked for is shown, one that does not exist with its error;
+    // adapter numbers are one byte, the same for every target.
+    Q_UNUSED(interfaces);
     *first = std::max(*first, 0);
-    *last = std::min(*last, interfaces - 1);
+    *last = std::min(*last, 254);
     return true;
 }
 
@@ -277,11 +281,21 @@ NetBIOSSettings NetBIOSSettings::fromOptions()
     return s;
 }
 
-QStringList NetBIOSRecordFields()
+const RecordSchema<NetBIOSName>& NetBIOSName::Schema()
 {
-    return {QStringLiteral("target"), QStringLiteral("adapter"), QStringLiteral("code"), QStringLiteral("result"),
-            QStringLiteral("mac"),    QStringLiteral("name"),    QStringLiteral("suffix"), QStringLiteral("type"),
-            QStringLiteral("state")};
+    using R = NetBIOSName;
+    static const RecordSchema<R> schema{"netbios", {
+        {"target", [](const R& r) -> QVariant { return r.target; }},
+        {"adapter", [](const R& r) -> QVariant { return r.adapter; }},
+        {"code", [](const R& r) -> QVariant { return r.code; }},
+        {"result", [](const R& r) -> QVariant { return r.result.isEmpty() ? NetBiosCodeText(r.code) : r.result; }},
+        {"mac", [](const R& r) -> QVariant { return r.mac; }},
+        {"name", [](const R& r) -> QVariant { return r.name; }},
+        {"suffix", [](const R& r) -> QVariant { return r.suffix; }},
+        {"type", [](const R& r) -> QVariant { return r.type; }},
+        {"state", [](const R& r) -> QVariant { return r.state; }},
+    }};
+    return schema;
 }
 
 // ---- the tool ----
@@ -290,6 +304,7 @@ struct TNetBIOSTool::Target {
     QString text;           // as given (trimmed)
     bool dns = false;       // a name with a dot: looked up first
     int dnsState = 0;       // 0 pending, 1 resolved, 2 not resolved
+    int lookupError = 0;    // why it was not resolved
     QString address;        // the lookup's first address
     bool headShown = false; // the lookup lines are written
     QList<TNetBIOSThread> queries;
@@ -315,6 +330,9 @@ bool TNetBIOSTool::start(const NetBIOSRequest& request)
     }
     ++run_;
     stop_->clear();
+    failed_ = 0;
+    firstFailure_.clear();
+    failureText_.clear();
     client_ = std::make_unique<platform::NbtClient>();
     queue_.clear();
     headAdapter_ = -1;
@@ -377,7 +395,7 @@ void TNetBIOSTool::fill()
         if (t->dns) {
             const quint64 run = run_;
             std::weak_ptr<Target> weak = t;
-            ResolveName(text, stop_, this, [this, run, weak](bool ok, const THostEntry& entry, int) {
+            ResolveName(text, stop_, this, [this, run, weak](bool ok, const THostEntry& entry, int error) {
                 auto target = weak.lock();
                 if (!target || run != run_ || !running_) return;
                 if (ok && !entry.addresses.isEmpty()) {
@@ -386,6 +404,7 @@ void TNetBIOSTool::fill()
                     launch(*target);
                 } else {
                     target->dnsState = 2;
+                    target->lookupError = error;
                 }
                 advance();
             });
@@ -487,6 +506,7 @@ void TNetBIOSTool::statusQuery(TNetBIOSThread& q)
                 qp->code = a.truncated ? nrc::Incomplete : nrc::Ok;
             } else {
                 qp->code = nrc::SysError;
+                qp->why = QString::fromStdString(d.error);
             }
             qp->done = true;
             advance();
@@ -497,28 +517,23 @@ void TNetBIOSTool::statusQuery(TNetBIOSThread& q)
 void TNetBIOSTool::emitRecords(const TNetBIOSThread& q, const AdapterStatus* status)
 {
     const int code = q.initCode != nrc::Ok ? q.initCode : q.code;
-    auto base = [&] {
-        ResultRecord r;
-        r.kind = QStringLiteral("netbios");
-        r.add(QStringLiteral("target"), q.target).add(QStringLiteral("adapter"), q.adapter);
-        r.add(QStringLiteral("code"), code).add(QStringLiteral("result"), NetBiosCodeText(code));
-        r.add(QStringLiteral("mac"), status ? MacText(status->adapterAddress) : QString());
-        return r;
-    };
+    NetBIOSName base;
+    base.target = q.target;
+    base.adapter = q.adapter;
+    base.code = code;
+    if (status) base.mac = MacText(status->adapterAddress);
+    base.result = q.initCode != nrc::Ok ? NetBiosCodeText(code) : codeText(q);
     if (!status || status->names.empty()) {
-        ResultRecord r = base();
-        r.add(QStringLiteral("name"), QString()).add(QStringLiteral("suffix"), QString());
-        r.add(QStringLiteral("type"), QString()).add(QStringLiteral("state"), QString());
-        Q_EMIT record(r);
+        Q_EMIT record(MakeRecord(base));
         return;
     }
     for (const auto& e : status->names) {
-        ResultRecord r = base();
-        r.add(QStringLiteral("name"), QString::fromLatin1(codec::nbns::DisplayName(e.name)));
-        r.add(QStringLiteral("suffix"), QStringLiteral("%1").arg(e.number, 2, 16, QLatin1Char('0')));
-        r.add(QStringLiteral("type"), (e.flags & 0x80) ? QStringLiteral("GROUP") : QStringLiteral("UNIQUE"));
-        r.add(QStringLiteral("state"), NameStateText(e.flags).trimmed());
-        Q_EMIT record(r);
+        NetBIOSName r = base;
+        r.name = QString::fromLatin1(codec::nbns::DisplayName(e.name));
+        r.suffix = QStringLiteral("%1").arg(e.number, 2, 16, QLatin1Char('0'));
+        r.type = (e.flags & 0x80) ? QStringLiteral("GROUP") : QStringLiteral("UNIQUE");
+        r.state = NameStateText(e.flags).trimmed();
+        Q_EMIT record(MakeRecord(r));
     }
 }
 
@@ -542,6 +557,9 @@ void TNetBIOSTool::advance()
             if (t.dns) {
                 if (t.dnsState == 2) {
                     AppendToLastLine(pane_, QStringLiteral(" not resolved"));
+                    if (t.lookupError == platform::kBadDottedAddress)
+                        AppendToLastLine(pane_, QStringLiteral(": ") + platform::ErrorText(t.lookupError));
+                    noStatus(t.text, QStringLiteral("not resolved"));
                     queue_.removeFirst();
                     if (!fromList_) return end(false);
                     fill();
@@ -562,13 +580,15 @@ void TNetBIOSTool::advance()
                 t.shown[headAdapter_] = true;
                 if (q.initCode != nrc::Ok) {
                     AppendToLastLine(pane_, QStringLiteral("Init error: ") + NetBiosCodeText(q.initCode));
+                    noStatus(q.target, NetBiosCodeText(q.initCode));
                     emitRecords(q, nullptr);
                     ++headAdapter_;
                     continue;
                 }
             }
             if (!q.done) return;
-            AppendToLastLine(pane_, QStringLiteral("Result : ") + NetBiosCodeText(q.code));
+            AppendToLastLine(pane_, QStringLiteral("Result : ") + codeText(q));
+            if (q.code != nrc::Ok) noStatus(q.target, codeText(q));
             if (q.code == nrc::Ok) {
                 const auto status = AdapterStatus::fromBuffer(q.buffer);
                 for (const QString& line : NetBiosStatusLines(*status.value, settings_.detail)) AppendLine(pane_, line);
@@ -595,5 +615,22 @@ void TNetBIOSTool::end(bool stopped)
     if (client_) client_.release()->deleteLater();
     // The closing empty line is the caller's (the page frame or the CLI).
     Q_EMIT progress(-1);
+    if (!stopped && failed_ > 0) {
+        failureText_ = failed_ == 1 ? firstFailure_
+                                    : QStringLiteral("%1 queries got no status (first %2)").arg(failed_).arg(firstFailure_);
+        finishLater(ToolOutcome::Failed);
+        return;
+    }
     finishLater(stopped ? ToolOutcome::Stopped : ToolOutcome::Completed);
+}
+
+void TNetBIOSTool::noStatus(const QString& target, const QString& why)
+{
+    if (failed_++ == 0) firstFailure_ = target + QStringLiteral(": ") + why;
+}
+
+QString TNetBIOSTool::codeText(const TNetBIOSThread& q)
+{
+    const QString text = NetBiosCodeText(q.code);
+    return q.why.isEmpty() ? text : text + QStringLiteral(" (") + q.why + QLatin1Char(')');
 }

@@ -80,7 +80,18 @@ struct NetBIOSRequest {
 // Record of a name table entry: "target", "adapter", "code", "result", "mac",
 // "name", "suffix" (two hex digits), "type" (GROUP/UNIQUE), "state". A query that
 // gave no name gives one record with the name fields empty.
-QStringList NetBIOSRecordFields();
+struct NetBIOSName {
+    QString target;
+    int adapter = 0;
+    int code = 0;
+    QString result;            // the code's text; empty: the standard text of code
+    QString mac;
+    QString name;
+    QString suffix;
+    QString type;
+    QString state;
+    static const RecordSchema<NetBIOSName>& Schema();
+};
 
 // One query of one target on one adapter (the Part's worker record: target,
 // status buffer, adapter number, return code, done flag).
@@ -91,6 +102,7 @@ struct TNetBIOSThread {
     int initCode = -1;               // -1 while the init step runs
     int code = -1;                   // -1 while the status query runs
     codec::Bytes buffer;             // the 348-byte status buffer
+    QString why;                     // what was wrong with an answer that could not be read
     bool done = false;
     quint64 query = 0;               // query of the client in flight
 };
@@ -105,7 +117,9 @@ public:
     bool start(const NetBIOSRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return NetBIOSRecordFields(); }
+    QStringList recordFields() const override { return RecordNames<NetBIOSName>(); }
+    // Why the last run failed: the first query without a status, and how many.
+    QString failureText() const { return failureText_; }
 
 private:
     struct Target;
@@ -117,6 +131,10 @@ private:
     void advance();
     void emitRecords(const TNetBIOSThread& q, const codec::nbns::AdapterStatus* status);
     void end(bool stopped);
+    // A target or adapter that gave no status: the run ends Failed.
+    void noStatus(const QString& target, const QString& why);
+    // The code's text, with what was wrong with an unreadable answer.
+    static QString codeText(const TNetBIOSThread& q);
 
     OutputPane& pane_;
     NetBIOSSettings settings_;
@@ -133,5 +151,8 @@ private:
     bool running_ = false;
     int total_ = 0;
     int begun_ = 0;
+    int failed_ = 0;
+    QString firstFailure_;
+    QString failureText_;
     quint64 run_ = 0;
 };

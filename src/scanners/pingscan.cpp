@@ -23,23 +23,18 @@ PingScanSettings PingScanSettings::fromOptions()
     return s;
 }
 
-QStringList PingResult::fields()
+const RecordSchema<PingResult>& PingResult::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("address"), QStringLiteral("alive"), QStringLiteral("rtt_ms"),
-            QStringLiteral("sent"), QStringLiteral("received")};
-}
-
-ResultRecord PingResult::toRecord() const
-{
-    ResultRecord r;
-    r.kind = QStringLiteral("ping");
-    r.add(QStringLiteral("host"), host)
-        .add(QStringLiteral("address"), address)
-        .add(QStringLiteral("alive"), received > 0)
-        .add(QStringLiteral("rtt_ms"), received > 0 ? QVariant(qint64(qRound64(double(rttSum) / received))) : QVariant())
-        .add(QStringLiteral("sent"), sent)
-        .add(QStringLiteral("received"), received);
-    return r;
+    using R = PingResult;
+    static const RecordSchema<R> schema{"ping", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"address", [](const R& r) -> QVariant { return r.address; }},
+        {"alive", [](const R& r) -> QVariant { return r.received > 0; }},
+        {"rtt_ms", [](const R& r) -> QVariant { return r.received > 0 ? QVariant(qint64(qRound64(double(r.rttSum) / r.received))) : QVariant(); }},
+        {"sent", [](const R& r) -> QVariant { return r.sent; }},
+        {"received", [](const R& r) -> QVariant { return r.received; }},
+    }};
+    return schema;
 }
 
 struct TPingScanner::Job {
@@ -164,7 +159,7 @@ void TPingScanner::pump()
         Job* done = jobs_.front();
         jobs_.pop_front();
         byId_.remove(done->id);
-        Q_EMIT record(done->result.toRecord());
+        Q_EMIT record(MakeRecord(done->result));
         delete done;
         if (!jobs_.empty()) {
             Job* head = jobs_.front();

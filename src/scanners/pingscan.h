@@ -47,8 +47,7 @@ struct PingResult {
     int sent = 0;
     int received = 0;
     qint64 rttSum = 0;
-    ResultRecord toRecord() const;
-    static QStringList fields();
+    static const RecordSchema<PingResult>& Schema();
 };
 
 class TPingScanner : public TypedTool<PingScanRequest> {
@@ -63,7 +62,7 @@ public:
     bool start(const PingScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return PingResult::fields(); }
+    QStringList recordFields() const override { return RecordNames<PingResult>(); }
 
 private:
     struct Job;

@@ -59,32 +59,19 @@ const char* PortStateName(PortState state)
     return state == PortState::Open ? "open" : "closed";
 }
 
-int CountValidPorts(const QString& portText)
+const RecordSchema<PortResult>& PortResult::Schema()
 {
-    TPortText cursor(portText);
-    int n = 0;
-    for (int port = cursor.NextPort(); port >= 0; port = cursor.NextPort())
-        if (port >= 1 && port <= 65535) ++n;
-    return n;
-}
-
-QStringList PortResult::fields()
-{
-    return {QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("state"), QStringLiteral("service"),
-            QStringLiteral("banner"), QStringLiteral("error")};
-}
-
-ResultRecord PortResult::toRecord() const
-{
-    ResultRecord r;
-    r.kind = QStringLiteral("port");
-    r.add(QStringLiteral("host"), host)
-        .add(QStringLiteral("port"), port)
-        .add(QStringLiteral("state"), QString::fromLatin1(PortStateName(state)))
-        .add(QStringLiteral("service"), service)
-        .add(QStringLiteral("banner"), banner)
-        .add(QStringLiteral("error"), error);
-    return r;
+    using R = PortResult;
+    static const RecordSchema<R> schema{"port",
+                                        {
+                                            {"host", [](const R& r) -> QVariant { return r.host; }},
+                                            {"port", [](const R& r) -> QVariant { return r.port; }},
+                                            {"state", [](const R& r) -> QVariant { return QString::fromLatin1(PortStateName(r.state)); }},
+                                            {"service", [](const R& r) -> QVariant { return r.service; }},
+                                            {"banner", [](const R& r) -> QVariant { return r.banner; }},
+                                            {"error", [](const R& r) -> QVariant { return r.error; }},
+                                        }};
+    return schema;
 }
 
 QByteArray DecodeSendString(const QString& text)
@@ -130,13 +117,8 @@ QStringList TidyProbeLines(const QStringList& entries)
     return out;
 }
 
-QString PortHint(const QString& line, const TPortList& ports)
+QString PortHint(int port, const TPortList& ports)
 {
-    if (!line.contains(QLatin1String("Port"))) return QString();
-    const QString rest = line.mid(5).trimmed();
-    bool ok = false;
-    const int port = rest.section(QLatin1Char(' '), 0, 0).toInt(&ok);
-    if (!ok) return QString();
     const QString name = ports.PortName(port);
     if (name.isEmpty()) return QStringLiteral("Port %1 : description unknown").arg(port);
     const QString description = ports.PortDescription(port);
@@ -145,24 +127,55 @@ QString PortHint(const QString& line, const TPortList& ports)
     return hint;
 }
 
-QStringList CompactPortScan(const QStringList& lines)
+QList<PortScanEvent> KeepFoundPortEvents(const QList<PortScanEvent>& events)
 {
-    QStringList kept;
-    for (const QString& line : lines) {
-        const bool drop = (line.startsWith(QLatin1String("Port ")) && !line.contains(QLatin1String(" Ok")))
-                       || (line.startsWith(QLatin1String("Name ")) && line.contains(QLatin1String("not resolved")))
-                       || (line.startsWith(QLatin1String("Ping ")) && !line.contains(QLatin1String(" Ok")))
-                       || line.startsWith(QLatin1String("Cancel")) || line.startsWith(QLatin1String("Done"))
-                       || line.startsWith(QLatin1String("Scaning"));
-        if (!drop) kept.append(line);
+    using E = PortScanEvent;
+    auto kept = [](const E& e) {
+        switch (e.kind) {
+        case E::Note:
+            return !(e.text.startsWith(QLatin1String("Name ")) && e.text.contains(QLatin1String("not resolved")))
+                && !(e.text.startsWith(QLatin1String("Ping ")) && !e.text.contains(QLatin1String(" Ok")));
+        case E::Port: return e.port.state == PortState::Open;
+        case E::Closing: return false;
+        default: return true;
+        }
+    };
+    QList<E> out;
+    for (int i = 0; i < events.size(); ++i) {
+        const E& e = events.at(i);
+        if (!kept(e)) continue;
+        if (e.kind == E::Host) {
+            // A host stays when something under it stays.
+            bool any = false;
+            for (int k = i + 1; k < events.size() && events.at(k).kind != E::Host && events.at(k).kind != E::Message; ++k)
+                if (events.at(k).kind != E::Closing && kept(events.at(k))) {
+                    any = true;
+                    break;
+                }
+            if (!any) continue;
+        }
+        out.append(e);
     }
-    // An "Address" line with nothing under it goes; runs of empty lines shrink to one.
+    return out;
+}
+
+QStringList PortScanLines(const QList<PortScanEvent>& events)
+{
+    using E = PortScanEvent;
     QStringList out;
-    for (int i = 0; i < kept.size(); ++i) {
-        const QString& line = kept.at(i);
-        if (line.startsWith(QLatin1String("Address")) && (i + 1 >= kept.size() || kept.at(i + 1).isEmpty())) continue;
-        if (line.isEmpty() && !out.isEmpty() && out.last().isEmpty()) continue;
-        out.append(line);
+    for (int i = 0; i < events.size(); ++i) {
+        const E& e = events.at(i);
+        switch (e.kind) {
+        case E::Host: out << QString() << QStringLiteral("Address : ") + e.text; break;
+        case E::Port: out << e.port.line << e.port.bannerLines; break;
+        case E::Summary: out << e.text << QString(); break;
+        case E::Message:
+            out << e.text;
+            if (i + 1 == events.size() || events.at(i + 1).kind != E::Message) out << QString();
+            break;
+        case E::Note:
+        case E::Closing: out << e.text; break;
+        }
     }
     return out;
 }
@@ -213,6 +226,8 @@ void TSmartPort::StartProbe()
 {
     ++generation_;
     lines_.clear();
+    status_.clear();
+    showBanner_ = false;
     received_.clear();
     outQueue_.clear();
     state_ = PortState::Closed;
@@ -297,18 +312,18 @@ void TSmartPort::onConnect()
     if (finished_) return;
     state_ = PortState::Open;
     const auto& s = owner_->settings;
-    if (lines_.isEmpty()) lines_.append(QString());
-    lines_[0] = (portHead() + QStringLiteral(" ... Ok !")).leftJustified(s.showPortName ? 37 : 19, QLatin1Char(' '));
+    // "Ok !" pads the line to a fixed width.
+    status_ = QStringLiteral("Ok !").leftJustified((s.showPortName ? 37 : 19) - int(portHead().size()) - 5, QLatin1Char(' '));
     if (s.showPortDescription && !s.showHostMessages)
-        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
+        status_ += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
     if (!s.showHostMessages) return complete();
     const QByteArray send = DecodeSendString(s.sendStrToService);
     if (!send.isEmpty()) {
-        lines_[0] += QStringLiteral("Send data.  ");
+        status_ += QStringLiteral("Send data.  ");
         sendText(send);
         if (finished_) return; // the send failed and ended the probe
     }
-    lines_[0] += QStringLiteral("Wait incoming data ..  ");
+    status_ += QStringLiteral("Wait incoming data ..  ");
     waiting_ = true;
     owner_->loop_->modify(watch_, platform::ReadinessLoop::Readable
                                       | (outQueue_.isEmpty() ? 0u : unsigned(platform::ReadinessLoop::Writable)));
@@ -373,9 +388,9 @@ void TSmartPort::finishBannerWait()
 {
     waiting_ = false;
     cancelDeadline();
-    lines_[0] += received_.isEmpty() ? QStringLiteral("no data.  ") : QStringLiteral("data received.  ");
-    if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
-    if (peerClosed_) lines_[0] += QStringLiteral("Connection closed by remote host.  ");
+    status_ += received_.isEmpty() ? QStringLiteral("no data.  ") : QStringLiteral("data received.  ");
+    showBanner_ = !received_.isEmpty();
+    if (peerClosed_) status_ += QStringLiteral("Connection closed by remote host.  ");
     complete();
 }
 
@@ -391,14 +406,14 @@ void TSmartPort::onError(const QString& text)
     error_ = text;
     if (waiting_) {   // the connection broke during the banner wait
         waiting_ = false;
-        if (!received_.isEmpty()) lines_.append(QString::fromUtf8(received_));
+        showBanner_ = !received_.isEmpty();
     }
-    if (!lines_.isEmpty())
-        lines_[0] += QStringLiteral("  Error: ") + text;
+    if (state_ == PortState::Open)
+        status_ += QStringLiteral("  Error: ") + text;
     else
-        lines_.append(portHead() + QStringLiteral(" ... ") + text);
+        status_ = text;
     if (owner_->settings.showPortDescription)
-        lines_[0] += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
+        status_ += QStringLiteral("  (port %1 - %2)").arg(port_).arg(ProgramPortList().PortDescription(port_));
     complete();
 }
 
@@ -406,7 +421,9 @@ void TSmartPort::complete()
 {
     finished_ = true;
     closeSocket();
-    lines_ = TidyProbeLines(lines_);
+    QStringList entries{portHead() + QStringLiteral(" ... ") + status_};
+    if (showBanner_) entries.append(QString::fromUtf8(received_));
+    lines_ = TidyProbeLines(entries);
     if (!starting_) return owner_->probeDone(this);
     // Failed before it started (bad port, no socket): handed on from the event
     // loop, so a host whose every port fails at once does not recurse port by port.
@@ -450,12 +467,12 @@ TPortScanner::~TPortScanner()
     slots_.clear();
 }
 
-void TPortScanner::Start(const QString& host, const QString& portText)
+void TPortScanner::Start(const QString& host, const TPortSet& ports)
 {
     finished_ = open_ = active_ = 0;
     host_ = host;
-    ports_.Reset(portText);
-    total_ = ports_.CountPorts();
+    ports_.Reset(ports);
+    total_ = ports.count();
     slotsInUse_ = qBound(1, settings.portsScanCnt, 128);
     hostError_ = 0;
     lookup_.reset();
@@ -559,13 +576,17 @@ bool TPortScanTool::start(const PortScanRequest& request)
     settings = request.settings;
     if (settings.clearOldInfo) pane_.clear();
     BeginTargets(targets_, request.targets);
-    if (!HasFirstTarget(pane_, &targets_)) return refuse(QStringLiteral("Address range not specified."));
+    if (!HasFirstTarget(pane_, &targets_)) {
+        emitEvent({PortScanEvent::Message, QStringLiteral("Address range not specified."), {}});
+        return refuse(QStringLiteral("Address range not specified."));
+    }
     total_ = targets_.Count();
-    portText_ = request.ports.trimmed();
+    ports_ = request.ports;
     // A text whose ports are all outside 1..65535 ("99999") has nothing to scan.
-    if (CountValidPorts(portText_) == 0) {
-        AppendLine(pane_, QStringLiteral("List of ports not specified."));
-        AppendLine(pane_, QStringLiteral("Please, select ports to scan on the \"Ports\" page in the Options dialog."));
+    if (ports_.validCount() == 0) {
+        line(PortScanEvent::Message, QStringLiteral("List of ports not specified."));
+        line(PortScanEvent::Message,
+             QStringLiteral("Please, select ports to scan on the \"Ports\" page in the Options dialog."));
         AppendLine(pane_, QString());
         return refuse(QStringLiteral("List of ports not specified."));
     }
@@ -581,6 +602,8 @@ bool TPortScanTool::start(const PortScanRequest& request)
     stop_->clear();
     running_ = true;
     begun_ = 0;
+    scanningShown_ = false;
+    note_.reset();
     Q_EMIT progress(total_ > 1 ? 0 : -1);
     targets_.SetLineIndex(-1);
     nextHost();
@@ -595,10 +618,44 @@ void TPortScanTool::stop()
     pinger_->Stop();
     scanner_->Abort();
     // The closing empty line is the caller's (the page frame or the CLI).
-    AppendLine(pane_, QStringLiteral("Canceled by user"));
+    line(PortScanEvent::Closing, QStringLiteral("Canceled by user"));
     Q_EMIT progress(-1);
     running_ = false;
     finishLater(ToolOutcome::Stopped);
+}
+
+void TPortScanTool::emitEvent(const PortScanEvent& event)
+{
+    Q_EMIT runEvent(event.eventRecord());
+}
+
+// A line of its own; a line under the address being written ends first.
+void TPortScanTool::line(PortScanEvent::Kind kind, const QString& text)
+{
+    flushNote();
+    scanningShown_ = false;
+    AppendLine(pane_, text);
+    emitEvent({kind, text, {}});
+}
+
+void TPortScanTool::note(const QString& text)
+{
+    flushNote();
+    scanningShown_ = false;
+    AppendLine(pane_, text);
+    note_ = text;
+}
+
+void TPortScanTool::extendNote(const QString& text)
+{
+    AppendToLastLine(pane_, text);
+    if (note_) *note_ += text;
+}
+
+void TPortScanTool::flushNote()
+{
+    if (note_) emitEvent({PortScanEvent::Note, *note_, {}});
+    note_.reset();
 }
 
 void TPortScanTool::nextHost()
@@ -608,31 +665,34 @@ void TPortScanTool::nextHost()
     if (target.isEmpty()) return finish();
     ++begun_;
     if (total_ > 1) Q_EMIT progress(double(begun_) * 100.0 / total_);
+    flushNote();
     AppendLine(pane_, QString());
     AppendLine(pane_, QStringLiteral("Address : ") + target);
+    scanningShown_ = false;
+    emitEvent({PortScanEvent::Host, target, {}});
     const quint64 run = run_;
     if (!IsDottedAddr(target)) {
-        AppendLine(pane_, QStringLiteral("Address (") + target + QStringLiteral(") is not a valid IP address"));
-        AppendLine(pane_, QStringLiteral("Lookup in DNS .. "));
+        note(QStringLiteral("Address (") + target + QStringLiteral(") is not a valid IP address"));
+        note(QStringLiteral("Lookup in DNS .. "));
         ResolveName(target, stop_, this, [this, run](bool ok, const THostEntry& entry, int) {
             if (run != run_ || stopped_) return;
             if (!ok || entry.addresses.isEmpty()) {
-                AppendToLastLine(pane_, QStringLiteral(" not resolved"));
+                extendNote(QStringLiteral(" not resolved"));
                 return nextHost();
             }
             const QString address = entry.addresses.first().text();
-            AppendToLastLine(pane_, QStringLiteral("resolved : ") + address);
-            AppendLine(pane_, QStringLiteral("Scan only this host, ignore the range .. "));
+            extendNote(QStringLiteral("resolved : ") + address);
+            note(QStringLiteral("Scan only this host, ignore the range .. "));
             pingStep(address);
         });
         return;
     }
     if (!settings.lookUpBeforeScan) return pingStep(target);
-    AppendLine(pane_, QStringLiteral("Name    : "));
+    note(QStringLiteral("Name    : "));
     LookupAddressName(target, stop_, this, [this, run, target](const QString& name) {
         if (run != run_ || stopped_) return;
         if (name.isEmpty()) {
-            AppendToLastLine(pane_, QStringLiteral("not resolved"));
+            extendNote(QStringLiteral("not resolved"));
             if (settings.skipIfNotResolve) return nextHost();
             return pingStep(target);
         }
@@ -641,7 +701,7 @@ void TPortScanTool::nextHost()
             const QString description = HostDescription(name);
             if (!description.isEmpty()) text += QStringLiteral("   (") + description + QLatin1Char(')');
         }
-        AppendToLastLine(pane_, text);
+        extendNote(text);
         pingStep(target);
     });
 }
@@ -650,17 +710,17 @@ void TPortScanTool::pingStep(const QString& host)
 {
     if (stopped_) return;
     if (!settings.pingBeforeScan) return hostAccepted(host);
-    AppendLine(pane_, QStringLiteral("Ping .... "));
+    note(QStringLiteral("Ping .... "));
     const quint64 run = run_;
     disconnect(pinger_, nullptr, this, nullptr);
     connect(pinger_, &TPingHost::finished, this, [this, run, host](bool answered) {
         if (run != run_ || stopped_) return;
         disconnect(pinger_, nullptr, this, nullptr);
         if (answered) {
-            AppendToLastLine(pane_, QStringLiteral("Ok, Time : ") + QString::number(pinger_->roundTrip()));
+            extendNote(QStringLiteral("Ok, Time : ") + QString::number(pinger_->roundTrip()));
             return hostAccepted(host);
         }
-        AppendToLastLine(pane_, QStringLiteral("no reply"));
+        extendNote(QStringLiteral("no reply"));
         if (settings.skipIfNoReply) return nextHost();
         hostAccepted(host);
     });
@@ -669,14 +729,10 @@ void TPortScanTool::pingStep(const QString& host)
 
 void TPortScanTool::hostAccepted(const QString& host)
 {
+    flushNote();
     AppendLine(pane_, kScanning);
-    scanner_->Start(host, portText_);
-}
-
-bool TPortScanTool::lastLineIsScanning() const
-{
-    const int n = pane_.lineCount();
-    return n > 0 && pane_.line(n - 1).contains(kScanning);
+    scanningShown_ = true;
+    scanner_->Start(host, ports_);
 }
 
 void TPortScanTool::onPortDone(TSmartPort* probe)
@@ -685,12 +741,13 @@ void TPortScanTool::onPortDone(TSmartPort* probe)
     if (probe->isOpen() || !settings.showOpenPortsOnly) {
         const QStringList entries = probe->resultLines();
         for (int i = 0; i < entries.size(); ++i) {
-            if (i == 0 && lastLineIsScanning())
+            if (i == 0 && scanningShown_)
                 ReplaceLastLine(pane_, entries.at(i));
             else
                 AppendLine(pane_, entries.at(i));
         }
         AppendLine(pane_, kScanning);
+        scanningShown_ = true;
         PortResult result;
         result.host = probe->host();
         result.port = probe->GetPort();
@@ -698,8 +755,12 @@ void TPortScanTool::onPortDone(TSmartPort* probe)
         result.service = ProgramPortList().PortName(result.port);
         result.banner = probe->bannerText();
         result.error = probe->errorText();
-        Q_EMIT record(result.toRecord());
-    } else if (lastLineIsScanning()) {
+        result.line = entries.value(0);
+        result.status = probe->statusText();
+        for (int i = 1; i < entries.size(); ++i) result.bannerLines += PaneLines(entries.at(i));
+        Q_EMIT record(MakeRecord(result));
+        emitEvent({PortScanEvent::Port, QString(), result});
+    } else if (scanningShown_) {
         ReplaceLastLine(pane_, kScanning + QStringLiteral(" [") + QString::number(probe->GetPort()) + QLatin1Char(']'));
     }
 }
@@ -712,18 +773,30 @@ void TPortScanTool::onAllDone()
         summary = QStringLiteral("no open ports found.");
     else if (scanner_->finished() >= 2)
         summary = QStringLiteral("%1 (of %2) open port(s) detected").arg(scanner_->open()).arg(scanner_->finished());
-    if (lastLineIsScanning())
+    if (scanningShown_)
         ReplaceLastLine(pane_, summary);
     else
         AppendLine(pane_, summary);
-    if (!summary.isEmpty()) AppendLine(pane_, QString());
+    scanningShown_ = false;
+    if (!summary.isEmpty()) {
+        emitEvent({PortScanEvent::Summary, summary, {}});
+        AppendLine(pane_, QString());
+    }
     nextHost();
 }
 
 void TPortScanTool::finish()
 {
     Q_EMIT progress(-1);
-    if (!stopped_) AppendLine(pane_, QStringLiteral("Done"));
+    if (!stopped_) line(PortScanEvent::Closing, QStringLiteral("Done"));
     running_ = false;
     finishLater(ToolOutcome::Completed);
+}
+
+QList<PortScanEvent> PortScanEvents(const QList<ResultRecord>& events)
+{
+    QList<PortScanEvent> out;
+    for (const ResultRecord& r : events)
+        if (const auto* e = r.as<PortScanEvent>()) out.append(*e);
+    return out;
 }

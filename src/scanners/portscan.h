@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class OutputPane;
 class StopFlag;
@@ -50,10 +51,8 @@ QByteArray DecodeSendString(const QString& text);
 // Every entry without trailing CR/LF; banner entries indented by two blanks on
 // every line; blank entries dropped.
 QStringList TidyProbeLines(const QStringList& entries);
-// Hint for a pane line ("Port 25 ... Ok !" -> "Port 25 (smtp) : mail"); empty otherwise.
-QString PortHint(const QString& line, const TPortList& ports);
-// "Keep only found resources" on the port scanner's pane.
-QStringList CompactPortScan(const QStringList& lines);
+// Hint for a port shown in the pane: "Port 25 (smtp) : mail".
+QString PortHint(int port, const TPortList& ports);
 // The port list of the program (loaded by the caller from "services.lst").
 TPortList& ProgramPortList();
 // The ports to scan as the settings choose them: "PortsList" with
@@ -65,12 +64,9 @@ QString ConfiguredPortText();
 enum class PortState { Open, Closed };
 const char* PortStateName(PortState state); // "open" / "closed"
 
-// Number of ports 1..65535 the port text yields.
-int CountValidPorts(const QString& portText);
-
 struct PortScanRequest {
     TargetSource targets;
-    QString ports;             // port text such as "21-25, 80"
+    TPortSet ports;            // parsed from a port text such as "21-25, 80"
     PortScanSettings settings;
 };
 
@@ -84,9 +80,33 @@ struct PortResult {
     QString service;
     QString banner;
     QString error;
-    ResultRecord toRecord() const;
-    static QStringList fields();
+    // As the pane shows the port (not record fields): its line, the line's
+    // text after "... ", and the received text's lines under it (indented).
+    QString line;
+    QString status;
+    QStringList bannerLines;
+    static const RecordSchema<PortResult>& Schema();
 };
+
+// The course of a scan in pane order, as the report and "keep found" take it:
+// a line of a start that was refused, a host ("Address : " and the target),
+// a line under the address (lookup, name, ping), a port shown, a host's
+// summary, the closing line ("Done", "Canceled by user").
+struct PortScanEvent {
+    enum Kind { Message, Host, Note, Port, Summary, Closing };
+    Kind kind = Message;
+    QString text;      // the target for Host, the line for the others but Port
+    PortResult port;   // Port
+    ResultRecord eventRecord() const { return EventRecord("portscan", *this); }
+};
+// The scan's events among a page's run events, in order.
+QList<PortScanEvent> PortScanEvents(const QList<ResultRecord>& events);
+// "Keep only found resources": the events without closed ports, names not
+// resolved, pings without reply and closing lines, and without hosts that
+// keep nothing under them.
+QList<PortScanEvent> KeepFoundPortEvents(const QList<PortScanEvent>& events);
+// The pane's lines for a scan's events (no progress line).
+QStringList PortScanLines(const QList<PortScanEvent>& events);
 
 class TPortScanner;
 
@@ -106,6 +126,7 @@ public:
     void AbortProbe();
 
     const QStringList& resultLines() const { return lines_; }
+    QString statusText() const { return status_; }
     PortState state() const { return state_; }
     bool isOpen() const { return state_ == PortState::Open; }
     QString host() const { return host_; }
@@ -140,7 +161,9 @@ private:
     quint64 deadline_ = 0;     // connect time-out or banner wait
     quint8 clientState_ = 1;
     QByteArray outQueue_;      // bytes of the send string the socket could not take yet
-    QStringList lines_;
+    QStringList lines_;        // the result as the pane shows it (set at the end)
+    QString status_;           // the first line's text after "... "
+    bool showBanner_ = false;  // what was received is shown under the first line
     QByteArray received_;
     PortState state_ = PortState::Closed;
     QString error_;
@@ -163,7 +186,7 @@ public:
 
     // Scans the ports of one host; OnPortDone per port, then OnAllDone. A host
     // that is not a dotted address is looked up once for all its ports.
-    void Start(const QString& host, const QString& portText);
+    void Start(const QString& host, const TPortSet& ports);
     void Abort();
     bool aborted() const { return active_ < 0; }
     int totalPorts() const { return total_; }
@@ -212,7 +235,7 @@ public:
     bool start(const PortScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return PortResult::fields(); }
+    QStringList recordFields() const override { return RecordNames<PortResult>(); }
     TPortScanner* scanner() const { return scanner_; }
 
 private:
@@ -222,17 +245,23 @@ private:
     void onPortDone(TSmartPort* probe);
     void onAllDone();
     void finish();
-    bool lastLineIsScanning() const;
+    void line(PortScanEvent::Kind kind, const QString& text);
+    void note(const QString& text);
+    void extendNote(const QString& text);
+    void flushNote();
+    void emitEvent(const PortScanEvent& event);
 
     OutputPane& pane_;
     TAddrList targets_;
     TPortScanner* scanner_ = nullptr;
     TPingHost* pinger_ = nullptr;
     StopFlag* stop_ = nullptr;
-    QString portText_;
+    TPortSet ports_;
     bool running_ = false;
     bool stopped_ = false;
     int total_ = 0;
     int begun_ = 0;
     quint64 run_ = 0;   // callbacks of an earlier run are ignored
+    bool scanningShown_ = false;   // the pane's last line is the "Scaning ports ..." line
+    std::optional<QString> note_;  // the line under the address being written
 };

@@ -42,17 +42,48 @@ SnmpScanSettings SnmpScanSettings::fromOptions()
     return s;
 }
 
+const RecordSchema<SnmpAgentRow>& SnmpAgentRow::Schema()
+{
+    using R = SnmpAgentRow;
+    static const RecordSchema<R> schema{"agent", {
+        {"host", [](const R& r) -> QVariant { return r.cells[0]; }, "Host"},
+        {"status", [](const R& r) -> QVariant { return r.cells[1]; }, "Status"},
+        {"system_id", [](const R& r) -> QVariant { return r.cells[2]; }, "System ID"},
+        {"description", [](const R& r) -> QVariant { return r.cells[3]; }, "System description                     "},
+        {"uptime", [](const R& r) -> QVariant { return r.cells[4]; }, "UpTime"},
+        {"router", [](const R& r) -> QVariant { return r.cells[5]; }, "Router"},
+        {"interfaces", [](const R& r) -> QVariant { return r.cells[6]; }, "Interfaces"},
+        {"tcp", [](const R& r) -> QVariant { return r.cells[7]; }, "TCP: Curr/Max"},
+        {"community", [](const R& r) -> QVariant { return r.cells[8]; }, "Community"},
+    }};
+    return schema;
+}
+
 QStringList SnmpScanCaptions()
 {
-    return {QStringLiteral("Host"),
-            QStringLiteral("Status"),
-            QStringLiteral("System ID"),
-            QStringLiteral("System description") + QString(21, QLatin1Char(' ')),
-            QStringLiteral("UpTime"),
-            QStringLiteral("Router"),
-            QStringLiteral("Interfaces"),
-            QStringLiteral("TCP: Curr/Max"),
-            QStringLiteral("Community")};
+    return SnmpAgentRow::Schema().columns();
+}
+
+ResultRecord SnmpAgentRecord(const SnmpAgentRow& row)
+{
+    ResultRecord r = MakeRecord(row);
+    for (const auto& c : row.custom) r.add(c.first, c.second);
+    return r;
+}
+
+QList<ResultRecord> SnmpScanListRecords(const TSnmpScanModel& model)
+{
+    QList<ResultRecord> out;
+    const QStringList captions = model.captions();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QStringList cells = model.rowTexts(r);
+        if (cells.join(QString()).isEmpty()) continue;
+        SnmpAgentRow row;
+        for (int c = 0; c < SnmpFixedColumns; ++c) row.cells[c] = cells.value(c);
+        for (int c = SnmpFixedColumns; c < captions.size(); ++c) row.custom.append({captions.at(c), cells.value(c)});
+        out.append(SnmpAgentRecord(row));
+    }
+    return out;
 }
 
 QString SnmpUpTimeText(const QString& value)
@@ -235,6 +266,7 @@ struct TSnmpScanner::Host {
     QString tcpCurrent, tcpMax;
     int tcpParts = 0;
     bool finished = false;
+    QString garbled;        // the agent answered with something that cannot be read: what was wrong
 };
 
 TSnmpScanner::TSnmpScanner(TSnmpScanModel* model, TSnmpTargetList* targets, QObject* parent)
@@ -262,9 +294,7 @@ void TSnmpScanner::HostDeleter::operator()(Host* h) const { delete h; }
 
 QStringList TSnmpScanner::recordFields() const
 {
-    QStringList f = {QStringLiteral("host"),   QStringLiteral("status"),     QStringLiteral("system_id"),
-                     QStringLiteral("description"), QStringLiteral("uptime"), QStringLiteral("router"),
-                     QStringLiteral("interfaces"), QStringLiteral("tcp"),     QStringLiteral("community")};
+    QStringList f = RecordNames<SnmpAgentRow>();
     for (int c = SnmpFixedColumns; c < model_->captions().size(); ++c) f.append(model_->captions().at(c));
     return f;
 }
@@ -499,7 +529,7 @@ void TSnmpScanner::sendTry(Host* h, Get* g)
     const int wait = qMax(1, settings_.timeoutMs / 1000) * 1000;
     g->deadline = deadlines_->add(wait, [this, h, g] {
         g->deadline = 0;
-        if (g->error.isEmpty()) g->error = QStringLiteral("SNMP: No answer");
+        if (g->error.isEmpty()) g->error = h->garbled.isEmpty() ? QStringLiteral("SNMP: No answer") : h->garbled;
         onTryTimeout(h, g);
     });
 }
@@ -544,7 +574,12 @@ void TSnmpScanner::onReadable(Host* h)
             continue;
         }
         const auto d = codec::snmp::decode({reinterpret_cast<const std::uint8_t*>(buf), std::size_t(n)});
-        if (!d) continue;
+        if (!d) {
+            // Only the agent's address and port reach this connected socket: it answered.
+            h->garbled = QStringLiteral("SNMP: The agent answered with an unreadable message (%1)")
+                             .arg(QString::fromStdString(d.error));
+            continue;
+        }
         const codec::snmp::Message& m = *d.value;
         Get* g = nullptr;
         for (Get* x : h->gets)
@@ -613,11 +648,11 @@ void TSnmpScanner::hostDone(Host* h, bool finished)
     const QString status = model_->cell(h->row, SnmpColStatus);
     if (!finished) set(h, SnmpColStatus, QStringLiteral("Terminated"));
     else if (status.startsWith(QLatin1Char('>'))) set(h, SnmpColStatus, status.mid(1));
-    ResultRecord r;
-    r.kind = QStringLiteral("agent");
-    const QStringList names = recordFields();
-    for (int c = 0; c < names.size(); ++c) r.add(names.at(c), model_->cell(h->row, c));
-    Q_EMIT record(r);
+    SnmpAgentRow row;
+    for (int c = 0; c < SnmpFixedColumns; ++c) row.cells[c] = model_->cell(h->row, c);
+    for (int c = SnmpFixedColumns; c < model_->captions().size(); ++c)
+        row.custom.append({model_->captions().at(c), model_->cell(h->row, c)});
+    Q_EMIT record(SnmpAgentRecord(row));
     if (OnRowDone) OnRowDone(h->row);
     ++done_;
     if (total_ > 1 && !stopped_) Q_EMIT progress(double(done_) * 100.0 / total_);

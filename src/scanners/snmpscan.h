@@ -14,6 +14,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,6 +55,19 @@ enum SnmpScanColumn {
     SnmpColInterfaces, SnmpColTcp, SnmpColCommunity, SnmpFixedColumns
 };
 QStringList SnmpScanCaptions();
+
+// A host row of the list: the fixed columns, then the enabled custom fields by
+// caption. The table gives the fixed columns' captions and record fields; each
+// custom field is a record field named by its caption.
+struct SnmpAgentRow {
+    std::array<QString, SnmpFixedColumns> cells;
+    QList<QPair<QString, QString>> custom;   // caption, value
+    static const RecordSchema<SnmpAgentRow>& Schema();
+};
+ResultRecord SnmpAgentRecord(const SnmpAgentRow& row);
+class TSnmpScanModel;
+// A record per row the list holds now (rows without any text left out).
+QList<ResultRecord> SnmpScanListRecords(const TSnmpScanModel& model);
 
 // "01:00:00", "1 day 00:00:00", "2 days 00:00:00" for hundredths of a second;
 // text that is not a number unchanged.

@@ -84,22 +84,17 @@ const char* UdpStateName(UdpState state)
     return "silent";
 }
 
-QStringList UdpResultFields()
+const RecordSchema<UdpResult>& UdpResult::Schema()
 {
-    return {QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("service"), QStringLiteral("state"),
-            QStringLiteral("reply")};
-}
-
-ResultRecord UdpResultRecord(const QString& host, const TUdpTestResult& result)
-{
-    ResultRecord r;
-    r.kind = QStringLiteral("udp");
-    r.add(QStringLiteral("host"), host)
-        .add(QStringLiteral("port"), result.check.Port)
-        .add(QStringLiteral("service"), result.check.Name)
-        .add(QStringLiteral("state"), QString::fromLatin1(UdpStateName(result.state)))
-        .add(QStringLiteral("reply"), result.shown);
-    return r;
+    using R = UdpResult;
+    static const RecordSchema<R> schema{"udp", {
+        {"host", [](const R& r) -> QVariant { return r.host; }},
+        {"port", [](const R& r) -> QVariant { return r.result.check.Port; }},
+        {"service", [](const R& r) -> QVariant { return r.result.check.Name; }},
+        {"state", [](const R& r) -> QVariant { return QString::fromLatin1(UdpStateName(r.result.state)); }},
+        {"reply", [](const R& r) -> QVariant { return r.result.shown; }},
+    }};
+    return schema;
 }
 
 QString UdpShownText(const TUdpCheck& check, const QByteArray& reply, qint64 replyMs)
@@ -426,6 +421,7 @@ bool TUdpScanTool::start(const UdpScanRequest& request)
     granted_ = 0;
     firstTaken_ = false;
     records_.clear();
+    reportItems_.clear();
     stopped_ = false;
     running_ = true;
     Q_EMIT progress(total_ > 1 ? 0 : -1);
@@ -479,33 +475,40 @@ QString TUdpScanTool::scanningLine() const
     return QStringLiteral("Scanning (%1 of %2) ...").arg(hostsDone_ + 1).arg(total_);
 }
 
-QString TUdpScanTool::hostLine(const TUDPHostTest& host, const QString& tail) const
+QString TUdpScanTool::hostLine(const TUDPHostTest& host, const QString& detected, UdpReportItem* item) const
 {
-    QString line = QStringLiteral("IP: ") + dotted(host.addr) + QStringLiteral("  ");
+    item->address = dotted(host.addr);
+    QString line = QStringLiteral("IP: ") + item->address + QStringLiteral("  ");
+    const QString tail = QStringLiteral("  Ports detected: ") + detected;
     if (settings.getHostName) {
-        line += QStringLiteral(" Name: ")
-              + (host.nameResolved ? host.name : QStringLiteral("Unresolved")).leftJustified(31, QLatin1Char(' '));
+        const QString name = host.nameResolved ? host.name : QStringLiteral("Unresolved");
+        line += QStringLiteral(" Name: ") + name.leftJustified(31, QLatin1Char(' '));
+        item->name = name.left(94).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
         if (!host.nameResolved && settings.skipUnresolved) return line;
     }
     if (!settings.pingBeforeScan) return line + tail;
-    if (host.pingMs >= 0) return line + QStringLiteral(" Reply time: ") + FormatDuration(host.pingMs).leftJustified(10) + tail;
-    return line + QStringLiteral(" Reply time: ") + QStringLiteral("No reply").leftJustified(10)
-         + (settings.skipNonReplied ? QString() : tail);
+    const QString reply = QStringLiteral("Reply time: ")
+        + (host.pingMs >= 0 ? FormatDuration(host.pingMs) : QStringLiteral("No reply")).leftJustified(10);
+    const bool withTail = host.pingMs >= 0 || !settings.skipNonReplied;
+    item->replyTime = reply + (withTail ? QStringLiteral("  ") : QString());
+    return line + QLatin1Char(' ') + reply + (withTail ? tail : QString());
 }
 
 void TUdpScanTool::hostReported(TUDPHostTest* host)
 {
     if (!running_ || stopped_) return;
     const QString address = dotted(host->addr);
+    UdpReportItem item;
     if (host->passed == 0) {
         if (settings.showOpenedOnly) {
             ReplaceLastLine(pane_, scanningLine());
         } else {
-            ReplaceLastLine(pane_, hostLine(*host, QStringLiteral("  Ports detected: 0")));
+            ReplaceLastLine(pane_, hostLine(*host, QStringLiteral("0"), &item));
+            reportItems_.emplace_back(ntohl(host->addr), item);
             AppendLine(pane_, scanningLine());
         }
     } else {
-        ReplaceLastLine(pane_, hostLine(*host, QStringLiteral("  Ports detected: %1 (*)").arg(host->passed)));
+        ReplaceLastLine(pane_, hostLine(*host, QStringLiteral("%1 (*)").arg(host->passed), &item));
         for (const TUdpTestResult& r : host->results) {
             if (!r.passed) continue;
             QString line = QStringLiteral(" Port #") + QString::number(r.check.Port);
@@ -513,14 +516,16 @@ void TUdpScanTool::hostReported(TUDPHostTest* host)
             if (settings.showDescr) line += QLatin1Char(' ') + r.check.Description;
             if (settings.showReply) line += QStringLiteral(" .. Reply: ") + r.shown;
             AppendLine(pane_, line);
+            item.ports.append(line.trimmed());
         }
+        reportItems_.emplace_back(ntohl(host->addr), item);
         if (settings.showOpenedOnly) AppendLine(pane_, QString());
         AppendLine(pane_, scanningLine());
     }
     if (!host->skipped)
         for (const TUdpTestResult& r : host->results)
             if (r.done && (r.passed || !settings.showOpenedOnly))
-                records_.emplace_back(ntohl(host->addr), UdpResultRecord(address, r));
+                records_.emplace_back(ntohl(host->addr), MakeRecord(UdpResult{address, r}));
 
     ++hostsDone_;
     if (total_ > 1) Q_EMIT progress(double(hostsDone_) * 100.0 / total_);
@@ -556,16 +561,25 @@ void TUdpScanTool::finish()
         for (int i = 0; i < sorted.size(); ++i)
             if (sorted.at(i) != block.at(i)) pane_.setLine(resultsStart_ + i, sorted.at(i));
     }
+    UdpReportItem closing;
+    closing.closing = true;
     if (stopped_) {
         // The closing empty line is the caller's (the page frame or the CLI).
-        AppendLine(pane_, QStringLiteral("Canceled by user"));
+        closing.text = QStringLiteral("Canceled by user");
     } else {
         ReplaceLastLine(pane_, QString());
-        AppendLine(pane_, QStringLiteral("Done (at %1). %2 host(s) scanned in %3 sec")
-                              .arg(now())
-                              .arg(total_)
-                              .arg(started_.elapsed() / 1000));
+        closing.text = QStringLiteral("Done (at %1). %2 host(s) scanned in %3 sec")
+                           .arg(now())
+                           .arg(total_)
+                           .arg(started_.elapsed() / 1000);
     }
+    AppendLine(pane_, closing.text);
+    // The report lists the hosts as the pane shows them now: in address order.
+    std::stable_sort(reportItems_.begin(), reportItems_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& item : reportItems_) Q_EMIT runEvent(EventRecord("udpscan", item.second));
+    reportItems_.clear();
+    Q_EMIT runEvent(EventRecord("udpscan", closing));
     std::stable_sort(records_.begin(), records_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& r : records_) Q_EMIT record(r.second);
@@ -573,4 +587,12 @@ void TUdpScanTool::finish()
     Q_EMIT progress(-1);
     running_ = false;
     finishLater(stopped_ ? ToolOutcome::Stopped : ToolOutcome::Completed);
+}
+
+QList<UdpReportItem> UdpReportItemsOf(const QList<ResultRecord>& events)
+{
+    QList<UdpReportItem> out;
+    for (const ResultRecord& r : events)
+        if (const auto* item = r.as<UdpReportItem>()) out.append(*item);
+    return out;
 }

@@ -7,6 +7,7 @@
 // between threads. An ICMP port unreachable comes back as ECONNREFUSED
 // (IP_RECVERR): the port is "closed", which is not the same as silence.
 
+#include "app/reports.h"
 #include "app/tool.h"
 #include "net/AddrList.h"
 #include "scanners/ScanLists.h"
@@ -69,8 +70,11 @@ struct TUdpTestResult {
 
 // Record per result the pane shows: "host", "port", "service", "state"
 // ("open"/"closed"/"silent"), "reply" (the shown text).
-ResultRecord UdpResultRecord(const QString& host, const TUdpTestResult& result);
-QStringList UdpResultFields();
+struct UdpResult {
+    QString host;
+    TUdpTestResult result;
+    static const RecordSchema<UdpResult>& Schema();
+};
 
 // The shown text of a reply: reply time, or bytes From..Till (clamped to the
 // bytes received) as text or hex.
@@ -79,6 +83,8 @@ QString UdpShownText(const TUdpCheck& check, const QByteArray& reply, qint64 rep
 // " Port #" lines right after it) put in ascending address order; other lines
 // keep their places.
 QStringList SortHostBlocks(const QStringList& lines);
+// The report's host entries and closing lines among a page's run events.
+QList<UdpReportItem> UdpReportItemsOf(const QList<ResultRecord>& events);
 // "Keep records about open ports only" on the pane's lines.
 QStringList CompactUdpScan(const QStringList& lines);
 // Checks each host runs at once: 32 div hosts when at most 16, else 2.
@@ -166,7 +172,7 @@ public:
     bool start(const UdpScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
-    QStringList recordFields() const override { return UdpResultFields(); }
+    QStringList recordFields() const override { return RecordNames<UdpResult>(); }
     int hostsRunning() const { return int(hosts_.size()); }
 
 private:
@@ -176,7 +182,7 @@ private:
     void grantChecks();
     int checkingHosts() const;
     void hostReported(TUDPHostTest* host);
-    QString hostLine(const TUDPHostTest& host, const QString& tail) const;
+    QString hostLine(const TUDPHostTest& host, const QString& detected, UdpReportItem* item) const;
     QString scanningLine() const;
     void finish();
 
@@ -185,6 +191,7 @@ private:
     QList<TUdpCheck> checks_;
     std::vector<std::unique_ptr<TUDPHostTest>> hosts_;
     std::vector<std::pair<quint32, ResultRecord>> records_;   // emitted in address order at the end
+    std::vector<std::pair<quint32, UdpReportItem>> reportItems_;   // likewise, as run events
     platform::ReadinessLoop* loop_;
     platform::DeadlineQueue* deadlines_;
     QElapsedTimer started_;

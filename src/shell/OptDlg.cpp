@@ -229,6 +229,7 @@ const Row kRows[] = {
     {N::HMonitorNode, "", C::Radio, "HostMonitor", "StartStopMode", " Start/Stop  ", "Start upon loading|Stop upon loading|Restore last status"},
     {N::HMonitorNode, "", C::Radio, "HostMonitor", "RefreshMode", " Refresh options  ",
      "Always check status when host properties are changed|Ask confirmation before checking status|Do not update status when host properties are changed"},
+    {N::HMonitorNode, "", C::Spin, "HostMonitor", "TestsPerTick", "Tests started a second"},
     // Logging
     {N::HMonitorLogNode, "", C::Radio, "HostMonitor", "LogNameMethod", " Log into the file specified ",
      "Log to the file|Automatically change file name every month|Automatically change file name every day|Disable logging"},

@@ -192,6 +192,9 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"HostMonitor_SortedBy", "The column the host list is sorted by."},
             {"HostMonitor_StartStopMode", "Whether monitoring starts when the program starts, stays stopped, or resumes as it was."},
             {"HostMonitor_RefreshMode", "Whether a host's status is checked again when its properties change."},
+            {"HostMonitor_TestsPerTick", "How many tests the monitor starts each second. When the list needs more to "
+                                         "test every host at its interval, the Host Monitor page and its log say so "
+                                         "and name the number it needs."},
             {"HostMonitor_LogNameMethod", "One log file, a new file every month or every day, or no log."},
             {"HostMonitor_LogFile", "The log file."},
             {"HostMonitor_LogFile2", "The name template of monthly or daily log files; the date replaces its %...% part."},

@@ -74,7 +74,7 @@ bool pageTextLines(ToolPage* tp, QStringList* lines)
 
 QByteArray pageData(ToolPage* tp, FileKind kind)
 {
-    if (kind != FileKind::Text && tp->list() && !tp->pane()) {
+    if (kind != FileKind::Text && tp->list() && !tp->pane() && tp->recordFields().isEmpty()) {
         const ReportList list = reportListOf(tp->list());
         return (kind == FileKind::Csv ? ListCsv(list) : ListJson(list)).toUtf8();
     }

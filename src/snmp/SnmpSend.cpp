@@ -503,13 +503,20 @@ WalkResult WalkBindings(TSNMPSend& request, const QString& base, int maxCount, b
             if (w.count == 0 && r.ErrorStatus != 2) w.error = SnmpErrorText(r.ErrorStatus);
             return w;
         }
-        if (r.VarBindCount() == 0) return w;
+        if (r.VarBindCount() == 0) {
+            w.broken = QStringLiteral("the reply holds no variable bindings");
+            return w;
+        }
         for (int i = 0; i < r.VarBindCount(); ++i) {
             const TSNMPMib& b = *r.VarBindAt(i);
             const std::string o = oidText(b.OID);
-            if (codec::snmp::isException(std::uint8_t(b.ValueType)) || !codec::snmp::oidStartsWith(o, root)
-                || codec::snmp::compareOids(o, last.toStdString()) <= 0)
+            if (codec::snmp::isException(std::uint8_t(b.ValueType)) || !codec::snmp::oidStartsWith(o, root))
                 return w;
+            if (codec::snmp::compareOids(o, last.toStdString()) <= 0) {
+                w.broken = QStringLiteral("OID not increasing: .%1 >= .%2")
+                               .arg(last, QString::fromStdString(o));
+                return w;
+            }
             if (!each(b)) return w;
             last = QString::fromStdString(o);
             if (++w.count >= maxCount) return w;

@@ -150,6 +150,9 @@ constexpr int kMaxRepetitions = 50;
 struct WalkResult {
     int count = 0;
     QString error;      // a failed request or an error status (nothing collected yet)
+    // The agent broke the walk: a binding's OID not after the one asked for
+    // ("OID not increasing: ..."), or a reply without bindings. The walk ends there.
+    QString broken;
 };
 WalkResult WalkBindings(TSNMPSend& request, const QString& base, int maxCount, bool bulk,
                         const std::function<bool(const TSNMPMib&)>& each);

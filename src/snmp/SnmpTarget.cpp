@@ -1,5 +1,6 @@
 #include "snmp/SnmpTarget.h"
 
+#include "app/boundedread.h"
 #include "app/datafolder.h"
 #include "app/lerecords.h"
 #include "app/settings.h"
@@ -170,12 +171,8 @@ bool TSnmpTargetList::SaveToFile(const QString& fileName, double time, QString* 
 
 bool TSnmpTargetList::LoadFromFile(const QString& fileName, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!ReadBoundedFile(fileName, &data, error)) return false;
     LeRecordReader r(data);
     QByteArray magic;
     if (!getString(r, &magic, error)) return false;

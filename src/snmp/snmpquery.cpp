@@ -100,23 +100,29 @@ QString SnmpBindingLine(const TSNMPMib& b)
     return oid + QStringLiteral(" = ") + valueText(b);
 }
 
-ResultRecord SnmpBindingResult::toRecord() const
+namespace {
+
+QString bindingValue(const TSNMPMib& b)
 {
-    ResultRecord r;
-    r.kind = QStringLiteral("varbind");
-    const QString line = valueText(binding);
+    if (b.ValueType == snmptag::OctetString)
+        return printable(b.Value) ? QString::fromUtf8(b.Value) : hexBytes(b.Value).trimmed();
+    const QString line = valueText(b);
     const int colon = line.indexOf(QStringLiteral(": "));
-    r.add(QStringLiteral("oid"), binding.OID)
-        .add(QStringLiteral("type"), typeName(binding.ValueType))
-        .add(QStringLiteral("value"), binding.ValueType == snmptag::OctetString && !printable(binding.Value)
-                                          ? hexBytes(binding.Value).trimmed()
-                                      : binding.ValueType == snmptag::OctetString
-                                          ? QString::fromUtf8(binding.Value)
-                                          : (colon >= 0 ? line.mid(colon + 2) : line));
-    return r;
+    return colon >= 0 ? line.mid(colon + 2) : line;
 }
 
-QStringList SnmpBindingResult::fields() { return {QStringLiteral("oid"), QStringLiteral("type"), QStringLiteral("value")}; }
+} // namespace
+
+const RecordSchema<SnmpBindingResult>& SnmpBindingResult::Schema()
+{
+    using R = SnmpBindingResult;
+    static const RecordSchema<R> schema{"varbind", {
+        {"oid", [](const R& r) -> QVariant { return r.binding.OID; }},
+        {"type", [](const R& r) -> QVariant { return typeName(r.binding.ValueType); }},
+        {"value", [](const R& r) -> QVariant { return bindingValue(r.binding); }},
+    }};
+    return schema;
+}
 
 TSnmpQueryTool::TSnmpQueryTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
 
@@ -154,6 +160,12 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
                 error = send->ErrorText;
             } else if (send->Reply.ErrorStatus != 0) {
                 error = SnmpErrorText(send->Reply.ErrorStatus);
+            } else if (send->Reply.VarBindCount() < int(req.oids.size())) {
+                // An answer must hold a binding for each OID asked.
+                error = send->Reply.VarBindCount() == 0
+                            ? QStringLiteral("The reply holds no variable bindings")
+                            : QStringLiteral("The reply holds %1 variable bindings for %2 OIDs")
+                                  .arg(send->Reply.VarBindCount()).arg(req.oids.size());
             } else {
                 QList<TSNMPMib> all;
                 for (int i = 0; i < send->Reply.VarBindCount(); ++i) all.append(*send->Reply.VarBindAt(i));
@@ -173,6 +185,11 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
             if (!batch.isEmpty())
                 QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
             error = w.error;
+            if (error.isEmpty() && !w.broken.isEmpty() && !stop_) {
+                // Past what was shown: the end of an SNMPv1 walk is a reply's
+                // noSuchName; anything else the agent got wrong is an error.
+                error = w.broken.left(1).toUpper() + w.broken.mid(1);
+            }
         }
         QMetaObject::invokeMethod(this, [this, error] { done(error); }, Qt::QueuedConnection);
     });
@@ -184,7 +201,7 @@ void TSnmpQueryTool::deliver(const QList<TSNMPMib>& batch)
 {
     for (const TSNMPMib& b : batch) {
         AppendLine(pane_, SnmpBindingLine(b));
-        Q_EMIT record(SnmpBindingResult{b}.toRecord());
+        Q_EMIT record(MakeRecord(SnmpBindingResult{b}));
     }
 }
 

@@ -28,8 +28,7 @@ struct SnmpQueryRequest {
 // Record of one binding: "oid", "type" (tag name), "value" (display text).
 struct SnmpBindingResult {
     TSNMPMib binding;
-    ResultRecord toRecord() const;
-    static QStringList fields();
+    static const RecordSchema<SnmpBindingResult>& Schema();
 };
 
 class TSnmpQueryTool : public TypedTool<SnmpQueryRequest> {
@@ -42,7 +41,7 @@ public:
     bool start(const SnmpQueryRequest& request) override;
     void stop() override;
     bool isRunning() const override { return worker_ != nullptr; }
-    QStringList recordFields() const override { return SnmpBindingResult::fields(); }
+    QStringList recordFields() const override { return RecordNames<SnmpBindingResult>(); }
 
 private:
     void deliver(const QList<TSNMPMib>& batch);

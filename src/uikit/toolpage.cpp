@@ -114,12 +114,13 @@ void ToolBinding::bindTool(Tool* tool)
     });
     connect(tool, &Tool::finished, this, &ToolBinding::finished);
     connect(tool, &Tool::record, this, [this](const ResultRecord& r) { records_.append(r); });
+    connect(tool, &Tool::runEvent, this, [this](const ResultRecord& e) { events_.append(e); });
 }
 
 void ToolBinding::clearResults()
 {
     if (page_->pane()) page_->pane()->clear();
-    records_.clear();
+    clearRecords();
 }
 
 QWidget* ToolBinding::searchTarget() const
@@ -434,7 +435,12 @@ void ToolPage::setStatusIconVisible(bool on)
 
 QList<ResultRecord> ToolPage::records() const
 {
-    return binding_ ? binding_->records() : QList<ResultRecord>();
+    return binding_ ? binding_->pageRecords() : QList<ResultRecord>();
+}
+
+QList<ResultRecord> ToolPage::events() const
+{
+    return binding_ ? binding_->events() : QList<ResultRecord>();
 }
 
 QStringList ToolPage::recordFields() const

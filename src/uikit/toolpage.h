@@ -124,7 +124,16 @@ public:
     Tool* tool() const { return tool_; }
     // The records the bound tool emitted since the page's results were last cleared.
     const QList<ResultRecord>& records() const { return records_; }
-    void clearRecords() { records_.clear(); }
+    // The records of what the page shows now, for its CSV and JSON: those
+    // above, unless the page is a list that gives one per row it holds.
+    virtual QList<ResultRecord> pageRecords() const { return records_; }
+    // Its run events (the course of the runs, for reports), kept alike.
+    const QList<ResultRecord>& events() const { return events_; }
+    void clearRecords()
+    {
+        records_.clear();
+        events_.clear();
+    }
 
 Q_SIGNALS:
     void progress(double percent); // scanners: 0..100
@@ -133,11 +142,23 @@ Q_SIGNALS:
 protected:
     // Forwards the tool's progress and finished to the frame; stop() stops it.
     void bindTool(Tool* tool);
+    // Drops all but the newest `count` records (a page whose list is capped).
+    void keepLastRecords(int count)
+    {
+        if (records_.size() > count) records_.remove(0, records_.size() - qMax(0, count));
+    }
+    // Replaces the records and run events (a page that compacts its results).
+    void setResults(const QList<ResultRecord>& records, const QList<ResultRecord>& events)
+    {
+        records_ = records;
+        events_ = events;
+    }
 
 private:
     ToolPage* page_;
     Tool* tool_ = nullptr;
     QList<ResultRecord> records_;
+    QList<ResultRecord> events_;
 };
 
 class ToolPage : public QObject {
@@ -179,6 +200,7 @@ public:
     QList<QWidget*> paletteWidgets() const;
     // The bound tool's records (as its pane shows them) and their field names.
     QList<ResultRecord> records() const;
+    QList<ResultRecord> events() const;
     QStringList recordFields() const;
 
     // Boxes whose Enter key starts the tool (box1/box2 are registered already).

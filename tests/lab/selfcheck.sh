@@ -45,10 +45,10 @@ check "route: nothing outside the lab" "Network is unreachable" ip route get 192
 check "many: last of the 60 addresses" "1 received" ping -c 1 -W 2 "$V4.4.60"
 check "fw: host-unreachable host" "Destination Host Unreachable" ping -c 1 -W 2 "$S.33"
 check "fw: port-unreachable host" "Connection refused" socat -T 2 - "TCP:$S.31:80,connect-timeout=3"
-check "fw: silent host" "0 received" ping -c 1 -W 1 "$S.34"
+check "fw: silent host" "1 packets transmitted, 0 received, 100% packet loss" ping -c 1 -W 1 "$S.34"
 check "r2: prohibit route" "Packet filtered" ping -c 1 -W 2 "$V4.8.1"
 check "r2: unreachable route" "From $V4\.2\.2 .*Unreachable" ping -c 1 -W 2 "$V4.6.1"
-check "r2: blackhole route" "0 received" ping -c 1 -W 1 "$V4.7.1"
+check "r2: blackhole route" "1 packets transmitted, 0 received, 100% packet loss" ping -c 1 -W 1 "$V4.7.1"
 
 # --- servers ----------------------------------------------------------------------------------
 check "snmpd1: v2c community public" 'STRING: "snmp1.nvlab.test"' \

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void addHostsAndSaveTheList()
     {
         auto w = initialisedWindow();
+        asker_.records.clear(); // the start-up's own messages (no ICMP here, say) are not this test's
         ToolPage* page = w->toolPage(HostMonPageIndex);
         QVERIFY(page->available());
         QAbstractItemModel* model = page->list()->model();

@@ -244,6 +244,9 @@ private Q_SLOTS:
         w->SelectToolPage(IPMonitorPageIndex);
         auto* udp = w->findChild<TQxMonitor*>(QStringLiteral("QxMonitor2"));
         QVERIFY(udp);
+        // The chart keeps every sample of the run (however slow the machine), so that
+        // its sum covers all the datagrams.
+        if (folder.isEmpty()) udp->setListSize(1000000);
         QUdpSocket closed;
         QVERIFY(closed.bind(QHostAddress::LocalHost, 0));
         const quint16 closedPort = closed.localPort();
@@ -271,13 +274,18 @@ private Q_SLOTS:
             }
             QTest::qWait(Options().IPMonitor.MonTime);
         }
+        const auto errors = [udp] {
+            long long sum = 0;
+            for (int v : udp->series(2)) sum += v;
+            return sum;
+        };
+        if (folder.isEmpty()) {
+            // Every datagram of the run is counted once its interval has been sampled.
+            QTRY_VERIFY2_WITH_TIMEOUT(errors() >= sent, qPrintable(QStringLiteral("%1 < %2").arg(errors()).arg(sent)), 10000);
+            return;
+        }
         QTest::qWait(3 * Options().IPMonitor.MonTime);
-        long long errors = 0;
-        for (int v : udp->series(2)) errors += v;
-        // Every datagram of the short run lies within the chart's last ten intervals.
-        if (folder.isEmpty()) QVERIFY2(errors >= sent, qPrintable(QStringLiteral("%1 < %2").arg(errors).arg(sent)));
-        QVERIFY(errors > 0);
-        if (folder.isEmpty()) return;
+        QVERIFY(errors() > 0);
         QVERIFY(w->grab().save(folder + QStringLiteral("/ipmonitor.png")));
         w->SelectToolPage(InfoPageIndex);
         auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("LocalInfoTree"));

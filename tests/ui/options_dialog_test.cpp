@@ -625,6 +625,23 @@ private Q_SLOTS:
         QCOMPARE(ScanList(2), QStringList());
     }
 
+    // The Host Monitor's tests per second: offered in its range, saved to the settings.
+    void hostMonitorTestsPerTick()
+    {
+        FakeAsker ask;
+        TOptionsDlg dialog;
+        dialog.LoadControls();
+        auto* spin = dialog.findChild<QSpinBox*>("HostMonitor_TestsPerTick");
+        QVERIFY(spin);
+        QCOMPARE(spin->minimum(), 1);
+        QCOMPARE(spin->maximum(), 1000);
+        QCOMPARE(spin->value(), Options().HostMonitor.TestsPerTick);
+        spin->setValue(200);
+        QVERIFY(dialog.OkClick());
+        QCOMPARE(ask.texts("error"), QStringList());
+        QCOMPARE(IniFile(SettingsFilePath()).readInteger("HostMonitor", "TestsPerTick", 0), 200);
+    }
+
     // Every control a user can reach says what it does; parts of a control
     // (radio items, track bars) share its text.
     void whatsThisOnEveryControl()

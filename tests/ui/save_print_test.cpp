@@ -8,6 +8,7 @@
 #include "shell/saveprint.h"
 #include "uikit/textpane.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTreeView>
 
 #include <csignal>
@@ -128,7 +131,10 @@ private:
         return w;
     }
 
+    ToolBindingFactory portScanBinding_;   // the Port Scanner page's own, before tests unbind the pages
+
 private Q_SLOTS:
+    void initTestCase() { portScanBinding_ = toolBindingFactory(PortScanPageIndex); }
     void init() { freshSettings(); }
 
     void saveAllOverwritesThenAppends()
@@ -224,6 +230,7 @@ private Q_SLOTS:
         FakeAsker ask;
         QTemporaryDir dir;
         w->SelectToolPage(NBScanPageIndex);
+        // A list without a bound tool saves its columns.
         fillList(w->toolPage(NBScanPageIndex)->list(), {"Host", "Status", "Comment"},
                  {{"127.0.0.1", "Ok", "a, \"quoted\" comment"}});
         const QString csv = QDir(dir.path()).filePath(QStringLiteral("shares.csv"));
@@ -312,8 +319,89 @@ private Q_SLOTS:
         QVERIFY(tp->records().isEmpty());
     }
 
-    // Save as HTML of the pane pages: the report from the pane (even an empty
-    // one), HTTP's received body unchanged.
+    // The Port Scanner's HTML, CSV and JSON are written from its records: after
+    // a real scan, breaking every line of the pane changes none of them.
+    void portReportsComeFromRecordsNotThePane()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* s = server.nextPendingConnection()) s->write("220 <b>mail</b>\r\n  second line\r\n");
+        });
+        const QByteArray port = QByteArray::number(server.serverPort());
+        Options().ScanPorts.PingBeforeScan = false;
+        Options().ScanPorts.LookUpBeforeScanPorts = false;
+        Options().ScanPorts.ShowHostMessages = true;
+        Options().ScanPorts.MessageTimeWait = 1;
+        Options().Services.UsePortsList = 1;
+        Options().Services.PortsList = QString::fromLatin1(port + ", " + port);
+        unbindAllPages();
+        RegisterToolBinding(PortScanPageIndex, portScanBinding_);
+        auto w = initialisedWindow();
+        unbindAllPages();
+        FakeAsker ask;
+        QTemporaryDir dir;
+        w->SelectToolPage(PortScanPageIndex);
+        ToolPage* tp = w->toolPage(PortScanPageIndex);
+        tp->box1()->setEditText(QStringLiteral("127.0.0.1"));
+        tp->box2()->setEditText(QString());
+        tp->start();
+        QVERIFY(waitIdle(tp));
+        QString path;
+        ask.onExec = [&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        // The files, without the report's "Generated on" time.
+        auto save = [&](const char* name, void (*command)(Workbench&)) {
+            path = QDir(dir.path()).filePath(QLatin1String(name));
+            command(*w);
+            QByteArray data = readAll(path);
+            const qsizetype at = data.indexOf("Generated on ");
+            if (at >= 0) data.remove(at, data.indexOf("</font>", at) - at);
+            return data;
+        };
+        const QByteArray html = save("a.htm", SaveasHTML1Click);
+        const QByteArray csv = save("a.csv", Saveas1Click);
+        const QByteArray json = save("a.json", Saveas1Click);
+        QVERIFY2(html.contains("Address : 127.0.0.1"), html.constData());
+        QVERIFY2(html.contains(">" + port + "</font>"), html.constData());
+        QVERIFY2(html.contains("<pre>\r\n  220 &lt;b&gt;mail&lt;/b&gt;\r\n    second line\r\n"), html.constData());
+        QVERIFY(html.contains("2 (of 2) open port(s) detected"));
+        QVERIFY(html.contains("<br>Done<br>"));
+        QCOMPARE(csv.count("127.0.0.1," + port + ",open,"), 2);
+        QVERIFY(json.startsWith("[\n{\"host\":\"127.0.0.1\",\"port\":" + port));
+
+        // Every pane line loses the marks a reader of the text would look for.
+        TextPane* pane = tp->pane();
+        const QStringList lines = pane->lines();
+        QVERIFY(lines.join('|').contains(QStringLiteral("Port %1 ... Ok !").arg(server.serverPort())));
+        pane->clear();
+        for (QString line : lines)
+            AppendLine(*pane, QStringLiteral("# ") + line.replace(QStringLiteral("Port"), QStringLiteral("P0rt"))
+                                                         .replace(QStringLiteral("..."), QStringLiteral(",,,"))
+                                                         .replace(QStringLiteral("Address"), QStringLiteral("Addr")));
+        pane->flush();
+        QCOMPARE(save("b.htm", SaveasHTML1Click), html);
+        QCOMPARE(save("b.csv", Saveas1Click), csv);
+        QCOMPARE(save("b.json", Saveas1Click), json);
+        // Keep found writes the pane again from the records: the broken lines go.
+        QVERIFY(tp->keepButton());
+        tp->keepButton()->click();
+        pane->flush();
+        const QStringList kept = pane->lines();
+        QVERIFY2(kept.contains(QStringLiteral("Address : 127.0.0.1")), qPrintable(kept.join('|')));
+        QCOMPARE(kept.filter(QStringLiteral("Port %1 ... Ok !").arg(server.serverPort())).size(), 2);
+        QVERIFY(!kept.join('|').contains(QStringLiteral("# ")));
+        QVERIFY(!kept.contains(QStringLiteral("Done")));
+        QCOMPARE(save("k.csv", Saveas1Click), csv);
+        // Clear empties the records with the pane: the report has no host left.
+        tp->clearResults();
+        QVERIFY(!save("c.htm", SaveasHTML1Click).contains("127.0.0.1"));
+    }
+
+    // Save as HTML of the pane pages: the report even of an empty pane, HTTP's
+    // received body unchanged.
     void saveAsHtmlOfPanePages()
     {
         auto w = window();
@@ -333,8 +421,7 @@ private Q_SLOTS:
             const char* offered;
             QByteArray expect;
         } cases[] = {
-            {PortScanPageIndex, {"Address : 127.0.0.1", "Port  25 ... Ok !     data received.  ", "220 <b>mail</b>", "Done"},
-             "ScanPort.HTM", "220 &lt;b&gt;mail&lt;/b&gt;"},
+            {PortScanPageIndex, {"Address : 127.0.0.1", "Done"}, "ScanPort.HTM", "<title>Port Scanner Report</title>"},
             {UdpScanPageIndex, {}, "UDPScan.HTM", "<title>UDP Scanner Report</title>"},
             {InfoPageIndex, {"--- CPU ---", "Model: <x>"}, "Info.HTM", "&lt;x&gt;"},
         };

@@ -22,13 +22,21 @@ using namespace uitest;
 class ScannerPagesTest : public QObject {
     Q_OBJECT
 
+private:
+    FakeAsker ask; // the window's messages (the start-up's too, without ICMP) are recorded
+
 private Q_SLOTS:
-    void init() { freshSettings(); }
+    void init()
+    {
+        freshSettings();
+        ask.records.clear();
+        ask.answers.clear();
+    }
 
     void nameScannerWritesResultsInOrderAndCompacts()
     {
-        FakeAsker ask;
         auto w = initialisedWindow();
+        ask.records.clear();
         ToolPage* page = w->toolPage(NameScanPageIndex);
         QVERIFY(page->available());
         page->keepButton()->click();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -98,6 +99,20 @@ SysInfoTarget targetFor(int port)
     t.timeoutMs = 300;
     t.retries = 1;
     return t;
+}
+
+// The step of a System Info run that asks for an OID: 0 system, 1 interfaces, 2 load,
+// memory and storage, 3 connections, 4 processes, 5 software.
+int stepOf(const std::string& oid)
+{
+    const std::pair<const char*, int> steps[] = {
+        {"1.3.6.1.2.1.1.", 0},        {"1.3.6.1.2.1.2.", 1},        {"1.3.6.1.2.1.31.", 1},
+        {"1.3.6.1.4.1.2021.", 2},     {"1.3.6.1.2.1.25.2.", 2},     {"1.3.6.1.2.1.25.3.", 2},
+        {"1.3.6.1.2.1.6.13.", 3},     {"1.3.6.1.2.1.25.4.", 4},     {"1.3.6.1.2.1.25.5.", 4},
+        {"1.3.6.1.2.1.25.6.", 5}};
+    for (const auto& [prefix, step] : steps)
+        if (oid.rfind(prefix, 0) == 0) return step;
+    return -1;
 }
 
 template <class T> T* child(QWidget& w, const char* name)
@@ -244,8 +259,10 @@ private Q_SLOTS:
         auto first = FakeSnmpAgent::table(recordedAgent("Linux one 6.1.0 x86_64", "first-if"), "public");
         auto second = FakeSnmpAgent::table(recordedAgent("Linux two 6.1.0 x86_64", "second-if"), "public");
         std::atomic_bool phase2{false};
+        std::atomic_int firstRunStep{-1}; // the furthest step the first run has asked for
         FakeSnmpAgent agent([&](const codec::snmp::Message& q) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (!phase2 && !q.varbinds.empty()) firstRunStep = std::max(firstRunStep.load(), stepOf(q.varbinds[0].oid));
             return phase2 ? second(q) : first(q);
         });
         TSysInfoForm form;
@@ -253,8 +270,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(child<QLineEdit>(form, "SpecsEdit")->text().contains(QLatin1String("one")), 10000);
         const int firstGeneration = form.takenGenerations().first();
         // Without turning the event loop, let the first worker queue its next results:
-        // they are pending when Refresh is pressed and must not land.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // once it asks for a step two past the one it asked for last while the loop
+        // turned, the step in between has been handed over since, and is pending when
+        // Refresh is pressed; it must not land.
+        const int askedWhileTurning = firstRunStep;
+        QVERIFY(askedWhileTurning + 2 <= 5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (firstRunStep < askedWhileTurning + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY2(firstRunStep >= askedWhileTurning + 2, "the first run did not go on");
         phase2 = true;
         const qsizetype before = form.takenGenerations().size();
         child<QPushButton>(form, "RefreshBtn")->click();
@@ -295,14 +319,20 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(int(answered), heard);
     }
+};
 
+// Not part of the suite: run with NETVANE_SCREENSHOTS set, it only takes the picture.
+class SysInfoScreenshot : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
     // With NETVANE_SCREENSHOTS=FOLDER and NETVANE_SYSINFO_AGENT=ADDRESS (a lab agent,
     // community public), the window on that agent is saved as FOLDER/sysinfo.png.
     void screenshotOfLabAgent()
     {
         const QString folder = qEnvironmentVariable("NETVANE_SCREENSHOTS");
         const QString agent = qEnvironmentVariable("NETVANE_SYSINFO_AGENT");
-        if (folder.isEmpty() || agent.isEmpty()) QSKIP("NETVANE_SCREENSHOTS and NETVANE_SYSINFO_AGENT not set");
+        QVERIFY2(!folder.isEmpty() && !agent.isEmpty(), "NETVANE_SCREENSHOTS and NETVANE_SYSINFO_AGENT must be set");
         SysInfoTarget t;
         t.address = QHostAddress(agent).toIPv4Address();
         t.timeoutMs = 2000;
@@ -321,5 +351,17 @@ private Q_SLOTS:
     }
 };
 
-NETVANE_UI_TEST_MAIN(SysInfoWindowTest)
+int main(int argc, char** argv)
+{
+    uitest::isolateEnvironment();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("Orvell");
+    QApplication::setApplicationName("Netvane");
+    if (qEnvironmentVariableIsSet("NETVANE_SCREENSHOTS")) {
+        SysInfoScreenshot shot;
+        return QTest::qExec(&shot, argc, argv);
+    }
+    SysInfoWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "sysinfo_window_test.moc"

@@ -36,14 +36,11 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        freshSettings();
-        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
-    }
+    void init() { freshSettings(); }
 
     void startFromTheHostBox()
     {
+        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
         QVERIFY(page->available());
@@ -58,11 +55,13 @@ private Q_SLOTS:
             QVERIFY2(!page->box1()->itemText(i).contains(QStringLiteral("HTTP")), qPrintable(page->box1()->itemText(i)));
         QCOMPARE(paneLines(page), (QStringList{"Tracing route to 127.0.0.1 [127.0.0.1]",
                                                withoutTime(TraceHopLine(1, "127.0.0.1", false, 0)), "Done", ""}));
-        QVERIFY(page->startButton()->isVisible() || !w->isVisible());
+        QVERIFY(!page->startButton()->isHidden());
+        QVERIFY(page->stopButton()->isHidden());
     }
 
     void namesDecorateTheHeading()
     {
+        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
         auto* dns = page->widget()->findChild<QCheckBox*>(QStringLiteral("UseDNSChk"));
@@ -85,6 +84,7 @@ private Q_SLOTS:
     // runs however the trace ended).
     void stopWritesNoDone()
     {
+        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
         Options().Environ.Sounds = QStringLiteral("000100000000000");
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(TracePageIndex);
@@ -100,6 +100,7 @@ private Q_SLOTS:
 
     void hostMonitorHandOver()
     {
+        if (PingMode() == PingModeNone) QSKIP("no ICMP socket may be opened here");
         auto w = initialisedWindow();
         w->SelectToolPage(0);
         ToolPage* page = w->toolPage(TracePageIndex);
@@ -113,10 +114,16 @@ private Q_SLOTS:
 
     void startupNamesTheIcmpMode()
     {
+        FakeAsker fake; // before the window: without ICMP its start-up says so
         auto w = initialisedWindow();
-        FakeAsker fake;
+        fake.records.clear();
         QCOMPARE(runShellHook(ShellHook::IcmpStatus, *w), " " + PingModeText());
-        QVERIFY(fake.records.isEmpty());
+        if (PingMode() == PingModeNone)
+            QCOMPARE(fake.texts("error"),
+                     QStringList{"Error: cannot open ICMP sockets !\r\nMany functions of program will not work !"});
+        else
+            QVERIFY(fake.records.isEmpty());
+        fake.records.clear();
         const platform::IcmpSupport saved = platform::icmpSupport();
         platform::setIcmpSupportForProcess(platform::IcmpSupport{});
         const QString text = runShellHook(ShellHook::IcmpStatus, *w);

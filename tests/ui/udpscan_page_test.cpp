@@ -8,6 +8,7 @@
 #include "scanners/UdpCheck.h"
 #include "shell/mainwin.h"
 #include "uikit/textpane.h"
+#include "scanners/udpscan.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -111,6 +112,21 @@ private Q_SLOTS:
             QVERIFY(!line.startsWith("Scanning"));
         }
         QVERIFY(page->pane()->lines().contains(" Port #" + port + " (probe) .. Reply: thi"));
+
+        // The report's entries come from the scanner in the pane's final order;
+        // a broken pane leaves the report as it was.
+        const QList<UdpReportItem> items = UdpReportItemsOf(page->events());
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.at(0).address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(items.at(1).address, QStringLiteral("127.0.0.2"));
+        QCOMPARE(items.at(2).ports, QStringList{"Port #" + port + " (probe) .. Reply: thi"});
+        QVERIFY(items.at(3).closing && items.at(3).text.startsWith("Done (at "));
+        const ReportContext ctx = ReportContext::fromOptions();
+        const QStringList html = UdpHtmlReport(items, QStringLiteral("UDP Scanner Report"), ctx);
+        pane->clear();
+        AppendLine(*pane, QStringLiteral("IP 10.9.9.9 Name: broken Reply time: 1 ms"));
+        AppendLine(*pane, QStringLiteral(" Port 1"));
+        QCOMPARE(UdpHtmlReport(UdpReportItemsOf(page->events()), QStringLiteral("UDP Scanner Report"), ctx), html);
     }
 };
 

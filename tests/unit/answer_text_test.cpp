@@ -104,3 +104,26 @@ TEST(AnswerText, CutLines)
     EXPECT_EQ(AnswerIdleLine(30000), QStringLiteral("Error: No data from the server for 30 s; answer cut."));
     EXPECT_EQ(AnswerIdleLine(250), QStringLiteral("Error: No data from the server for 250 ms; answer cut."));
 }
+
+// A server's control bytes are shown, not passed on: TAB, CR and LF stay, every
+// other C0 control becomes its U+2400 symbol, DEL U+2421, a C1 control "M-^x".
+TEST(AnswerText, ControlBytesShownVisibly)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("plain\ttext"), QStringLiteral("plain\ttext")},
+        {QStringLiteral("a\x1b[2J\x1b]0;title\x07z"), QStringLiteral("a\u241b[2J\u241b]0;title\u2407z")},
+        {QString::fromUtf8("nul\0bs\x08", 7), QStringLiteral("nul\u2400bs\u2408")},
+        {QStringLiteral("del\x7f"), QStringLiteral("del\u2421")},
+        {QStringLiteral("csi\u009b1m"), QStringLiteral("csiM-^[1m")},
+        {QStringLiteral("caf\u00e9"), QStringLiteral("caf\u00e9")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VisibleControls(c.in), c.out) << c.in.toStdString();
+    // In the pane the answer is shown so; its record keeps the exact text.
+    AnswerText* answer = nullptr;
+    const QStringList lines = feedAll({QByteArray("line 1\r\n\x1b[1AInjected\x07\r\nend\r\n")}, 1024, &answer);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("line 1"), QStringLiteral("\u241b[1AInjected\u2407"), QStringLiteral("end")}));
+    EXPECT_EQ(answer->text(), QStringLiteral("line 1\n\x1b[1AInjected\x07\nend\n"));
+}

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The command-line frame on loopback: data files loaded as the window loads them,
-# --format and its errors, a port text without a valid port, exit codes.
-# Usage: cli_frame.sh NETVANE_CLI
+# --format and its errors, a port text without a valid port, exit codes; with "trace",
+# only the trace's host descriptions (exit 77 when no ICMP socket may be opened).
+# Usage: cli_frame.sh NETVANE_CLI [trace]
 set -u
 cli=$1
+part=${2:-frame}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"; [ -n "${srv:-}" ] && kill "$srv" 2>/dev/null' EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
@@ -11,6 +13,7 @@ fail=0
 check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi; }
 run() { "$cli" --ini "$tmp/netvane.ini" --set ScanPorts/PingBeforeScan=0 "$@"; }
 
+if [ "$part" = frame ]; then
 # A listener on a free loopback port.
 python3 -c '
 import socket, sys, time
@@ -38,11 +41,14 @@ done
 run --format yaml portscan 127.0.0.1 >/dev/null 2>"$tmp/err"
 check "unknown format: exit 1" test $? -eq 1
 check "unknown format: says so" grep -q 'format takes text, csv or json' "$tmp/err"
+fi
 
 # The trace's host names carry their HostName.lst descriptions (needs ICMP).
-if "$cli" icmp-status | grep -q 'no ICMP'; then
-  echo "skip trace: no ICMP socket may be opened here"
-else
+if [ "$part" = trace ]; then
+  if "$cli" icmp-status | grep -q 'no ICMP'; then
+    echo "skip: no ICMP socket may be opened here"
+    exit 77
+  fi
   run trace --dns 127.0.0.1 >"$tmp/trace"
   check "trace --dns: description" grep -q '(localhost  |  localhost  *This computer' "$tmp/trace"
 fi

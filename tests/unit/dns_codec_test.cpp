@@ -104,7 +104,7 @@ TEST(DnsCodec, ReplyWithCompressedNames)
     ASSERT_EQ(m.records.size(), 2u);
     EXPECT_EQ(m.records[0].name, "www.nvlab.test");
     EXPECT_EQ(m.records[0].rtype, type::CNAME);
-    EXPECT_EQ(m.records[0].ttl, 3600);
+    EXPECT_EQ(m.records[0].ttl, 3600u);
     EXPECT_EQ(m.records[0].rdataOffset, 44u);
     auto target = readNameData(span(kCnameReply), m.records[0]);
     ASSERT_TRUE(target);

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -25,6 +26,12 @@ QByteArray bytes(std::initializer_list<int> b)
     QByteArray out;
     for (int v : b) out.append(char(v));
     return out;
+}
+
+// A pane line that a terminal would act on.
+bool HasLineBreakOrEscape(const QString& line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 // "www.nvlab.test" A: a CNAME (TTL 0) to web.nvlab.test and its A record (TTL 86400).
@@ -173,6 +180,63 @@ TEST(DnsReply, RecordTypesAndTheirDataLines)
             EXPECT_EQ(DnsAnswerValues(msg), QStringList{QLatin1String(c.value)}) << c.type;
         }
     }
+}
+
+// TTLs are 32 bits unsigned; TXT and HINFO strings are shown escaped as dig shows
+// them, so that a CR LF in a record cannot forge a line.
+TEST(DnsReply, UnsignedTtlAndEscapedStrings)
+{
+    QByteArray msg = bytes({0, 1, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, 0, 16, 0, 1,
+                            0xc0, 0x0c, 0, 16, 0, 1, 0xff, 0xff, 0xff, 0xff, 0, 25});
+    msg += bytes({17, 'a', '\r', '\n', 'I', 'n', 'j', 'e', 'c', 't', 'e', 'd', ':', ' ', 'l', '"', '\\', 0xe9,
+                  6, 's', 'e', 'c', 0, 0x1b, '['});
+    const QStringList lines = DnsReplyLines(msg, DnsReplyMode::Medium);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  TTL         : 4294967295 (49710 days 6 hours 28 mins 15 sec)")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("  Text        : a\\013\\010Injected: l\"\\\\\\233"));
+    for (const QString& l : lines) EXPECT_FALSE(HasLineBreakOrEscape(l)) << l.toStdString();
+    EXPECT_EQ(DnsAnswerValues(msg),
+              QStringList{QStringLiteral("\"a\\013\\010Injected: l\\\"\\\\\\233\" \"sec\\000\\027[\"")});
+    // HINFO strings alike.
+    QByteArray hinfo = bytes({0, 1, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, 0, 13, 0, 1,
+                              0xc0, 0x0c, 0, 13, 0, 1, 0, 0, 0, 60, 0, 6, 2, 'x', '\n', 2, 'O', 7});
+    const QStringList h = DnsReplyLines(hinfo, DnsReplyMode::Compact);
+    EXPECT_EQ(h.mid(h.size() - 2), (QStringList{QStringLiteral("  CPU         : x\\010"),
+                                                QStringLiteral("  OS          : O\\007")}));
+}
+
+// A server that cannot parse or will not take a query may answer with the header
+// alone: its return code is shown, and the reply is an answer.
+TEST(DnsReply, HeaderOnlyRefusalsShowTheirCode)
+{
+    const struct {
+        int rcode;
+        const char* name;
+    } cases[] = {{1, "Format Error"}, {4, "Not Implemented"}, {5, "Refused"}};
+    for (const auto& c : cases) {
+        const QByteArray reply = bytes({0x12, 0x34, 0x81, 0x80 | c.rcode, 0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(DnsReplyLines(reply, DnsReplyMode::Compact),
+                  QStringList{QStringLiteral("  Error: the server answered \"%1\" without a question section")
+                                  .arg(QLatin1String(c.name))});
+        EXPECT_TRUE(DnsReplyLines(reply, DnsReplyMode::Medium).contains(
+            QStringLiteral("  Return Code         : ") + QLatin1String(c.name)));
+        EXPECT_EQ(DnsReplyFault(reply), QString()) << c.name;
+        const auto query = codec::dns::buildQuery(0x1234, "web.nvlab.test", 1, true);
+        const auto r = std::span(reinterpret_cast<const std::uint8_t*>(reply.constData()), size_t(reply.size()));
+        EXPECT_TRUE(codec::dns::matchesQuery(r, *query.value)) << c.name;
+    }
+    // Without an error code, or with another ID, a header alone answers nothing.
+    const auto query = codec::dns::buildQuery(0x1234, "web.nvlab.test", 1, true);
+    for (const QByteArray& reply : {bytes({0x12, 0x34, 0x81, 0x80, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                    bytes({0x12, 0x35, 0x81, 0x85, 0, 0, 0, 0, 0, 0, 0, 0})}) {
+        const auto r = std::span(reinterpret_cast<const std::uint8_t*>(reply.constData()), size_t(reply.size()));
+        EXPECT_FALSE(codec::dns::matchesQuery(r, *query.value));
+    }
+    EXPECT_EQ(DnsReplyFault(bytes({0x12, 0x34, 0x81, 0x80, 0, 0, 0, 0, 0, 0, 0, 0})),
+              QStringLiteral("the reply holds no question"));
+    EXPECT_FALSE(DnsReplyFault(kCnameReply.left(60)).isEmpty());
+    EXPECT_EQ(DnsReplyFault(kCnameReply), QString());
+    EXPECT_EQ(DnsReplyFault(kNxdomainWithSoa), QString());
 }
 
 TEST(DnsReply, ShortAndBrokenReplies)
@@ -550,9 +614,62 @@ TEST(NsLookupTool, RetryLinesThenFailure)
     EXPECT_EQ(t.pane.lines(), (QStringList{q + QStringLiteral(" ..."), f, QString(), q + QStringLiteral(" ... attempt #2"), f,
                                            QString(), q + QStringLiteral(" ... attempt #3"), f}));
     EXPECT_EQ(t.asked.size(), 3u);
-    EXPECT_EQ(t.outcome, ToolOutcome::Completed);
+    // No answer at all: the run failed, and says why.
+    EXPECT_EQ(t.outcome, ToolOutcome::Failed);
+    EXPECT_EQ(t.tool.failureText(), QStringLiteral("web.nvlab.test: Timeout"));
     ASSERT_EQ(t.records.size(), 1);
     EXPECT_EQ(t.records[0].value(QStringLiteral("error")).toString(), QStringLiteral("Timeout"));
+}
+
+// Every target gets a record; the run fails when any target got no answer at
+// all. A negative answer (NXDOMAIN, NODATA, a refusal) is an answer.
+TEST(NsLookupTool, RecordForEveryTargetAndFailureWhenOneGotNoAnswer)
+{
+    const QString longName = QString(70, QLatin1Char('x')) + QStringLiteral(".test");
+    const auto answer = [](const QByteArray& reply) { return DnsQueryResult{int(reply.size()), {}, reply, false}; };
+    const QByteArray refused = bytes({0, 1, 0x81, 0x85, 0, 0, 0, 0, 0, 0, 0, 0});
+    const struct {
+        const char* what;
+        QString target;
+        DnsQueryResult reply;
+        bool answered;
+        QString error; // the record's
+    } cases[] = {
+        {"NXDOMAIN", QStringLiteral("missing.nvlab.test"), answer(kNxdomainWithSoa), true, QString()},
+        {"an answer", QStringLiteral("www.nvlab.test"), answer(kCnameReply), true, QString()},
+        {"a refusal without a question", QStringLiteral("www.nvlab.test"), answer(refused), true, QString()},
+        {"a malformed reply", QStringLiteral("www.nvlab.test"), answer(kCnameReply.left(60)), false,
+         QStringLiteral("malformed reply: record 2: the reply ends inside the record")},
+        {"time-outs", QStringLiteral("www.nvlab.test"), DnsQueryResult{0, QStringLiteral("Timeout"), {}, false}, false,
+         QStringLiteral("Timeout")},
+        {"an address that is none", QStringLiteral("999.1.2.3"), {}, false, QStringLiteral("Invalid address")},
+        {"an IPv4 address in three parts", QStringLiteral("1.2.3"), {}, false, QStringLiteral("Invalid address")},
+        {"a label over 63 octets", longName, {}, false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolRun t([&c](int) { return c.reply; });
+        ASSERT_TRUE(t.run({c.target}, 2, 0));
+        ASSERT_EQ(t.records.size(), 1);
+        EXPECT_EQ(t.records[0].value(QStringLiteral("target")).toString(), c.target);
+        const QString error = t.records[0].value(QStringLiteral("error")).toString();
+        if (c.error.isEmpty() && !c.answered) EXPECT_FALSE(error.isEmpty());
+        else EXPECT_EQ(error, c.error);
+        EXPECT_EQ(t.outcome, c.answered ? ToolOutcome::Completed : ToolOutcome::Failed);
+        if (!c.answered) EXPECT_TRUE(t.tool.failureText().startsWith(c.target + QStringLiteral(": ")));
+    }
+    // A list: one record a target, in order; one silent target fails the run.
+    ToolRun t([](int) { return DnsQueryResult{0, QStringLiteral("Timeout"), {}, false}; });
+    t.tool.query = [](const DnsQueryParams& p) {
+        if (p.name == QStringLiteral("b.test")) return DnsQueryResult{0, QStringLiteral("Timeout"), {}, false};
+        return DnsQueryResult{int(kNxdomainWithSoa.size()), {}, kNxdomainWithSoa, false};
+    };
+    ASSERT_TRUE(t.run({QStringLiteral("a.test"), QStringLiteral("999.1.2.3"), QStringLiteral("b.test"),
+                       QStringLiteral("c.test")}, 1));
+    ASSERT_EQ(t.records.size(), 4);
+    EXPECT_EQ(t.records[1].value(QStringLiteral("error")).toString(), QStringLiteral("Invalid address"));
+    EXPECT_EQ(t.outcome, ToolOutcome::Failed);
+    EXPECT_EQ(t.tool.failureText(), QStringLiteral("2 of 4 targets got no answer (first 999.1.2.3: Invalid address)"));
 }
 
 TEST(NsLookupTool, AddressTargetAsksPtrAndSecondAttemptAnswers)
@@ -582,6 +699,8 @@ TEST(NsLookupTool, AddressTargetAsksPtrAndSecondAttemptAnswers)
     EXPECT_EQ(lines[7], QString()); // between targets
     EXPECT_EQ(lines[8], QStringLiteral("Query \"1.2.3\" (type MX) to the 10.201.3.53 ... Invalid address"));
     EXPECT_EQ(lines.size(), 9);
+    ASSERT_EQ(t.records.size(), 2);
+    EXPECT_EQ(t.records[1].value(QStringLiteral("error")).toString(), QStringLiteral("Invalid address"));
     EXPECT_EQ(t.records[0].value(QStringLiteral("answers")).toString(), QStringLiteral("web.nvlab.test."));
     EXPECT_EQ(t.records[0].value(QStringLiteral("protocol")).toString(), QStringLiteral("tcp"));
 }
@@ -598,7 +717,8 @@ TEST(NsLookupTool, StopWhileWaitingDropsTheLateAnswer)
     r.settings.mode = 1;
     r.settings.server = QStringLiteral("s");
     ASSERT_TRUE(t.tool.start(r));
-    ASSERT_TRUE(RunUntil([&t] { return t.askedCount > 0; }));
+    // Both queries are out (b's ahead of its turn) before the stop.
+    ASSERT_TRUE(RunUntil([&t] { return t.askedCount >= 2; }));
     t.tool.stop();
     release = true;
     ASSERT_TRUE(RunUntil([&t] { return t.done; }));
@@ -666,8 +786,9 @@ TEST(NsLookupTool, ListThroughOneSocketStaysInOrder)
             firstFailures << l.section(QLatin1Char(' '), 6, 6);
     EXPECT_EQ(firstFailures, (QStringList{QStringLiteral("a.test"), QStringLiteral("c.test"), QStringLiteral("d.test"),
                                           QStringLiteral("e.test")}));
-    ASSERT_EQ(t.records.size(), 4);
-    EXPECT_EQ(t.records[3].value(QStringLiteral("target")).toString(), QStringLiteral("e.test"));
+    ASSERT_EQ(t.records.size(), 5); // the invalid address has its record too
+    EXPECT_EQ(t.records[1].value(QStringLiteral("error")).toString(), QStringLiteral("Invalid address"));
+    EXPECT_EQ(t.records[4].value(QStringLiteral("target")).toString(), QStringLiteral("e.test"));
 }
 
 TEST(NsLookupTool, Refusals)

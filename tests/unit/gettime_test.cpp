@@ -8,6 +8,7 @@
 
 #include "eventloop_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -28,6 +30,13 @@ using codec::NtpTimestamp;
 constexpr std::int64_t kSec = 1000000000;
 
 std::int64_t realNowNs() { return platform::SystemClock().nowNs(); }
+
+// Moves the Receive Timestamp of a reply by whole seconds.
+void shiftReceive(QByteArray& reply, int seconds)
+{
+    qToBigEndian<quint64>(qFromBigEndian<quint64>(reply.constData() + 32) + (quint64(qint64(seconds)) << 32),
+                          reply.data() + 32);
+}
 
 // ---------------------------------------------------------------- arithmetic
 
@@ -71,10 +80,10 @@ codec::Bytes serverReply(NtpTimestamp originate)
     b[0] = 0x24; // leap 0, version 4, mode 4
     b[1] = 2;
     for (int i = 0; i < 8; ++i) b[24 + i] = std::uint8_t(originate >> (56 - 8 * i));
-    b[40] = 0xED; // transmit 3988988864 s
-    b[41] = 0xC3;
-    b[42] = 0x23;
-    b[43] = 0xC0;
+    b[32] = b[40] = 0xED; // receive and transmit 3988988864 s
+    b[33] = b[41] = 0xC3;
+    b[34] = b[42] = 0x23;
+    b[35] = b[43] = 0xC0;
     return b;
 }
 
@@ -93,6 +102,8 @@ TEST(SntpMath, UnicastChecks)
         {"stratum 15", [](codec::Bytes& b) { b[1] = 15; }, ""},
         {"other originate", [](codec::Bytes& b) { b[31] ^= 1; },
          "SNTP reply does not answer our request (originate time differs)"},
+        {"no receive time", [](codec::Bytes& b) { std::fill(b.begin() + 32, b.begin() + 40, 0); },
+         "SNTP reply carries no receive time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +122,6 @@ TEST(GetTimeText, HostSplitAndSpans)
         {"10.0.0.1:37", "10.0.0.1", "37", true},
         {"10.0.0.1:1234", "10.0.0.1", "1234", false},
         {"time.example", "time.example", "123", false},
-        {"host:1234567", "host", "12345", false}, // the port is cut to five characters
         {":37", ":37", "123", false},             // a ":" in first place does not split
         {"host:037", "host", "037", false},       // only "37" itself is the time protocol
     };
@@ -121,6 +131,13 @@ TEST(GetTimeText, HostSplitAndSpans)
         EXPECT_EQ(t.port, QLatin1String(s.port)) << s.text;
         EXPECT_EQ(t.tcp, s.tcp) << s.text;
     }
+    // A port that is not 1..65535 is refused, never cut or sent to.
+    for (const char* bad : {"host:0", "host:123001", "host:1234567", "host:65536", "host:12a", "host:+1", "host: 1"}) {
+        const TimeTarget t = SplitTimeHost(QString::fromLatin1(bad));
+        EXPECT_EQ(t.error, QStringLiteral("Invalid port \"%1\" (1 to 65535)").arg(QString::fromLatin1(bad).mid(5))) << bad;
+    }
+    for (const char* good : {"host:1", "host:65535", "host:123", "host", "host:"})
+        EXPECT_TRUE(SplitTimeHost(QString::fromLatin1(good)).error.isEmpty()) << good;
     struct Span { qint64 ms; const char* text; };
     const Span spans[] = {
         {90000, "00:01:30"},         {36 * 3600000LL - 3, "1 day 12:00:00"}, {499, "00:00:00"},
@@ -205,11 +222,12 @@ struct TimeRun {
     }
     ~TimeRun() { platform::setSystemClock(nullptr); }
 
-    bool run(const QString& text, bool set = false)
+    bool run(const QString& text, bool set = false, bool force = false)
     {
         GetTimeRequest r;
         r.text = text;
         r.setClock = set;
+        r.force = force;
         r.tickMs = 50; // attempts of 150 ms
         r.attemptMs = 150;
         outcome.reset();
@@ -286,6 +304,12 @@ TEST(GetTimeTool, RefusedRepliesSayWhy)
         {"leap 3", [](QByteArray& r) { r[0] = char(0xE4); }, false, "Error: SNTP server clock is not synchronised"},
         {"no transmit time", [](QByteArray& r) { memset(r.data() + 40, 0, 8); }, false,
          "Error: SNTP reply carries no transmit time"},
+        {"no receive time", [](QByteArray& r) { memset(r.data() + 32, 0, 8); }, false,
+         "Error: SNTP reply carries no receive time"},
+        {"sent before received", [](QByteArray& r) { shiftReceive(r, 10); }, false,
+         "Error: SNTP reply is sent before the request was received (transmit time before receive time)"},
+        {"held longer than the exchange", [](QByteArray& r) { shiftReceive(r, -10); }, false,
+         "Error: SNTP reply gives a negative round-trip delay (the server held the request 10000 ms, "},
         {"not our request", [](QByteArray& r) { r[31] = char(r[31] ^ 0x40); }, false,
          "Reply ignored: it does not answer our request (originate time differs)"},
         {"foreign sender", [](QByteArray&) {}, true, "foreign"},
@@ -307,7 +331,11 @@ TEST(GetTimeTool, RefusedRepliesSayWhy)
             expected = QStringLiteral("Reply from 127.0.0.1:%1 ignored: not the server asked (127.0.0.1:%2)")
                            .arg(server.other.localPort())
                            .arg(server.port());
-        if (expected.startsWith("Error: ")) {
+        if (expected.endsWith(", ")) { // the rest of the line is measured
+            ASSERT_EQ(l.size(), 2) << l.join('\n').toStdString();
+            EXPECT_TRUE(l[1].startsWith(expected)) << l[1].toStdString();
+            EXPECT_EQ(server.requests.size(), 1);
+        } else if (expected.startsWith("Error: ")) {
             EXPECT_EQ(l, (QStringList{"connecting to 127.0.0.1 ...", expected})) << l.join('\n').toStdString();
             EXPECT_EQ(server.requests.size(), 1);
         } else {
@@ -393,6 +421,61 @@ TEST(GetTimeTool, SetTimeMakesTheCallOrSaysWhyNot)
         EXPECT_EQ(*run.outcome, ToolOutcome::Failed);
         EXPECT_EQ(run.lines().last(), "Error: Cannot set the clock: " + platform::SetClockErrorText(EPERM));
     }
+}
+
+// --set steps the clock only as far as GetTime/MaxStep allows (1000 s by
+// default); a larger offset is shown, and set only with --force.
+TEST(GetTimeTool, SetClockStepIsLimited)
+{
+    SntpServer server;
+    struct Case { const char* what; std::int64_t shift; bool force; bool set; };
+    const Case cases[] = {
+        {"within the limit", -900 * kSec, false, true},
+        {"over the limit", -2000 * kSec, false, false},
+        {"over the limit, forced", -2000 * kSec, true, true},
+        {"years off", 5LL * 365 * 86400 * kSec, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeRun run;
+        run.clock.shiftNs = c.shift;
+        ASSERT_TRUE(run.run(server.text(), true, c.force));
+        EXPECT_EQ(*run.outcome, c.set ? ToolOutcome::Completed : ToolOutcome::Failed);
+        EXPECT_EQ(run.clock.sets.size(), c.set ? 1 : 0);
+        EXPECT_NE(run.lineStarting("Difference               : "), "<none>"); // shown in any case
+        if (!c.set) {
+            // The step as measured: the shift, give or take the round trip.
+            const QString last = run.lines().last();
+            EXPECT_TRUE(last == QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit of 1000 s "
+                                               "(GetTime/MaxStep; --force sets it)").arg(qAbs(c.shift) / kSec)
+                        || last == QStringLiteral("Error: The clock was not set: a step of %1 s is over the limit of 1000 s "
+                                                  "(GetTime/MaxStep; --force sets it)").arg(qAbs(c.shift) / kSec - 1))
+                << last.toStdString();
+        }
+    }
+}
+
+// The server's time shown and recorded is its own Transmit Timestamp, not one
+// made from the local clock and the measured offset.
+TEST(GetTimeTool, RemoteTimeIsTheTransmitTimestamp)
+{
+    SntpServer server;
+    NtpTimestamp sent = 0;
+    server.shape = [&sent](int, QByteArray& r) {
+        // A fraction just under .778 s: half the round trip added would show .778.
+        const NtpTimestamp whole = qFromBigEndian<quint64>(r.constData() + 40) & ~0xffffffffULL;
+        sent = whole | quint64(0.777999 * 4294967296.0);
+        qToBigEndian<quint64>(sent, r.data() + 32);
+        qToBigEndian<quint64>(sent, r.data() + 40);
+        return true;
+    };
+    TimeRun run;
+    ASSERT_TRUE(run.run(server.text()));
+    ASSERT_EQ(*run.outcome, ToolOutcome::Completed);
+    ASSERT_EQ(run.records.size(), 1);
+    const qint64 ms = qint64((sent >> 32) - 2208988800ULL) * 1000 + 777;
+    EXPECT_EQ(run.records[0].value("remote").toString(),
+              QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
 }
 
 TEST(GetTimeTool, TimeDaemonsByProcessName)

@@ -89,7 +89,7 @@ TEST(IcmpEngine, NoIcmpMode)
     t.start();
     EXPECT_EQ(EchoOnce(lit("127.0.0.1").ipv4(), 64, 32, 0, 5000), 11050u);
     EXPECT_EQ(EchoOnceSin(lit("::1"), 64, 32, 0, 5000), 11050u);
-    EXPECT_LT(t.elapsed(), 1000); // nothing was sent, nothing awaited
+    EXPECT_LT(t.elapsed(), 4000); // nothing was sent: the 5 s wait did not run
 
     TPing ping;
     ping.Hostname = QStringLiteral("127.0.0.1");

@@ -288,11 +288,15 @@ TEST_F(NameLookups, StopOvertakesAnAnswerAlreadyQueued)
     QObject context;
     StopFlag stop;
     std::vector<int> errors;
+    const int queuedBefore = LookupAnswersQueued();
     StartLookup(LookupQuery::forward("localhost"), &stop, &context,
                 [&](const LookupResult& r) { errors.push_back(r.error); });
-    // The hosts file answers at once: by now the worker has queued its answer,
-    // which has not been handed out because the event loop has not run.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The hosts file answers at once: wait, without turning the event loop, until
+    // the worker has queued its answer, so that the stop comes after it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LookupAnswersQueued() == queuedBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(LookupAnswersQueued(), queuedBefore);
     stop.set();
     ASSERT_TRUE(RunUntil([&] { return !errors.empty(); }, 1000));
     RunFor(100);

@@ -2,6 +2,9 @@
 #include "net/lookupcalls.h"
 #include "net/namecache.h"
 #include "net/varsin.h"
+#include "net/AddrList.h"
+#include "platform/resolver.h"
+#include "platform/sockerr.h"
 
 #include "app/datafolder.h"
 
@@ -12,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
+
+#include <cstring>
 
 namespace {
 
@@ -74,7 +80,13 @@ TEST(PlainNames, AddressTexts)
     struct Case { const char* text; std::optional<quint32> hostOrder; };
     const Case cases[] = {
         {"10.201.3.53", 0x0AC90335},
-        {"127.1", 0x7F000001},                 // the system's short forms stay valid
+        {"127.1", std::nullopt},               // the system's short forms are no addresses here:
+        {"1.2.3", std::nullopt},               // four decimal numbers, nothing else
+        {"0x7f.0.0.1", std::nullopt},
+        {"0177.0.0.1", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},
+        {"1..3.4", std::nullopt},
+        {"010.1.1.1", 0x0A010101},             // decimal, not octal
         {"0.0.0.0", 0},
         {"255.255.255.255", std::nullopt},     // all ones is not an address here
         {"", std::nullopt},
@@ -90,7 +102,21 @@ TEST(PlainNames, AddressTexts)
         if (a) {
             EXPECT_EQ(ntohl(*a), *c.hostOrder);
         }
+        // One parser: the ranges and lists read addresses the same way.
+        if (std::strcmp(c.text, "255.255.255.255") != 0 && std::strcmp(c.text, "10.201.3.53 ") != 0)
+            EXPECT_EQ(ParseDottedIPv4(QString::fromLatin1(c.text)), c.hostOrder);
     }
+    // A text that only the old parsers take as an address is refused by name
+    // resolution too, never resolved to another host (1.2.3 was 1.2.0.3).
+    for (const char* loose : {"127.1", "127.0.1", "0x7f000001", "2130706433", "0177.0.0.1"}) {
+        EXPECT_TRUE(platform::IsLooseIPv4Literal(loose)) << loose;
+        EXPECT_EQ(platform::ResolveHost(QString::fromLatin1(loose), AF_INET).error, platform::kBadDottedAddress) << loose;
+        EXPECT_FALSE(TVarSin::fromLiteral(QString::fromLatin1(loose))) << loose;
+    }
+    EXPECT_EQ(platform::ErrorText(platform::kBadDottedAddress),
+              QStringLiteral("Invalid address (an IPv4 address is four decimal numbers 0-255)"));
+    for (const char* fine : {"127.0.0.1", "localhost", "1e100.example", "10.201.3.53"})
+        EXPECT_FALSE(platform::IsLooseIPv4Literal(fine)) << fine;
     // Text after a NUL is not ignored (the C parsers would stop at it).
     EXPECT_FALSE(ParseDottedAddr(QStringLiteral("1.2.3.4") + QChar(0) + QStringLiteral("x")));
     EXPECT_FALSE(TVarSin::fromLiteral(QStringLiteral("::1") + QChar(0) + QStringLiteral("x")));

@@ -145,35 +145,49 @@ TEST(NbnsCodec, StatisticsMapToAdapterStatusOffsets)
     EXPECT_EQ(back.value->toBuffer(), buf);
 }
 
-// The name count is what the packet says, but never more entries than its bytes hold.
-TEST(NbnsCodec, NameCountBoundedByBytes)
+// The name count must match the bytes: a reply cut short, or one whose count would
+// take names from the statistics or statistics from the names, is malformed.
+TEST(NbnsCodec, NameCountMustMatchTheBytes)
 {
     struct Case {
         const char* what;
         std::uint8_t count;
         std::size_t keep;      // bytes of the reply kept
-        std::size_t names;     // entries decoded
+        int rdlength;          // -1: as sent
+        bool ok;
         std::size_t statsBytes;
     };
     const std::size_t full = SambaReply().size();
     const Case cases[] = {
-        {"as sent", 5, full, 5, 46},
-        {"count 0", 0, full, 0, 46},
-        {"count 3 of 5", 3, full, 3, 46},
-        {"count 255: statistics read as entries", 255, full, 7, 10},
-        {"cut inside the fourth entry", 5, kRdataAt + 1 + 3 * 18 + 7, 3, 7},
-        {"cut after the names", 5, kRdataAt + 1 + 5 * 18, 5, 0},
-        {"cut inside the MAC", 5, kRdataAt + 1 + 5 * 18 + 4, 5, 0},
-        {"cut inside the statistics", 5, kRdataAt + 1 + 5 * 18 + 13, 5, 12},
+        {"as sent", 5, full, -1, true, 46},
+        {"statistics cut by the record's own length", 5, kRdataAt + 1 + 5 * 18 + 13, 1 + 5 * 18 + 13, true, 12},
+        {"no statistics at all", 5, kRdataAt + 1 + 5 * 18, 1 + 5 * 18, true, 0},
+        {"count 0: the names read as statistics", 0, full, -1, false, 0},
+        {"count 3 of 5", 3, full, -1, false, 0},
+        {"count 255: statistics read as names", 255, full, -1, false, 0},
+        {"cut inside the fourth entry", 5, kRdataAt + 1 + 3 * 18 + 7, -1, false, 0},
+        {"cut after the names", 5, kRdataAt + 1 + 5 * 18, -1, false, 0},
+        {"cut inside the MAC", 5, kRdataAt + 1 + 5 * 18 + 4, -1, false, 0},
+        {"cut inside the statistics", 5, kRdataAt + 1 + 5 * 18 + 13, -1, false, 0},
+        {"RDLENGTH beyond the packet", 5, full, 0xff89, false, 0},
+        {"RDLENGTH 1: the names lie outside the record", 5, full, 1, false, 0},
     };
     for (const Case& c : cases) {
         Bytes b = SambaReply();
         b[kRdataAt] = c.count;
+        if (c.rdlength >= 0) {
+            b[kRdataAt - 2] = std::uint8_t(c.rdlength >> 8);
+            b[kRdataAt - 1] = std::uint8_t(c.rdlength);
+        }
         b.resize(c.keep);
         const auto r = DecodeNodeStatus(b);
-        ASSERT_TRUE(r) << c.what << ": " << r.error;
+        ASSERT_EQ(bool(r), c.ok) << c.what << ": " << r.error;
+        if (!c.ok) {
+            EXPECT_EQ(r.error.rfind("malformed answer: ", 0), 0u) << c.what << ": " << r.error;
+            continue;
+        }
         EXPECT_EQ(r.value->declaredCount, c.count) << c.what;
-        EXPECT_EQ(r.value->names.size(), c.names) << c.what;
+        EXPECT_EQ(r.value->names.size(), std::size_t(c.count)) << c.what;
         EXPECT_EQ(r.value->stats.bytesPresent, c.statsBytes) << c.what;
     }
 }
@@ -204,20 +218,6 @@ TEST(NbnsCodec, MalformedRepliesAreErrors)
         EXPECT_FALSE(r) << c.what;
         EXPECT_FALSE(r.error.empty()) << c.what;
     }
-}
-
-TEST(NbnsCodec, RdlengthBeyondThePacketUsesWhatArrived)
-{
-    Bytes b = SambaReply();
-    b[kRdataAt - 2] = 0xff; // RDLENGTH 0xff89
-    const auto r = DecodeNodeStatus(b);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r.value->names.size(), 5u);
-    b[kRdataAt - 1] = 1;    // RDLENGTH 1: the names lie outside the record
-    b[kRdataAt - 2] = 0;
-    const auto s = DecodeNodeStatus(b);
-    ASSERT_TRUE(s);
-    EXPECT_TRUE(s.value->names.empty());
 }
 
 TEST(NbnsCodec, CompressedAnswerName)

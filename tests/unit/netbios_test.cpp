@@ -40,9 +40,10 @@ TEST(NetBIOS, AdapterRanges)
         int first, last;
     } cases[] = {
         {"0-1", 4, true, 0, 1},   {" 3 ", 4, true, 3, 3},  {"2-1", 4, true, 2, 1},
-        {"0-9", 2, true, 0, 1},   // a range is clamped to the interfaces that exist
+        {"0-9", 2, true, 0, 9},   // every adapter asked for (those beyond 1 fail as adapters)
         {"7", 2, true, 7, 7},     // a single number is taken as it is (and fails as an adapter)
-        {"0-1", 0, true, 0, -1},  {"x", 2, false, 0, 0},   {"1-y", 2, false, 0, 0},
+        {"0-1", 0, true, 0, 1},   {"0-999", 1, true, 0, 254}, // adapter numbers are one byte
+        {"x", 2, false, 0, 0},    {"1-y", 2, false, 0, 0},
         {"", 2, false, 0, 0},
     };
     for (const auto& c : cases) {

@@ -50,7 +50,7 @@ struct Scan {
     {
         TargetSource target;
         target.start = target.end = QStringLiteral("127.0.0.1");
-        return tool.start(PortScanRequest{target, ports, settings});
+        return tool.start(PortScanRequest{target, TPortSet(ports), settings});
     }
     bool run(const QString& ports, int timeoutMs = 10000)
     {
@@ -238,7 +238,7 @@ TEST(PortScanLoopback, AHostNameIsResolvedBeforeItsPortsAreProbed)
     bool all = false;
     scanner.OnPortDone = [&](TSmartPort* p) { done.emplace_back(p->GetPort(), p->isOpen() ? "open" : p->errorText()); };
     scanner.OnAllDone = [&] { all = true; };
-    scanner.Start("localhost", portText({listening.port(), refused.port()}));
+    scanner.Start("localhost", TPortSet(portText({listening.port(), refused.port()})));
     ASSERT_TRUE(RunUntil([&] { return all; }));
     EXPECT_EQ(done, (std::vector<std::pair<int, QString>>{{listening.port(), "open"},
                                                            {refused.port(), "Connection refused"}}));

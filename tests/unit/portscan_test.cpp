@@ -29,34 +29,46 @@ TEST(PortScan, TidyIndentsBannerLines)
 TEST(PortScan, Hints)
 {
     TPortList ports;   // the built-in entries
-    EXPECT_EQ(PortHint("Port  25 ... Ok !", ports), "Port 25 (smtp) : mail");
-    EXPECT_EQ(PortHint("Port  21 ... Ok !", ports), "Port 21 (ftp)");
-    EXPECT_EQ(PortHint("Port 8080 ... Connection refused", ports), "Port 8080 : description unknown");
-    EXPECT_EQ(PortHint("Address : 10.0.0.1", ports), QString());
-    EXPECT_EQ(PortHint("Port x", ports), QString());
+    EXPECT_EQ(PortHint(25, ports), "Port 25 (smtp) : mail");
+    EXPECT_EQ(PortHint(21, ports), "Port 21 (ftp)");
+    EXPECT_EQ(PortHint(8080, ports), "Port 8080 : description unknown");
 }
 
+PortScanEvent portEvent(int port, PortState state, const QString& line, const QStringList& banner = {})
+{
+    PortScanEvent e{PortScanEvent::Port, QString(), {}};
+    e.port.port = port;
+    e.port.state = state;
+    e.port.line = line;
+    e.port.bannerLines = banner;
+    return e;
+}
+
+// Keep found drops what was not found from the events, and the pane is
+// written again from what is left.
 TEST(PortScan, KeepOnlyFound)
 {
-    const QStringList pane{"",
-                           "Address : 10.0.0.1",
-                           "Name    : a.lab",
-                           "Ping .... Ok, Time : 1",
-                           "Port  22 ... Ok !",
-                           "  SSH-2.0-test",
-                           "Port  23 ... Connection refused",
-                           "1 (of 2) open port(s) detected",
-                           "",
-                           "",
-                           "Address : 10.0.0.2",
-                           "Name    : not resolved",
-                           "Ping .... no reply",
-                           "",
-                           "Done",
-                           ""};
-    EXPECT_EQ(CompactPortScan(pane), (QStringList{"", "Address : 10.0.0.1", "Name    : a.lab", "Ping .... Ok, Time : 1",
-                                                  "Port  22 ... Ok !", "  SSH-2.0-test", "1 (of 2) open port(s) detected",
-                                                  ""}));
+    using E = PortScanEvent;
+    const QList<E> events{
+        {E::Host, "10.0.0.1", {}},
+        {E::Note, "Name    : a.lab", {}},
+        {E::Note, "Ping .... Ok, Time : 1", {}},
+        portEvent(22, PortState::Open, "Port  22 ... Ok !", {"  SSH-2.0-test"}),
+        portEvent(23, PortState::Closed, "Port  23 ... Connection refused"),
+        {E::Summary, "1 (of 2) open port(s) detected", {}},
+        {E::Host, "10.0.0.2", {}},
+        {E::Note, "Name    : not resolved", {}},
+        {E::Note, "Ping .... no reply", {}},
+        {E::Closing, "Done", {}},
+        {E::Message, "List of ports not specified.", {}},
+    };
+    const QList<E> kept = KeepFoundPortEvents(events);
+    ASSERT_EQ(kept.size(), 6);
+    EXPECT_EQ(kept.at(3).port.port, 22);
+    EXPECT_EQ(kept.at(5).kind, E::Message);
+    EXPECT_EQ(PortScanLines(kept),
+              (QStringList{"", "Address : 10.0.0.1", "Name    : a.lab", "Ping .... Ok, Time : 1", "Port  22 ... Ok !",
+                           "  SSH-2.0-test", "1 (of 2) open port(s) detected", "", "List of ports not specified.", ""}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/reports.h"
 #include "app/settings.h"
+#include "scanners/portreport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,34 @@ ReportContext fixedContext()
     return ctx;
 }
 
-QStringList portPane()
+PortScanEvent portEvent(int port, const QString& status, const QStringList& banner = {})
+{
+    PortScanEvent e{PortScanEvent::Port, QString(), {}};
+    e.port.port = port;
+    e.port.status = status;
+    e.port.bannerLines = banner;
+    return e;
+}
+
+// A scan's events: a host with its notes, ports (one with a banner, one
+// without a number), a summary; a host that was not found; the closing line.
+QList<PortScanEvent> portEvents()
 {
     return {
-        QStringLiteral(""),
-        QStringLiteral("Address : 127.0.0.1"),
-        QStringLiteral("Name    : localhost"),
-        QStringLiteral("Ping .... Ok"),
-        QStringLiteral("Scaning ports ..."),
-        QStringLiteral("Port  21 ... Ok !     data received.  "),
-        QStringLiteral("220 FTP ready ") + Hostile,
-        QStringLiteral("  second banner line & more"),
-        QStringLiteral("Port  22 ... Ok !     no data.    (port 22 - Secure Shell)"),
-        QStringLiteral("Port  80 ... Ok !   "),
-        QStringLiteral("Port xx ... Ok !"),
-        QStringLiteral("3 (of 5) open port(s) detected"),
-        QStringLiteral(""),
-        QStringLiteral("Address : bad.host"),
-        QStringLiteral("Address (bad.host) is not a valid IP address"),
-        QStringLiteral("Lookup in DNS .. "),
-        QStringLiteral("no open ports found."),
-        QStringLiteral("Done"),
+        {PortScanEvent::Host, QStringLiteral("127.0.0.1"), {}},
+        {PortScanEvent::Note, QStringLiteral("Name    : localhost"), {}},
+        {PortScanEvent::Note, QStringLiteral("Ping .... Ok"), {}},
+        portEvent(21, QStringLiteral("Ok !     data received.  "),
+                  {QStringLiteral("220 FTP ready ") + Hostile, QStringLiteral("  second banner line & more")}),
+        portEvent(22, QStringLiteral("Ok !     no data.    (port 22 - Secure Shell)")),
+        portEvent(80, QStringLiteral("Ok !   ")),
+        portEvent(0, QStringLiteral("Ok !")),
+        {PortScanEvent::Summary, QStringLiteral("3 (of 5) open port(s) detected"), {}},
+        {PortScanEvent::Host, QStringLiteral("bad.host"), {}},
+        {PortScanEvent::Note, QStringLiteral("Address (bad.host) is not a valid IP address"), {}},
+        {PortScanEvent::Note, QStringLiteral("Lookup in DNS .. "), {}},
+        {PortScanEvent::Summary, QStringLiteral("no open ports found."), {}},
+        {PortScanEvent::Closing, QStringLiteral("Done"), {}},
     };
 }
 
@@ -66,16 +74,21 @@ PortReportNames portNames()
     return n;
 }
 
-QStringList udpPane()
+QList<UdpReportItem> udpItems()
 {
-    return {
-        QStringLiteral("IP 127.0.0.1   Name: localhost   Reply time: 3 ms   Ports detected: 2"),
-        QStringLiteral(" Port 53 (domain) - reply: ") + Hostile,
-        QStringLiteral(" Port 123 (ntp)"),
-        QStringLiteral("IP 127.0.0.2\tReply time: <1 ms"),
-        QStringLiteral(" Port 161 (snmp)"),
-        QStringLiteral("Done"),
-    };
+    UdpReportItem a;
+    a.address = QStringLiteral("127.0.0.1");
+    a.name = QStringLiteral("localhost");
+    a.replyTime = QStringLiteral("Reply time: 3 ms   ");
+    a.ports = {QStringLiteral("Port 53 (domain) - reply: ") + Hostile, QStringLiteral("Port 123 (ntp)")};
+    UdpReportItem b;
+    b.address = QStringLiteral("127.0.0.2");
+    b.replyTime = QStringLiteral("Reply time: <1 ms");
+    b.ports = {QStringLiteral("Port 161 (snmp)")};
+    UdpReportItem done;
+    done.closing = true;
+    done.text = QStringLiteral("Done");
+    return {a, b, done};
 }
 
 ReportList nbList()
@@ -132,8 +145,8 @@ QList<Report> reports()
 {
     const ReportContext ctx = fixedContext();
     return {
-        {"port.htm", [=] { return PortHtmlReport(portPane(), QStringLiteral("Port Scanner Report"), portNames(), ctx); }, true},
-        {"udp.htm", [=] { return UdpHtmlReport(UdpReportItems(udpPane()), QStringLiteral("UDP Scanner Report"), ctx); }, true},
+        {"port.htm", [=] { return PortHtmlReport(portEvents(), QStringLiteral("Port Scanner Report"), portNames(), ctx); }, true},
+        {"udp.htm", [=] { return UdpHtmlReport(udpItems(), QStringLiteral("UDP Scanner Report"), ctx); }, true},
         {"nbscan.htm", [=] { return NBScanHtmlReport(nbList(), ctx); }, true},
         {"list.htm", [=] { return ListViewHtmlReport(snmpList(), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx); }, true},
         {"memo.htm", [=] { return MemoHtmlReport(memoPane(), QStringLiteral("Local Info"), ctx); }, true},
@@ -259,8 +272,8 @@ TEST(Reports, PortRowNameFollowsTheOptions)
         n.showDescription = c.showDescription;
         n.showHostMessages = c.showHostMessages;
         n.showName = c.showName;
-        const QStringList out = PortHtmlReport({QStringLiteral("Port  22 ... Ok !     no data.    (port 22)")},
-                                               QStringLiteral("t"), n, ctx);
+        const QStringList out =
+            PortHtmlReport({portEvent(22, QStringLiteral("Ok !     no data.    (port 22)"))}, QStringLiteral("t"), n, ctx);
         const QString row = out.filter(QStringLiteral(">22</font>")).value(0);
         ASSERT_FALSE(row.isEmpty());
         const QString f = QStringLiteral("<font color=") + ctx.c(8) + QStringLiteral(">");

@@ -72,6 +72,21 @@ done
     || { echo "FAIL: no range message"; fail=1; }
 "$cli" --ini "$w" settings set Nothing/Here=1 2>&1 | grep -q 'not an option' || { echo "FAIL: no unknown-key message"; fail=1; }
 cmp -s "$w" "$tmp/w.before" || { echo "FAIL: a refused set changed the file"; fail=1; }
+# --set takes only what settings set takes, refused with the same message.
+for bad in HTTP/BodyLimit=abc Lookup/Retries=0 Lookup/Port=65536 Environ/AutoSave=2 HostMonitor/TestsPerTick=0 \
+           TrapWatcher/CommandsPerSecond=0 TrapWatcher/CommandsWaiting=-1; do
+    "$cli" --ini "$w" settings set "$bad" >/dev/null 2>"$tmp/err.set"
+    "$cli" --ini "$w" --set "$bad" settings path >"$tmp/out.override" 2>"$tmp/err.override"
+    rc=$?
+    if [ $rc -ne 1 ] || [ -s "$tmp/out.override" ]; then
+        echo "FAIL: --set $bad was taken (exit $rc)"
+        fail=1
+    elif [ "$(head -n 1 "$tmp/err.override")" != "$(head -n 1 "$tmp/err.set")" ] || ! [ -s "$tmp/err.set" ]; then
+        echo "FAIL: --set $bad said '$(head -n 1 "$tmp/err.override")', settings set '$(head -n 1 "$tmp/err.set")'"
+        fail=1
+    fi
+done
+check "2" "$cli" --ini "$w" --set Lookup/Retries=2 settings get Lookup/Retries
 check "HTTP/Password=secret" "$cli" --ini "$w" settings set HTTP/Password=secret
 [ "$(stat -c %a "$w")" = 600 ] || { echo "FAIL: a file with a password is not owner-only"; fail=1; }
 check "HTTP/Timeout=7" "$cli" --ini "$w" settings set HTTP/Timeout=7

@@ -1,11 +1,15 @@
 // The SNMP request layer: value display rules and error texts, the exchange
 // with retries and request-ID matching, walks and their end rules, targets.
+#include "app/outputpane.h"
+#include "eventloop_support.h"
 #include "fake_snmp_agent.h"
 #include "snmp/SnmpSend.h"
+#include "snmp/snmpquery.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -248,4 +252,49 @@ TEST(SnmpRequest, WalkEndsOnBrokenAgents)
     FakeSnmpAgent denied([](const codec::snmp::Message& q) { return std::vector<codec::Bytes>{FakeSnmpAgent::reply(q, q.varbinds, 5)}; });
     auto d = sender(denied.port(), 1);
     EXPECT_EQ(Walk(*d, QStringLiteral("1.3.6.1.2.1.2"), 1000, false, &texts).error, QStringLiteral("SNMP error: General error"));
+}
+
+// The query tool on agents that answer wrongly: each run says why and fails,
+// after the bindings that were good.
+TEST(SnmpQueryTool, BrokenAnswersFailWithTheirReason)
+{
+    const auto noBindings = [](const codec::snmp::Message& q) { return std::vector<codec::Bytes>{FakeSnmpAgent::reply(q, {})}; };
+    // Walks: the second answer goes back to an OID already seen.
+    const auto goesBack = [](const codec::snmp::Message& q) {
+        const std::string next = q.varbinds.at(0).oid == "1.3.6.1.2.1.2" ? "1.3.6.1.2.1.2.2.1.1.2" : "1.3.6.1.2.1.2.2.1.1.1";
+        return std::vector<codec::Bytes>{FakeSnmpAgent::reply(q, {{next, tag::Integer, "7"}})};
+    };
+    const struct {
+        const char* what;
+        FakeSnmpAgent::Answer agent;
+        SnmpQueryRequest::Action action;
+        QStringList lines;
+    } cases[] = {
+        {"get, no bindings", noBindings, SnmpQueryRequest::Get,
+         {QStringLiteral("Error: The reply holds no variable bindings")}},
+        {"next, no bindings", noBindings, SnmpQueryRequest::Next,
+         {QStringLiteral("Error: The reply holds no variable bindings")}},
+        {"walk, no bindings", noBindings, SnmpQueryRequest::Walk,
+         {QStringLiteral("Error: The reply holds no variable bindings")}},
+        {"walk, OID not increasing", goesBack, SnmpQueryRequest::Walk,
+         {QStringLiteral(".1.3.6.1.2.1.2.2.1.1.2 = INTEGER: 7"),
+          QStringLiteral("Error: OID not increasing: .1.3.6.1.2.1.2.2.1.1.2 >= .1.3.6.1.2.1.2.2.1.1.1")}},
+    };
+    EnsureCoreApp();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSnmpAgent agent(c.agent);
+        MemoryPane pane;
+        TSnmpQueryTool tool(pane);
+        std::optional<ToolOutcome> outcome;
+        QObject::connect(&tool, &Tool::finished, [&](ToolOutcome o) { outcome = o; });
+        SnmpQueryRequest r;
+        r.action = c.action;
+        r.target = SetTarget(QStringLiteral("127.0.0.1"), agent.port(), 300, 2, 1, "public", false);
+        r.oids = {QStringLiteral("1.3.6.1.2.1.2")};
+        ASSERT_TRUE(tool.start(r));
+        ASSERT_TRUE(RunUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(*outcome, ToolOutcome::Failed);
+        EXPECT_EQ(pane.lines(), c.lines);
+    }
 }

@@ -99,6 +99,33 @@ TEST(SnmpScanLoopback, RowsOfAnsweringSilentAndClosedHosts)
     EXPECT_EQ(targets.GetTarget(0).port, answering.port());
 }
 
+// An agent that answers, but with bytes that are no SNMP message, is not silent.
+TEST(SnmpScanLoopback, UnreadableAnswerIsNotNoAnswer)
+{
+    FakeSnmpAgent garbled([](const codec::snmp::Message&) {
+        return std::vector<codec::Bytes>{codec::Bytes{0x30, 0x05, 0x02, 0x01, 0x01}}; // a sequence cut short
+    }, 4);
+    ASSERT_TRUE(garbled.bound());
+    EnsureCoreApp();
+    TSnmpTargetList targets(16);
+    TSnmpScanner scanner(nullptr, &targets);
+    SnmpScanRequest request;
+    request.targets.start = request.targets.end = QStringLiteral("127.0.0.4");
+    request.settings.port = garbled.port();
+    request.settings.timeoutMs = 1000;
+    request.settings.retries = 1;
+    request.settings.version = 1;
+    request.settings.pingBeforeScan = false;
+    request.settings.communities = {"public"};
+    bool finished = false;
+    QObject::connect(&scanner, &Tool::finished, [&](ToolOutcome) { finished = true; });
+    ASSERT_TRUE(scanner.start(request));
+    ASSERT_TRUE(RunUntil([&] { return finished; }, 15000));
+    const QString status = scanner.model()->text(1, SnmpColStatus);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("SNMP: The agent answered with an unreadable message ("))) << qPrintable(status);
+    EXPECT_EQ(garbled.requests(), 1);
+}
+
 TEST(SnmpScanLoopback, StopEndsEveryHost)
 {
     FakeSnmpAgent silent([](const codec::snmp::Message&) { return std::vector<codec::Bytes>{}; });

@@ -355,7 +355,8 @@ TEST_F(Loopback, SntpReplyInTwoDatagrams)
     reply[0] = 0x1C; // leap 0, version 3, mode 4
     reply[1] = 2;    // stratum
     const quint32 secs = 3988988864u; // 2026-05-28 20:41:04 UTC
-    qToBigEndian(secs, reply.data() + 40);
+    qToBigEndian(secs, reply.data() + 32); // received
+    qToBigEndian(secs, reply.data() + 40); // and sent
     QObject::connect(&server, &QUdpSocket::readyRead, [&] {
         while (server.hasPendingDatagrams()) {
             QHostAddress from;

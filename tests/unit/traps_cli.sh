@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# netvane-cli traps end to end on loopback: a privileged port without the
-# privilege names the fix; two traps from snmptrap come out as JSON records.
+# netvane-cli traps end to end on loopback: two traps from snmptrap come out as JSON
+# records; with "privileged", a privileged port without the privilege names the fix.
+# Usage: traps_cli.sh NETVANE_CLI [privileged]
 set -uo pipefail
 cli=$1
 tmp=$(mktemp -d)
@@ -8,12 +9,27 @@ trap 'rm -rf "$tmp"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
 fails=0
 check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fails=$((fails + 1)); fi; }
 
-if [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -gt 162 ]; then
-  as_user=()
-  [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --bounding-set=-all)
-  "${as_user[@]}" "$cli" --ini "$tmp/none.ini" traps --port 162 --for 1 >"$tmp/out" 2>"$tmp/err"
+# "privileged": a privileged port without the privilege names the fix. Root runs it in a
+# network namespace of its own where port 162 is privileged, as an ordinary user without
+# capabilities; others only where the system keeps 162 privileged (exit 77 otherwise).
+if [ "${2:-}" = privileged ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    # A copy the ordinary user can run wherever the build lies.
+    mkdir -m 755 "$tmp/bin" && chmod 755 "$tmp" && cp "$cli" "$tmp/bin/" && cli=$tmp/bin/$(basename "$cli")
+    unshare --net -- sh -c 'sysctl -qw net.ipv4.ip_unprivileged_port_start=1024 && exec "$@"' sh \
+      setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all --bounding-set=-all \
+      "$cli" --ini "$tmp/none.ini" traps --port 162 --for 1 >"$tmp/out" 2>"$tmp/err"
+  elif [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -gt 162 ]; then
+    "$cli" --ini "$tmp/none.ini" traps --port 162 --for 1 >"$tmp/out" 2>"$tmp/err"
+  else
+    echo "skip: port 162 is not privileged here and only root can make it so"
+    exit 77
+  fi
   check "port 162 refused" test $? -ne 0
   check "the error row says what to do" grep -q "Listen error: Permission denied (port 162 needs the cap_net_bind_service capability" "$tmp/out"
+  echo "$fails failed"
+  [ "$fails" -eq 0 ]
+  exit
 fi
 
 command -v snmptrap >/dev/null || { echo "snmptrap is not installed"; exit 77; }

@@ -240,8 +240,24 @@ TEST(TrapFilterMatch, ValueConditions)
         {"6 within the same second", 6, "5", I, {"10", 1000, false}, {"20", 1050, false}},
         {"6 text values always pass", 6, "5", S, {"x", 0, true}, {"y", 100, true}},
         {"7 decreases by", 7, "3", I, {"10", 0, false}, {"7", 100, true}},
-        {"7 a Counter32 wrap is an increase", 7, "3", C32, {"4294967290", 0, false}, {"4", 100, false}},
-        {"6 a Counter32 wrap of 10", 6, "10", C32, {"4294967290", 0, false}, {"4", 100, true}},
+        // The difference is the signed C - P for every integer type: a counter that
+        // went down decreased (no wrap-around is assumed).
+        {"7 Counter32 100 -> 50 decreases by 10", 7, "10", C32, {"100", 0, false}, {"50", 100, true}},
+        {"6 Counter32 100 -> 50 is no increase of 5", 6, "5", C32, {"100", 0, false}, {"50", 100, false}},
+        {"6 Counter32 200 -> 190 is no increase of 5", 6, "5", C32, {"200", 0, false}, {"190", 100, false}},
+        {"7 Counter32 near 2^32 -> 4 decreases", 7, "3", C32, {"4294967290", 0, false}, {"4", 100, true}},
+        {"6 Counter32 near 2^32 -> 4 is no increase", 6, "10", C32, {"4294967290", 0, false}, {"4", 100, false}},
+        {"8 Counter32 changes by (down)", 8, "40", C32, {"100", 0, false}, {"50", 100, true}},
+        {"10 Counter32 decreases by 50 %", 10, "50", C32, {"100", 0, false}, {"50", 100, true}},
+        {"9 Counter32 100 -> 50 is no increase in %", 9, "1", C32, {"100", 0, false}, {"50", 100, false}},
+        {"13 Counter32 decreases /sec", 13, "5", C32, {"100", 0, false}, {"50", 1000, true}},
+        {"12 Counter32 100 -> 50 is no increase /sec", 12, "1", C32, {"100", 0, false}, {"50", 1000, false}},
+        {"6 Counter64 down is no increase", 6, "5", C64, {"100", 0, false}, {"50", 100, false}},
+        {"7 Counter64 decreases by", 7, "10", C64, {"100", 0, false}, {"50", 100, true}},
+        {"7 TimeTicks decreases by", 7, "10", tag::TimeTicks, {"100", 0, false}, {"50", 100, true}},
+        {"6 TimeTicks down is no increase", 6, "5", tag::TimeTicks, {"100", 0, false}, {"50", 100, false}},
+        {"7 UInteger32 decreases by", 7, "10", std::uint8_t(0x47), {"100", 0, false}, {"50", 100, true}},
+        {"6 Gauge32 down is no increase", 6, "5", G, {"200", 0, false}, {"190", 100, false}},
         {"8 changes by (down)", 8, "3", I, {"10", 0, false}, {"6", 100, true}},
         {"6 Counter64 above 2^63", 6, "1000", C64, {"18446744073709550000", 0, false}, {"18446744073709551615", 100, true}},
         {"1 > Counter64 above 2^63", 1, "9223372036854775000", C64, {"9223372036854775808", 0, true},
@@ -418,6 +434,36 @@ TEST(TrapMacros, ExpansionFileNamesAndArguments)
     const QStringList mail = TrapCommandArguments(QStringLiteral("SendMail \"Subject=%TrapHost%\" StartAfterLoad"),
                                                   hostileCopy(QString()), 42);
     EXPECT_EQ(mail.last(), QStringLiteral("/Tick=42"));
+}
+
+// Values that would make lines of their own are escaped, values that are not
+// printable text are hex; records keep printable text as it is.
+TEST(TrapValues, EscapedOrHex)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string value;
+        const char* text;
+        const char* record;
+    } cases[] = {
+        {"plain text", "plain text", "plain text"},
+        {"up\r\nInjected: line", "up\\r\\nInjected: line", "up\r\nInjected: line"},
+        {"a\vb\fc\td", "a\\vb\\fc\td", "a\vb\fc\td"},
+        {"back\\slash", "back\\slash", "back\\slash"},
+        {"\x00\x01\xff\x0a\x41"s, "00 01 FF 0A 41", "00 01 FF 0A 41"},
+        {"esc \x1b[2J", "65 73 63 20 1B 5B 32 4A", "65 73 63 20 1B 5B 32 4A"},
+        {"caf\xc3\xa9", "63 61 66 C3 A9", "63 61 66 C3 A9"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TrapValueText(c.value), QString::fromLatin1(c.text));
+        EXPECT_EQ(TrapValueRecord(c.value), QString::fromLatin1(c.record));
+    }
+    // The row's value is trimmed first, then escaped.
+    TrapEvent e;
+    e.pdu.bindings.push_back({"1.3.6.1.2.1.1.5.0", tag::OctetString, " a\nb \r\n"});
+    EXPECT_EQ(TrapRowTexts(e).value(5), QStringLiteral("a\\nb"));
 }
 
 TEST(TrapMacros, TextExportCreatesOrAppends)

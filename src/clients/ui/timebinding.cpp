@@ -7,6 +7,7 @@
 #include "clients/ui/timebinding.h"
 
 #include "app/datafolder.h"
+#include "app/settings.h"
 #include "clients/gettime.h"
 #include "platform/clock.h"
 #include "uikit/asker.h"
@@ -109,7 +110,7 @@ private:
         }
         if (outcome == ToolOutcome::Completed) {
             // Errors go to the pane: nobody is there to answer a message box.
-            const bool set = tool_->applyClock();
+            const bool set = tool_->applyClockWithin(Options().GetTime.MaxStep);
             AppendLine(*page()->pane(), QString());
             endUnattended(set ? 0 : 1);
             return;

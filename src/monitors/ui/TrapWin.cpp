@@ -1,10 +1,13 @@
 // The Trap Watcher page: the list of received traps and status rows, its
-// counters, the Start/Stop toggle, and the "Trap filter" dialog (TTrapForm).
+// counters, the Start/Stop toggle (the trap tool netvane-cli drives, on the
+// live filter), and the "Trap filter" dialog (TTrapForm).
 
 #include "monitors/ui/TrapWin.h"
 
+#include "app/outputpane.h"
 #include "app/settings.h"
 #include "monitors/TrapFilter.h"
+#include "monitors/traptool.h"
 #include "monitors/trapwatch.h"
 #include "platform/localmib.h"
 #include "uikit/asker.h"
@@ -379,8 +382,12 @@ private:
 class TrapBinding : public ToolBinding {
 public:
     explicit TrapBinding(ToolPage* page)
-        : ToolBinding(page), watcher_(new TTrapWatcher(LiveTrapFilter(), this)), form_(new TTrapForm(page->widget()))
+        : ToolBinding(page), tool_(new TTrapTool(pane_, LiveTrapFilter(), this)), watcher_(tool_->watcher()),
+          form_(new TTrapForm(page->widget()))
     {
+        bindTool(tool_);
+        // The records follow the list: as many as it may hold.
+        connect(watcher_, &TTrapWatcher::traps, this, [this] { keepLastRecords(model_->maxItems); });
         view_ = page->list();
         model_ = new TrapListModel(this);
         view_->setModel(model_);
@@ -417,7 +424,13 @@ public:
         received_ = counter("TrapsReceivedEdit", "Traps received:");
         filtered_ = counter("TrapsFilteredEdit", "Traps filtered:");
         lost_ = counter("TrapsLostEdit", "Lost:");
-        lost_->setToolTip(QStringLiteral("Datagrams dropped because the receive queue was full"));
+        lost_->setToolTip(QStringLiteral("Datagrams dropped: the receive queue or buffer was full, or longer than "
+                                         "65507 bytes"));
+        dropped_ = counter("CommandsDroppedEdit", "Commands dropped:");
+        dropped_->setToolTip(QStringLiteral("External commands not started for their limits (each one is logged "
+                                            "with its trap)"));
+        connect(watcher_, &TTrapWatcher::commandDropped, this,
+                [this] { dropped_->setText(QString::number(watcher_->commandsDropped())); });
 
         Workbench* window = page->window();
         connect(watcher_, &TTrapWatcher::hint, this, [window](const QString& text) {
@@ -439,7 +452,10 @@ public:
             SaveGlobalSettings();
         });
         auto* menu = new QMenu(view_);
-        menu->addAction(QStringLiteral("Clear"), this, [this] { model_->clear(); });
+        menu->addAction(QStringLiteral("Clear"), this, [this] {
+            model_->clear();
+            clearRecords();
+        });
         menu->addAction(QStringLiteral("&Filter..."), this, &TrapBinding::editFilter);
         menu->addSeparator();
         menu->addAction(QStringLiteral("&Save as.."), this, [page] {
@@ -456,19 +472,23 @@ public:
         applySettings();
     }
 
+    // A run until stopped; it finishes as stopped.
     bool start() override
     {
         applySettings();
-        watcher_->settings = TrapWatchSettings::fromOptions();
-        return watcher_->listener()->start(quint16(Options().TrapWatcher.Port));
-    }
-    void stop() override
-    {
-        watcher_->listener()->stop();
-        QMetaObject::invokeMethod(this, [this] { emit finished(ToolOutcome::Stopped); }, Qt::QueuedConnection);
+        pane_.clear();
+        TrapRequest request;
+        request.port = Options().TrapWatcher.Port;
+        request.paneLines = false;   // the page shows its list
+        request.settings = TrapWatchSettings::fromOptions();
+        return tool_->start(request);
     }
     bool playsSound(ToolOutcome) const override { return false; }
-    void clearResults() override { model_->clear(); }
+    void clearResults() override
+    {
+        model_->clear();
+        clearRecords();
+    }
     // The text export of the save commands.
     QStringList textLines() const { return TrapListTextLines(model_->texts()); }
     void windowActivated() override { applySettings(); }
@@ -528,11 +548,13 @@ private:
         }
     }
 
+    MemoryPane pane_;
+    TTrapTool* tool_;
     TTrapWatcher* watcher_;
     TTrapForm* form_;
     QTreeView* view_;
     TrapListModel* model_;
-    QLineEdit *received_, *filtered_, *lost_;
+    QLineEdit *received_, *filtered_, *lost_, *dropped_;
 };
 
 } // namespace

@@ -1,8 +1,10 @@
-// The Connections page: the list refreshed by its timer, the snapshot read on a
-// worker thread, the change log, host and port names, and the pop-up commands.
+// The Connections page: the list refreshed by its timer from the connections
+// tool (the snapshot on a worker thread, the filter, the change log; the same
+// engine netvane-cli drives), host and port names, and the pop-up commands.
 
 #include "app/settings.h"
-#include "monitors/connlog.h"
+#include "app/outputpane.h"
+#include "monitors/connectionstool.h"
 #include "monitors/connmodel.h"
 #include "monitors/connnames.h"
 #include "scanners/PortList.h"
@@ -14,7 +16,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -22,7 +23,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -39,9 +39,13 @@ public:
         connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateHint(); });
         timer_.setObjectName(QStringLiteral("Timer2"));
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        connect(&watcher_, &QFutureWatcher<ConnSnapshot>::finished, this, [this] { snapshotDone(); });
+        tool_ = new ConnectionsTool(pane_, this);
+        bindTool(tool_);
+        connect(tool_, &Tool::record, this, [this](const ResultRecord& r) {
+            if (const auto* c = r.as<ConnectionRecord>()) shown_.push_back(c->entry);
+        });
+        connect(tool_, &Tool::finished, this, [this](ToolOutcome outcome) { snapshotDone(outcome); });
         connect(&names_, &ConnNameResolver::resolved, &model_, &ConnectionsModel::NameResolved);
-        list_.SetFamily(Options().ConnList.ConnIPVer);
     }
 
     bool start() override { return false; }   // no Start button: the page refreshes itself
@@ -56,50 +60,36 @@ public:
         if (changed || active) refresh();
     }
 
-    // Page refresh: the snapshot is taken on a worker; the rest follows when it is in.
+    // Page refresh: the tool takes the snapshot on a worker; the rest follows when it is in.
     void refresh()
     {
         timer_.stop();
-        if (watcher_.isRunning()) {
+        if (tool_->isRunning()) {
             again_ = true;
             return;
         }
-        const int family = Options().ConnList.ConnIPVer;
-        family_ = family;
-        watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
+        family_ = Options().ConnList.ConnIPVer;
+        pane_.clear();
+        clearRecords();   // the records are the rows of the latest snapshot
+        shown_.clear();
+        ConnectionsRequest request;
+        request.familyMode = family_;
+        if (!tool_->start(request)) return;
+        page()->setStatusIconVisible(true);
     }
 
 private:
-    void snapshotDone()
+    void snapshotDone(ToolOutcome outcome)
     {
-        ConnSnapshot snap = watcher_.result();
         const auto& o = Options().ConnList;
-        if (!snap.error.isEmpty()) {
+        if (outcome == ToolOutcome::Failed) {
             model_.Clear();
-            QMessageBox::critical(view_->window(), QStringLiteral("Error"), snap.error);
-        } else {
-            list_.Apply(std::move(snap));
-            const ConnFilter filter = ConnFilter::FromOptions();
-            const TPortList* ports = o.ConnShowPorts ? &ProgramPortList() : nullptr;
-            std::vector<ConnEntry> shown;
-            QSet<QString> lines;
-            if (o.ConnSaveLog && !o.ConnLogFile.isEmpty()) {
-                std::vector<ConnEntry> all;
-                all.reserve(static_cast<std::size_t>(list_.GetCount()));
-                for (int i = 0; i < list_.GetCount(); ++i) all.push_back(list_.Entry(i));
-                const QString error = log_.Write(o.ConnLogFile, all, filter, ports);
-                if (!error.isEmpty()) view_->setToolTip(error);
-            } else {
-                log_.Disable();
-            }
-            for (int i = 0; i < list_.GetCount(); ++i) {
-                const ConnEntry& e = list_.Entry(i);
-                if (!filter.Passes(e)) continue;
-                lines.insert(ConnRowLine(e));
-                shown.push_back(e);
-            }
-            log_.SetShown(std::move(lines));
-            model_.Update(std::move(shown), o.ConnShowHostName ? &names_ : nullptr, ports);
+            QMessageBox::critical(view_->window(), QStringLiteral("Error"), tool_->runError());
+        } else if (outcome == ToolOutcome::Completed) {
+            if (!tool_->logError().isEmpty()) view_->setToolTip(tool_->logError());
+            model_.Update(std::move(shown_), o.ConnShowHostName ? &names_ : nullptr,
+                          o.ConnShowPorts ? &ProgramPortList() : nullptr);
+            shown_.clear();
             updateHint();
         }
         if (again_) {
@@ -117,7 +107,7 @@ private:
         const bool active = page()->window() && page()->window()->ActivePageIndex() == ConnectionsPageIndex;
         if (active || (o.ConnSaveLog && !o.ConnLogFile.isEmpty())) refresh();
         else timer_.stop();
-        page()->setStatusIconVisible(timer_.isActive() || watcher_.isRunning());
+        page()->setStatusIconVisible(timer_.isActive() || tool_->isRunning());
     }
 
     int selectedRow() const
@@ -165,7 +155,7 @@ private:
         copyItem->setEnabled(selected);
         copyLocal->setEnabled(selected);
         copyRemote->setEnabled(selected);
-        drop->setEnabled(e && e->info.State == 5 && e->info.Protocol.startsWith(QLatin1String("TCP")) && list_.CanDrop());
+        drop->setEnabled(e && e->info.State == 5 && e->info.Protocol.startsWith(QLatin1String("TCP")));
         QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
         if (!chosen) return;
         if (chosen == refreshItem) refresh();
@@ -195,12 +185,12 @@ private:
 
     QTreeView* view_;
     ConnectionsModel model_;
-    TQxConnectionList list_;
+    MemoryPane pane_;                 // the tool's lines: the page shows its list instead
+    ConnectionsTool* tool_ = nullptr;
+    std::vector<ConnEntry> shown_;    // the rows of the snapshot being read
     int family_ = -1; // the address family of the last snapshot asked for
-    ConnLog log_;
     ConnNameResolver names_;
     QTimer timer_;
-    QFutureWatcher<ConnSnapshot> watcher_;
     bool again_ = false;
 };
 

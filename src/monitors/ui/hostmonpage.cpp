@@ -1,8 +1,10 @@
 // The Host Monitor page: the list of hosts with their status and statistics,
 // the buttons and pop-up commands, the properties dialog, the scheduler's
-// on/off button and the start-up step that loads the host list.
+// on/off button (the Host Monitor tool netvane-cli drives, on the page's list)
+// and the start-up step that loads the host list.
 
 #include "app/datafolder.h"
+#include "app/outputpane.h"
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "clients/trace.h"
@@ -26,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -183,8 +186,12 @@ THMTestList& hostList()
 class HostMonBinding : public ToolBinding {
 public:
     explicit HostMonBinding(ToolPage* page)
-        : ToolBinding(page), monitor_(new THostMonitor(hostList(), this)), dialog_(new THostMonDlg(page->widget()))
+        : ToolBinding(page), tool_(new THostMonTool(pane_, hostList(), this)), monitor_(tool_->monitor()),
+          dialog_(new THostMonDlg(page->widget()))
     {
+        bindTool(tool_);
+        // The list shows the results; the records keep the latest, one per host at most.
+        connect(tool_, &Tool::record, this, [this] { keepLastRecords(int(hostList().Count())); });
         view_ = page->list();
         model_ = new HostMonModel(hostList(), *monitor_, this);
         view_->setModel(model_);
@@ -219,6 +226,15 @@ public:
         button("EditHostBtn", "&Edit", &HostMonBinding::EditHostBtnClick);
         button("DelHostBtn", "Remove", &HostMonBinding::DelHostBtnClick);
         button("RefreshHostMon", "&Refresh", &HostMonBinding::RefreshAllClick);
+        // Says when the list cannot be tested at its intervals (how late, and the
+        // TestsPerTick it needs); hidden while it is on schedule.
+        schedule_ = new QLabel;
+        schedule_->setObjectName(QStringLiteral("ScheduleLabel"));
+        schedule_->setStyleSheet(QStringLiteral("color: #c00000"));
+        schedule_->setVisible(false);
+        page->stripLayout()->insertWidget(page->stripLayout()->count() - 1, schedule_);
+        connect(monitor_, &THostMonitor::scheduleChanged, this, &HostMonBinding::showSchedule);
+        connect(monitor_, &THostMonitor::testStarted, this, &HostMonBinding::showSchedule);
         colourButton(false);
         buildPopup();
 
@@ -230,19 +246,25 @@ public:
         connect(page, &ToolPage::runFinished, this, [this] { colourButton(false); });
     }
 
+    // A run until stopped: tests under way when it stops still finish and report.
     bool start() override
     {
-        monitor_->settings = HostMonSettings::fromOptions();
-        monitor_->log.settings = HostMonLogSettings::fromOptions();
-        monitor_->setActive(true);
+        pane_.clear();
+        HostMonRequest request;
+        request.paneLines = false;   // the page shows its list; hints go to the window
+        request.firstTickNow = false;
+        request.cancelOnStop = false;
+        request.settings = HostMonSettings::fromOptions();
+        request.logSettings = HostMonLogSettings::fromOptions();
+        const bool started = tool_->start(request);
         saveList();
-        return true;
+        return started;
     }
     void stop() override
     {
-        monitor_->setActive(false);
+        tool_->stop();
+        showSchedule();
         saveList();
-        QMetaObject::invokeMethod(this, [this] { emit finished(ToolOutcome::Stopped); }, Qt::QueuedConnection);
     }
     bool playsSound(ToolOutcome) const override { return false; }
     void clearResults() override {}
@@ -264,6 +286,7 @@ public:
     }
 
     THostMonitor* monitor() const { return monitor_; }
+    QString scheduleShown() const { return schedule_->isVisible() ? schedule_->text() : QString(); }
     HostMonModel* model() const { return model_; }
     THostMonDlg* dialog() const { return dialog_; }
 
@@ -544,7 +567,18 @@ private:
         model_->resort();
     }
 
+    void showSchedule()
+    {
+        const QString text = monitor_->scheduleText();
+        if (text == schedule_->text() && schedule_->isVisible() == !text.isEmpty()) return;
+        schedule_->setText(text);
+        schedule_->setVisible(!text.isEmpty());
+    }
+
+    MemoryPane pane_;
+    THostMonTool* tool_;
     THostMonitor* monitor_;
+    QLabel* schedule_ = nullptr;
     THostMonDlg* dialog_;
     QTreeView* view_;
     HostMonModel* model_;

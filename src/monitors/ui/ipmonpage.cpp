@@ -1,8 +1,10 @@
 // The IP Monitor page: three charts (TCP on top, UDP and ICMP below) fed with
-// the per-interval packet counts of the local MIB-II. Sampling starts when the
-// page is shown, goes on while other pages are in front, and stops some 20 s
-// after the page was left.
+// the per-interval packet counts of the local MIB-II, as the IP Monitor tool
+// (the one netvane-cli drives) samples them. Sampling starts when the page is
+// shown, goes on while other pages are in front, and stops some 20 s after the
+// page was left.
 
+#include "app/outputpane.h"
 #include "app/settings.h"
 #include "monitors/ipmonitor.h"
 #include "monitors/ui/monitor.h"
@@ -15,7 +17,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -61,14 +62,23 @@ public:
         connect(splitter1_, &QSplitter::splitterMoved, this, [this] { rememberShares(); });
         connect(splitter2_, &QSplitter::splitterMoved, this, [this] { rememberShares(); });
 
-        timer_ = new QTimer(this);
-        timer_->setObjectName(QStringLiteral("MonitorTimer"));
-        connect(timer_, &QTimer::timeout, this, &IpMonitorBinding::tick);
+        tool_ = new IpMonitorTool(pane_, this);
+        bindTool(tool_);
+        connect(tool_, &Tool::record, this, [this](const ResultRecord& r) {
+            if (const auto* s = r.as<IpMonSample>()) sampled(*s);
+        });
+        connect(tool_, &IpMonitorTool::sampleFailed, this, [this](const QString& error) {
+            pane_.clear();
+            if (!tickErrorShown_) { // said once; the next ticks try again quietly
+                tickErrorShown_ = true;
+                asker().error(this->page()->widget(), error);
+            }
+        });
+        connect(tool_, &Tool::finished, this, [this] { this->page()->setStatusIconVisible(false); });
         applySettings();
     }
 
     bool start() override { return false; } // the page has no Start button: showing it starts
-    void stop() override { stopSampling(); }
     void pageActivated() override
     {
         applySettings();
@@ -135,7 +145,7 @@ private:
     void applySettings()
     {
         const auto& o = Options().IPMonitor;
-        timer_->setInterval(EffectiveMonTime(o.MonTime));
+        tool_->setInterval(o.MonTime);
         const int grids[3][2] = {{o.TCPMonX, o.TCPMonY}, {o.UDPMonX, o.UDPMonY}, {o.ICMPmonX, o.ICMPMonY}};
         ChartParts* charts[3] = {&tcp_, &udp_, &icmp_};
         for (int c = 0; c < 3; ++c) {
@@ -157,40 +167,29 @@ private:
         }
     }
 
+    // A run until stopped: left for 20 s, the page stops it.
     void startSampling()
     {
         lastSeen_ = QDateTime::currentDateTimeUtc();
-        if (timer_->isActive()) return;
-        QString error;
-        if (!sampler_.start(&error)) {
-            asker().error(page()->widget(), error);
+        if (tool_->isRunning()) return;
+        pane_.clear();
+        IpMonRequest request;
+        request.intervalMs = Options().IPMonitor.MonTime;
+        if (!tool_->start(request)) {
+            asker().error(page()->widget(), tool_->errorText());
             return;
         }
         tickErrorShown_ = false;
-        timer_->start();
         page()->setStatusIconVisible(true);
     }
 
-    void stopSampling()
+    void sampled(const IpMonSample& s)
     {
-        timer_->stop();
-        page()->setStatusIconVisible(false);
-    }
-
-    void tick()
-    {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        if (pageIsActive()) lastSeen_ = now;
-        else if (lastSeen_.secsTo(now) > AutoStopSeconds) stopSampling(); // this tick still completes
-        IpCounters d, totals;
-        QString error;
-        if (!sampler_.tick(&d, &totals, &error)) {
-            if (!tickErrorShown_) { // said once; the next ticks try again quietly
-                tickErrorShown_ = true;
-                asker().error(page()->widget(), error);
-            }
-            return;
-        }
+        // Only the charts keep the samples.
+        pane_.clear();
+        clearRecords();
+        const IpCounters& d = s.deltas;
+        const IpCounters& totals = s.totals;
         tickErrorShown_ = false;
         tcp_.chart->AddValue1(int(d.tcpIn));
         tcp_.chart->AddValue2(int(d.tcpOut));
@@ -207,6 +206,9 @@ private:
         for (int c = 0; c < 3; ++c)
             for (int s = 0; s < 3; ++s)
                 if (QLabel* label = charts[c]->labels[s]) label->setText(QString::number(values[c][s]));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (pageIsActive()) lastSeen_ = now;
+        else if (lastSeen_.secsTo(now) > AutoStopSeconds) tool_->stop();
     }
 
     void rememberShares()
@@ -234,8 +236,8 @@ private:
     QSplitter* splitter1_;
     QSplitter* splitter2_;
     ChartParts tcp_, udp_, icmp_;
-    QTimer* timer_;
-    IpMonSampler sampler_;
+    MemoryPane pane_;   // the tool's lines: the page shows its charts instead
+    IpMonitorTool* tool_;
     QDateTime lastSeen_;
     double shareH_ = 0.5, shareV_ = 0.5;
     bool tickErrorShown_ = false;

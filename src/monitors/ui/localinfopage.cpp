@@ -1,6 +1,7 @@
 // The Local Info page: the topic tree beside the pane; picking a topic clears
-// the pane and writes it; the refresh button writes it again. At start-up the
-// page gets the OS version line and the "CPU Info" and "Memory Status" blocks.
+// the pane and has the Local Info tool (the one netvane-cli drives) write it;
+// the refresh button writes it again. At start-up the page gets the OS version
+// line and the "CPU Info" and "Memory Status" blocks.
 
 #include "app/settings.h"
 #include "monitors/localinfo.h"
@@ -29,6 +30,10 @@ public:
                 new QTreeWidgetItem(item, {QLatin1String(child.text)});
         }
         tree_->expandAll();
+        if (page->pane()) {
+            tool_ = new LocalInfoTool(*page->pane(), this);
+            bindTool(tool_);
+        }
         refresh_ = new QToolButton(tree_);
         refresh_->setObjectName(QStringLiteral("RefreshLInfoBtn"));
         refresh_->setText(QStringLiteral("Refresh"));
@@ -65,10 +70,11 @@ private:
     void write()
     {
         TextPane* pane = page()->pane();
-        if (!pane) return;
+        if (!pane || !tool_) return;
         pane->setUpdatesEnabled(false);
         pane->clear();
-        localinfo::WriteTopic(*pane, topic());
+        clearRecords();
+        tool_->start(LocalInfoRequest{topic()});
         pane->setUpdatesEnabled(true);
     }
     // 3 pixels from the right and bottom edges of the tree.
@@ -81,6 +87,7 @@ private:
 
     QTreeWidget* tree_ = nullptr;
     QToolButton* refresh_ = nullptr;
+    LocalInfoTool* tool_ = nullptr;
 };
 
 } // namespace

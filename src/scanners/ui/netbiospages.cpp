@@ -102,7 +102,12 @@ public:
         asker().information(page()->widget(), tool_->errorText());
         return false;
     }
-    void clearResults() override { tool_->model()->clear(); }
+    void clearResults() override
+    {
+        tool_->model()->clear();
+        clearRecords();
+    }
+    QList<ResultRecord> pageRecords() const override { return NBScanListRecords(*tool_->model()); }
 
 private:
     void keepFound()

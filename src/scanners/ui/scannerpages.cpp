@@ -7,6 +7,7 @@
 #include "net/names.h"
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
+#include "scanners/portreport.h"
 #include "scanners/portscan.h"
 #include "scanners/PortList.h"
 #include "scanners/ScanLists.h"
@@ -42,35 +43,39 @@ TargetSource sourceOf(ToolPage* page, int ownList)
     return s;
 }
 
-// "Keep only found resources" on a text pane.
-void keepFound(ToolPage* page, const std::function<QStringList(const QStringList&)>& compact)
-{
-    TextPane* pane = page->pane();
-    if (!pane || page->isRunning()) return;
-    if (pane->lineCount() < 4) {
-        asker().information(page->widget(), QStringLiteral("Not enough data to compact."));
-        return;
-    }
-    if (!asker().confirm(page->widget(), QStringLiteral("Are you sure?"))) return;
-    const QStringList lines = compact(pane->lines());
-    pane->clear();
-    for (const QString& line : lines) AppendLine(*pane, line);
-}
-
 class ScannerBinding : public ToolBinding {
 public:
-    ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact)
-        : ToolBinding(page), ownList_(ownList)
+    ScannerBinding(ToolPage* page, int ownList, std::function<QStringList(const QStringList&)> compact = {})
+        : ToolBinding(page), ownList_(ownList), compact_(std::move(compact))
     {
         if (QAbstractButton* keep = page->keepButton()) {
             keep->setEnabled(true);
-            connect(keep, &QAbstractButton::clicked, this, [this, compact] { keepFound(this->page(), compact); });
+            connect(keep, &QAbstractButton::clicked, this, [this] { keepFound(); });
         }
     }
 
 protected:
     TargetSource source() { return sourceOf(page(), ownList_); }
+    // The pane's lines after "Keep only found resources".
+    virtual QStringList compacted() { return compact_(page()->pane()->lines()); }
     int ownList_;
+
+private:
+    void keepFound()
+    {
+        TextPane* pane = page()->pane();
+        if (!pane || page()->isRunning()) return;
+        if (pane->lineCount() < 4) {
+            asker().information(page()->widget(), QStringLiteral("Not enough data to compact."));
+            return;
+        }
+        if (!asker().confirm(page()->widget(), QStringLiteral("Are you sure?"))) return;
+        const QStringList lines = compacted();
+        pane->clear();
+        for (const QString& line : lines) AppendLine(*pane, line);
+    }
+
+    std::function<QStringList(const QStringList&)> compact_;
 };
 
 class NameScanBinding : public ScannerBinding {
@@ -118,7 +123,7 @@ private:
 
 class PortScanBinding : public ScannerBinding {
 public:
-    explicit PortScanBinding(ToolPage* page) : ScannerBinding(page, ScanListPortScanner, CompactPortScan)
+    explicit PortScanBinding(ToolPage* page) : ScannerBinding(page, ScanListPortScanner)
     {
         tool_ = new TPortScanTool(*page->pane(), this);
         bindTool(tool_);
@@ -157,22 +162,46 @@ public:
             if (on) timer_->start(); else timer_->stop();
         });
 
-        // The pane's hint follows the port line under the caret.
-        connect(pane, &QPlainTextEdit::cursorPositionChanged, this, [pane] {
-            pane->setToolTip(PortHint(pane->textCursor().block().text(), ProgramPortList()));
+        // The pane's hint names the port whose line is under the caret.
+        connect(pane, &QPlainTextEdit::cursorPositionChanged, this, [this, pane] {
+            pane->setToolTip(hintFor(pane->textCursor().block().text()));
         });
     }
 
     bool start() override
     {
-        PortScanRequest request{source(), ConfiguredPortText(), PortScanSettings::fromOptions()};
+        PortScanRequest request{source(), TPortSet(ConfiguredPortText()), PortScanSettings::fromOptions()};
         request.settings.clearOldInfo = false;   // the frame clears the pane
         return tool_->start(request);
     }
 
     QList<QWidget*> paletteWidgets() const override { return {monitor_}; }
 
+protected:
+    // The scan's events without what was not found, and their lines; the
+    // records follow.
+    QStringList compacted() override
+    {
+        const QList<PortScanEvent> kept = KeepFoundPortEvents(PortScanEvents(events()));
+        QList<ResultRecord> records, events;
+        for (const PortScanEvent& e : kept) {
+            events.append(e.eventRecord());
+            if (e.kind == PortScanEvent::Port) records.append(MakeRecord(e.port));
+        }
+        setResults(records, events);
+        return PortScanLines(kept);
+    }
+
 private:
+    QString hintFor(const QString& line) const
+    {
+        if (line.isEmpty()) return QString();
+        for (const ResultRecord& r : events())
+            if (const auto* e = r.as<PortScanEvent>(); e && e->kind == PortScanEvent::Port && e->port.line == line)
+                return PortHint(e->port.port, ProgramPortList());
+        return QString();
+    }
+
     void refreshMonitor()
     {
         if (!tool_->scanner()) return;
@@ -203,14 +232,8 @@ static const bool pingScanSaver = RegisterPageSaver(PingScanPageIndex, PageSaver
 static const bool portScanSaver = RegisterPageSaver(PortScanPageIndex, PageSaver{
     .row = {"ScanPorts", "Port Scanner", "PortsFile", "PortsFile", "ScanPort.Log", "PortsFileCheck", 1, 2},
     .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
-        PortReportNames names;
-        const auto& o = Options().Services;
-        names.showDescription = o.ShowPortDescription;
-        names.showHostMessages = Options().ScanPorts.ShowHostMessages;
-        names.showName = o.ShowPortName;
-        names.name = [](int port) { return ProgramPortList().PortName(port); };
-        names.description = [](int port) { return ProgramPortList().PortDescription(port); };
-        return PortHtmlReport(tp->pane()->lines(), QStringLiteral("Port Scanner Report"), names, ctx);
+        return PortHtmlReport(PortScanEvents(tp->events()), QStringLiteral("Port Scanner Report"),
+                              PortReportNames::fromOptions(), ctx);
     }});
 
 // Start-up: the port list of the Port Scanner and the options dialog.

@@ -62,6 +62,8 @@ public:
         }
     }
 
+    QList<ResultRecord> pageRecords() const override { return SnmpScanListRecords(*model_); }
+
     bool start() override
     {
         QString warning;

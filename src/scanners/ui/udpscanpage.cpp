@@ -69,5 +69,5 @@ NETVANE_TOOL_PAGE(UdpScanPageIndex, UdpScanBinding);
 static const bool udpScanSaver = RegisterPageSaver(UdpScanPageIndex, PageSaver{
     .row = {"Udp", "UDP Scanner", "UdpFile", "UDPScanFile", "UDPScan.Log", "UDPScanCheck", 0, 13},
     .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
-        return UdpHtmlReport(UdpReportItems(tp->pane()->lines()), QStringLiteral("UDP Scanner Report"), ctx);
+        return UdpHtmlReport(UdpReportItemsOf(tp->events()), QStringLiteral("UDP Scanner Report"), ctx);
     }});

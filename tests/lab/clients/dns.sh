@@ -7,6 +7,30 @@
 v4=10.201.3.53
 v6=fdfa:7e57:1ab:3::53
 
+# "lame" (its own test): lame.nvlab.test is delegated to a host that drops every query.
+# The referral lists no records; its server times out. Skipped on a lab brought up before
+# the zone had the delegation.
+if [ "${1:-}" = lame ]; then
+  if ! dig +norec @$v4 A www.lame.nvlab.test | grep -qE '^lame\.nvlab\.test\.[[:space:]]+[0-9]+[[:space:]]+IN[[:space:]]+NS[[:space:]]'; then
+    echo "skip: the running lab's zone predates the lame delegation (tests/lab/tools/zones.py)"
+    exit 77
+  fi
+  run nslookup --server $v4 --mode medium www.lame.nvlab.test >"$tmp/lame.out"
+  check "lame: the referral is not authoritative" grep -qxF '  Authoritative Answer: No' "$tmp/lame.out"
+  check "lame: one authority record" grep -qxF '  Authority Count     : 1' "$tmp/lame.out"
+  check "lame: no records listed" test "$(tail -n 2 "$tmp/lame.out" | head -n 1)" = \
+    'Query results for www.lame.nvlab.test:  No answer RRs for www.lame.nvlab.test'
+  ns=$(dig +norec @$v4 A www.lame.nvlab.test | awk '/AUTHORITY SECTION/ { getline; print $5 }' | sed 's/\.$//')
+  run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server "$ns" www.lame.nvlab.test >"$tmp/lame2.out"
+  q="Query \"www.lame.nvlab.test\" (type A) to the $ns"
+  f="DNS Query to server $ns for www.lame.nvlab.test failed. Error: Timeout"
+  check "lame: its server's time-out and retry lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '') \
+    "$tmp/lame2.out"
+  finish
+  exit
+fi
+
+
 # answers SERVER PROTO: our answer values of every case in one run (a --list file), one
 # "TYPE NAME: value" line per answer record, in the cases' order.
 answers() {
@@ -77,6 +101,19 @@ run nslookup --server $v4 --type TXT --tcp big.nvlab.test >"$tmp/bigtcp.out"
 check "TCP asked: no truncation line" bash -c "! grep -q 'truncated' '$tmp/bigtcp.out'"
 check "TCP asked: forty text lines" test "$(grep -c '^  Text        : big record ' "$tmp/bigtcp.out")" -eq 40
 
+# A TXT string holding CR LF and ESC (labs brought up since the zone has it): escaped
+# as dig prints it, in the pane and in the records; no forged line.
+if dig +short @$v4 TXT ctrl.nvlab.test | grep -q Injected; then
+  run nslookup --server $v4 --type TXT --mode compact ctrl.nvlab.test >"$tmp/ctrl.out"
+  check "TXT controls: escaped in the pane" grep -qxF '  Text        : first\013\010Injected: line\027[2J' "$tmp/ctrl.out"
+  check "TXT controls: no line of their own" bash -c "! grep -q '^Injected' '$tmp/ctrl.out' && ! grep -q \$'\\e' '$tmp/ctrl.out'"
+  run --format json nslookup --server $v4 --type TXT ctrl.nvlab.test >"$tmp/ctrl.json"
+  check "TXT controls: the record's answers as dig +short" test "$(json "$tmp/ctrl.json" '[x["answers"] for x in r]')" = \
+    "$(dig +short @$v4 TXT ctrl.nvlab.test)"
+else
+  echo "skip TXT controls: the running lab's zone predates them (tests/lab/tools/zones.py)"
+fi
+
 # The CNAME chain, compact.
 run nslookup --server $v4 --mode compact chain1.nvlab.test >"$tmp/chain.out"
 check "chain: compact lines" diff -u <(printf '%s\n' "Query \"chain1.nvlab.test\" (type A) to the $v4 ..." \
@@ -84,12 +121,13 @@ check "chain: compact lines" diff -u <(printf '%s\n' "Query \"chain1.nvlab.test\
   '  DATA        : www.nvlab.test' '  DATA        : web.nvlab.test' '  DATA        : RR lists an IPv4 of [10.201.3.80]') \
   <(head -n 7 "$tmp/chain.out")
 
-# NXDOMAIN and NODATA: the return code as dig's status, no records listed.
+# NXDOMAIN and NODATA: the return code as dig's status, no records listed; an answer (exit 0).
 for c in "missing.nvlab.test A NXDOMAIN Name Error" "srv.nvlab.test MX NOERROR No Error"; do
   set -- $c
   name=$1 type=$2 status=$3
   shift 3
   run nslookup --server $v4 --type "$type" --mode medium "$name" >"$tmp/no.out"
+  check "$status: exit 0" test $? -eq 0
   check "$status: dig says so" grep -q "status: $status" <(dig +norec @$v4 "$type" "$name")
   check "$status: return code" grep -qxF "  Return Code         : $*" "$tmp/no.out"
   check "$status: authority count as dig" grep -qxF "  Authority Count     : 1" "$tmp/no.out"
@@ -108,8 +146,12 @@ check "IPv6 address: dig -x agrees" test "$(dig +short -x fdfa:7e57:1ab:3::80 @$
 run --format json nslookup --server $v4 ::1 >"$tmp/loop6.json"
 check "::1 is an address: a PTR query in ip6.arpa" test "$(json "$tmp/loop6.json" '[(x["type"], x["query"][-8:]) for x in r]')" = "('PTR', 'IP6.ARPA')"
 
-# A server that never answers (fw-drop): the time-out line of each attempt.
-run --set Lookup/Retries=3 --set Lookup/Timeout=1 nslookup --server 10.201.3.34 web.nvlab.test >"$tmp/silent.out"
+# A server that never answers (fw-drop): the time-out line of each attempt; no answer
+# at all is a failure (exit 1, like dig's 9), said on stderr.
+run --set Lookup/Retries=3 --set Lookup/Timeout=1 nslookup --server 10.201.3.34 web.nvlab.test >"$tmp/silent.out" \
+  2>"$tmp/silent.err"
+check "silent server: exit 1" test $? -eq 1
+check "silent server: the reason on stderr" grep -qx 'netvane-cli: web.nvlab.test: Timeout' "$tmp/silent.err"
 q='Query "web.nvlab.test" (type A) to the 10.201.3.34'
 f='DNS Query to server 10.201.3.34 for web.nvlab.test failed. Error: Timeout'
 check "silent server: attempt and failure lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '' \
@@ -118,30 +160,29 @@ run --set Lookup/Retries=1 --set Lookup/Timeout=1 nslookup --server 10.201.3.34 
 check "silent server over TCP: one time-out" diff -u <(printf '%s\n' "$q ..." "$f" '') "$tmp/silenttcp.out"
 run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server 10.201.3.31 web.nvlab.test >"$tmp/reject.out"
 check "rejecting server: the refusal, per attempt" test "$(grep -c 'failed. Error: Connection refused$' "$tmp/reject.out")" -eq 2
-
-# The lame delegation: lame.nvlab.test is delegated to a host that drops every query (labs
-# brought up since the zone has it). The referral lists no records; its server times out.
-if dig +norec @$v4 A www.lame.nvlab.test | grep -qE '^lame\.nvlab\.test\.[[:space:]]+[0-9]+[[:space:]]+IN[[:space:]]+NS[[:space:]]'; then
-  run nslookup --server $v4 --mode medium www.lame.nvlab.test >"$tmp/lame.out"
-  check "lame: the referral is not authoritative" grep -qxF '  Authoritative Answer: No' "$tmp/lame.out"
-  check "lame: one authority record" grep -qxF '  Authority Count     : 1' "$tmp/lame.out"
-  check "lame: no records listed" test "$(tail -n 2 "$tmp/lame.out" | head -n 1)" = \
-    'Query results for www.lame.nvlab.test:  No answer RRs for www.lame.nvlab.test'
-  ns=$(dig +norec @$v4 A www.lame.nvlab.test | awk '/AUTHORITY SECTION/ { getline; print $5 }' | sed 's/\.$//')
-  run --set Lookup/Retries=2 --set Lookup/Timeout=1 nslookup --server "$ns" www.lame.nvlab.test >"$tmp/lame2.out"
-  q="Query \"www.lame.nvlab.test\" (type A) to the $ns"
-  f="DNS Query to server $ns for www.lame.nvlab.test failed. Error: Timeout"
-  check "lame: its server's time-out and retry lines" diff -u <(printf '%s\n' "$q ..." "$f" '' "$q ... attempt #2" "$f" '') \
-    "$tmp/lame2.out"
-else
-  echo "skip lame delegation: the running lab's zone predates it (tests/lab/tools/zones.py)"
-fi
+# --server without a port asks on Lookup/Port: nsd listens on 53 only, so 5353 is refused.
+run --set Lookup/Port=5353 --set Lookup/Retries=1 --set Lookup/Timeout=2 nslookup --server $v4 web.nvlab.test \
+  >"$tmp/port.out"
+check "--server ADDR: Lookup/Port is used" grep -qx "DNS Query to server $v4 for web.nvlab.test failed. Error: Connection refused" \
+  "$tmp/port.out"
+run --set Lookup/Port=5353 nslookup --server $v4:53 web.nvlab.test >"$tmp/port53.out"
+check "--server ADDR:PORT: its own port" grep -qxF '  DATA        : RR lists an IPv4 of [10.201.3.80]' "$tmp/port53.out"
 
 # A list of targets in one run, a blank line between them.
 printf '%s\n' 'web.nvlab.test' 'srv.nvlab.test HINFO' '10.201.3.10 A' >"$tmp/list"
 run --format json nslookup --server $v4 --list "$tmp/list" >"$tmp/list.json"
 check "list: three records in order" test "$(json "$tmp/list.json" '[x["answers"] for x in r]' | tr '\n' '|')" = \
   '10.201.3.80|"x86_64" "Debian GNU/Linux 12"|srv.nvlab.test.|'
+
+# Every target of a list gets a record, those that could not be asked too; one of
+# them is enough for exit 1.
+printf '%s\n' 'web.nvlab.test' '999.1.2.3' "$(printf 'x%.0s' $(seq 70)).nvlab.test" 'missing.nvlab.test' >"$tmp/bad"
+run --format csv nslookup --server $v4 --list "$tmp/bad" >"$tmp/bad.csv" 2>"$tmp/bad.err"
+check "list with bad targets: exit 1" test $? -eq 1
+check "list with bad targets: a row each" test "$(tail -n +2 "$tmp/bad.csv" | wc -l)" -eq 4
+check "list with bad targets: the invalid address's error" grep -q '^999.1.2.3,advanced,.*,Invalid address$' "$tmp/bad.csv"
+check "list with bad targets: why on stderr" grep -qx 'netvane-cli: 2 of 4 targets got no answer (first 999.1.2.3: Invalid address)' \
+  "$tmp/bad.err"
 
 # Standard mode: the system resolver (this namespace resolves through the lab server).
 run nslookup web.nvlab.test >"$tmp/std.out"
@@ -157,5 +198,6 @@ run nslookup fdfa:7e57:1ab:3::80 >"$tmp/stdrev6.out"
 check "standard: an IPv6 address is looked up in reverse" diff -u <(printf '%s\n' 'look fdfa:7e57:1ab:3::80 ... found' \
   'Name    : web.nvlab.test' 'Address : fdfa:7e57:1ab:3::80' '') "$tmp/stdrev6.out"
 run nslookup missing.nvlab.test >"$tmp/stdnx.out"
+check "standard: NXDOMAIN is an answer (exit 0)" test $? -eq 0
 check "standard: not resolved" diff -u <(printf '%s\n' 'look missing.nvlab.test ... not resolved' '') "$tmp/stdnx.out"
 finish

@@ -49,6 +49,21 @@ check "a line break is refused (exit 1)" test $? -eq 1
 check "refusal says why" grep -q 'line break' "$tmp/crlf.err"
 check "nothing was sent for it" test ! -e "$tmp/rec/4.bin"
 
+# A hostile server's control bytes (an ESC sequence that would clear the screen, BEL,
+# NUL, a C1 CSI) are shown as symbols in the text, kept exactly in the records.
+printf 'plain\r\n\033[2J\033[HFake prompt\007\r\nnul\000 csi\302\2331m\ttab\r\n' >"$tmp/ctrl.reply"
+serve "$tmp/ctrl" 127.0.79.3 79 record "$tmp/ctrl.reply"
+run finger @127.0.79.3 >"$tmp/ctrl.out"
+# U+241B (ESC), U+2407 (BEL), U+2400 (NUL) in UTF-8.
+esc='\342\220\233' bel='\342\220\207' nul='\342\220\200'
+check "control bytes: shown as symbols" diff -u <(printf "%s\n%s\n%s\n${esc}[2J${esc}[HFake prompt${bel}\nnul${nul} csiM-^[1m\ttab\n\n" \
+  'connect to @127.0.79.3 ...' '' 'plain') "$tmp/ctrl.out"
+check "control bytes: none reach the terminal" python3 -c 'import sys
+sys.exit(1 if any(b < 32 and b not in (9, 10) or b == 127 for b in open(sys.argv[1], "rb").read()) else 0)' "$tmp/ctrl.out"
+run --format json finger @127.0.79.3 >"$tmp/ctrl.json"
+check "control bytes: the record keeps the exact text" python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))
+sys.exit(0 if r[0]["text"] == "plain\n\x1b[2J\x1b[HFake prompt\x07\nnul\x00 csi\x9b1m\ttab\n" else 1)' "$tmp/ctrl.json"
+
 # A server that never stops: cut at 1 MiB with a clear line.
 serve "$tmp/stream" 127.0.79.2 79 stream
 timeout 60 "$cli" --ini "$tmp/netvane.ini" finger @127.0.79.2 >"$tmp/stream.out"
@@ -63,8 +78,7 @@ check "streaming server: one record, cut at the cap" test "$(json "$tmp/stream.j
 unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
   "$cli" --ini "$tmp/netvane.ini" finger nvlab@srv.nvlab.test >"$tmp/stop.out" &
 pid=$!
-sleep 0.7
-kill -INT $pid
+interrupt_when 10 $pid asking_dns $pid
 wait $pid
 check "Stop during the lookup exits 130" test $? -eq 130
 check "Stop during the lookup: no connect" diff -u <(printf '%s\n' 'Looking up srv.nvlab.test ...' 'Canceled by user' '') "$tmp/stop.out"

@@ -24,6 +24,18 @@ shape() {
     [ "$(line "$f" 10)" = "$dash" ] && [ -z "$(line "$f" 11)" ] && [ "$(wc -l <"$f")" -eq 11 ]
 }
 
+# peer DIR ADDR KIND: a misbehaving SNTP server of tools/sntp_peer.py, ready when this returns.
+peer() {
+  python3 "$lab/tools/sntp_peer.py" "$2" 123 "$3" "$1" >"$1.log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 100); do [ -f "$1/ready" ] && return 0; sleep 0.05; done
+  echo "sntp peer on $2 did not start:"; cat "$1.log"
+  exit 1
+}
+
+# "settime" (its own test): setting the clock; skipped (77) where CAP_SYS_TIME cannot be dropped.
+part=${1:-main}
+if [ "$part" = main ]; then
 # SNTP against chrony (the machine's own clock): synchronised, within 1 s.
 run gettime $srv >"$tmp/sntp.out"
 check "sntp exit 0" test $? -eq 0
@@ -55,13 +67,6 @@ check "unknown host lines" diff -u <(printf '%s\n' 'Looking up no-such-host.nvla
   'Error: Host not found in DNS.' '') "$tmp/nx.out"
 
 # Replies that are refused, each with its reason.
-peer() { # peer DIR ADDR KIND
-  python3 "$lab/tools/sntp_peer.py" "$2" 123 "$3" "$1" >"$1.log" 2>&1 &
-  servers+=($!)
-  for _ in $(seq 100); do [ -f "$1/ready" ] && return 0; sleep 0.05; done
-  echo "sntp peer on $2 did not start:"; cat "$1.log"
-  exit 1
-}
 peer "$tmp/good" 127.0.123.1 good
 peer "$tmp/mode3" 127.0.123.2 mode3
 peer "$tmp/kod" 127.0.123.3 stratum0
@@ -86,6 +91,13 @@ run gettime 127.0.123.5 >"$tmp/silent.out"
 check "silent: two requests, then Timeout" diff -u <(printf '%s\n' 'connecting to 127.0.123.5 ...' 'Timeout' '') "$tmp/silent.out"
 check "silent: the peer saw two requests" test "$(cat "$tmp/silent/count")" = 2
 
+fi
+
+# Other addresses than the main part's peers: both parts may run at once.
+if [ "$part" = settime ]; then
+peer "$tmp/good" 127.0.124.1 good
+peer "$tmp/mode3" 127.0.124.2 mode3
+peer "$tmp/silent" 127.0.124.5 silent
 # Setting the clock, always without CAP_SYS_TIME (the bounding set loses it).
 nosystime() { setpriv --inh-caps=-sys_time --bounding-set=-sys_time -- "$@"; }
 capbnd=$(nosystime awk '/^CapBnd/ {print $2}' /proc/self/status)
@@ -102,10 +114,10 @@ if [ -n "$capbnd" ] && (( (0x$capbnd >> 25 & 1) == 0 )); then
   gui() { HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" QT_QPA_PLATFORM=offscreen \
     timeout 60 setpriv --inh-caps=-sys_time --bounding-set=-sys_time -- "$tmp/prog/netvane" "$@"; }
   start=$(date +%s)
-  gui /SETTIME 2 127.0.123.5 127.0.123.2 >"$tmp/auto.out" 2>"$tmp/auto.err"
+  gui /SETTIME 2 127.0.124.5 127.0.124.2 >"$tmp/auto.out" 2>"$tmp/auto.err"
   rc=$?
   check "/SETTIME with a silent server: non-zero exit after its passes" test $rc -eq 1
-  check "/SETTIME: the silent server was asked twice in each of two passes" test "$(cat "$tmp/silent/count")" = 6
+  check "/SETTIME: the silent server was asked twice in each of two passes" test "$(cat "$tmp/silent/count")" = 4
   check "/SETTIME: the header lines" diff -u <(printf '%s\n' 'Auto syncronize time mode' 'TryCount  : 2' 'HostCount : 2' '') \
     <(head -n 4 "$tmp/auto.out")
   check "/SETTIME: each pass's time-out and error" test "$(grep -cx 'Timeout' "$tmp/auto.out"),$(grep -cx 'Error: Not an SNTP server reply (mode 3)' "$tmp/auto.out")" = 2,2
@@ -119,12 +131,14 @@ if [ -n "$capbnd" ] && (( (0x$capbnd >> 25 & 1) == 0 )); then
 
   for count in x 300; do
     gui_bad=$(HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" QT_QPA_PLATFORM=offscreen \
-      timeout 8 setpriv --inh-caps=-sys_time --bounding-set=-sys_time -- "$tmp/prog/netvane" /SETTIME $count 127.0.123.1 2>/dev/null)
+      timeout 8 setpriv --inh-caps=-sys_time --bounding-set=-sys_time -- "$tmp/prog/netvane" /SETTIME $count 127.0.124.1 2>/dev/null)
     check "/SETTIME $count: the line" grep -qxF "Invalid parameter: TryCount=$count (must be in the range 0..255)" <<<"$gui_bad"
   done
-  check "/SETTIME with a bad count sends nothing" test "$(cat "$tmp/good/count")" = 1
+  check "/SETTIME with a bad count sends nothing" test "$(cat "$tmp/good/count" 2>/dev/null || echo 0)" = 0
 else
   echo "skip: cannot drop CAP_SYS_TIME here (CapBnd=$capbnd); nothing that sets the clock is run"
+  exit 77
+fi
 fi
 
 finish

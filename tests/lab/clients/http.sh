@@ -47,7 +47,10 @@ http "$tmp/404.out" "${notags[@]}" http://$web/missing
 check "404 exit 0 (a reply came)" test $? -eq 0
 check "404: header block" test "$(line "$tmp/404.out" 4)" = "HTTP/1.1 404 Not Found"
 http "$tmp/hdr200.out" "${notags[@]}" http://$web/header
-check "200 with the switch off: no header block" test "$(grep -c 'X-Nvlab-Test' "$tmp/hdr200.out")" -eq 0
+check "200 with the switch off: exit 0" test $? -eq 0
+check "200 with the switch off: the body, no header block" diff -u <(printf '%s\n' 'page with an extra header' '') \
+  <(reply_body "$tmp/hdr200.out")
+check "200 with the switch off: no header line anywhere" test "$(grep -c 'X-Nvlab-Test' "$tmp/hdr200.out")" -eq 0
 
 # POST: the data as a form body.
 http "$tmp/post.out" "${notags[@]}" --method POST --data 'a=1&b=two' http://$web/echo
@@ -55,6 +58,17 @@ check "POST: what the server saw" diff -u <(printf '%s\n' 'method: POST' \
   'content-type: application/x-www-form-urlencoded' 'body: a=1&b=two' '') <(reply_body "$tmp/post.out")
 http "$tmp/postset.out" "${notags[@]}" --set HTTP/Request=2 --set HTTP/PostData=from-settings http://$web/echo
 check "POST from the settings" grep -qx 'body: from-settings' "$tmp/postset.out"
+# The post data goes with a GET too, as its body (no form Content-Type: that is POST's).
+http "$tmp/getdata.out" "${notags[@]}" --method GET --data 'q=lab&x=1' http://$web/echo
+check "GET with data: what the server saw" diff -u <(printf '%s\n' 'method: GET' 'content-type: ' 'body: q=lab&x=1' '') \
+  <(reply_body "$tmp/getdata.out")
+
+# Control bytes in a reply (the echo of what we post) are shown as symbols, not passed
+# to the terminal.
+http "$tmp/ctrl.out" "${notags[@]}" --method POST --data "$(printf 'x\033[2Jy\007z')" http://$web/echo
+check "control bytes: shown as symbols" grep -qxF "$(printf 'body: x\342\220\233[2Jy\342\220\207z')" "$tmp/ctrl.out"
+check "control bytes: none reach the terminal" python3 -c 'import sys
+sys.exit(1 if any(b < 32 and b not in (9, 10, 13) or b == 127 for b in open(sys.argv[1], "rb").read()) else 0)' "$tmp/ctrl.out"
 
 # Redirects: followed only with Redirect on; at most 10; to HTTP and HTTPS only.
 http "$tmp/noredir.out" "${notags[@]}" http://$web/redirect
@@ -138,8 +152,7 @@ check "unknown host" grep -qx 'Error: Could not resolve host: no-such-host.nvlab
 # server would have finished (timeout 20 would kill a program still waiting).
 timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://$web/slow-body >"$tmp/stop.out" &
 pid=$!
-sleep 1
-kill -INT $pid
+interrupt_when 10 $pid connected_to $pid $web:80
 wait $pid
 check "Stop: exit 130" test $? -eq 130
 check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body .. " 'Canceled by user' '') "$tmp/stop.out"
@@ -148,8 +161,7 @@ check "Stop: lines" diff -u <(printf '%s\n' "Requesting http://$web/slow-body ..
 unshare --mount -- sh -c 'mount --bind "$0" /etc/resolv.conf && exec "$@"' "$lab/sockets/silent-resolv.conf" \
   timeout 20 "$cli" --ini "$tmp/netvane.ini" http http://web.nvlab.test/ >"$tmp/stopdns.out" &
 pid=$!
-sleep 0.7
-kill -INT $pid
+interrupt_when 10 $pid asking_dns $pid
 wait $pid
 check "Stop during the lookup: exit 130" test $? -eq 130
 check "Stop during the lookup: lines" diff -u <(printf '%s\n' "Requesting http://web.nvlab.test/ .. " 'Canceled by user' '') \

@@ -25,9 +25,17 @@ printf '%s\r\n' "$user" "$pass" 'stty size' 'exit' |
 check "settings Cols/Rows: the shell sees 40 100" bash -c "tr -d '\r' <'$tmp/size.out' | grep -qx '40 100'"
 
 # --- On a terminal (a pty from script(1)): raw keys, Enter as CR LF, Ctrl+] then "quit".
-(sleep 3; printf '%s\r' "$user"; sleep 2; printf '%s\r' "$pass"; sleep 3; printf 'echo pty-$((6*7))\r'; sleep 2
- printf '\035'; sleep 1; printf 'quit\n'; sleep 2) |
-  timeout 60 script -qfc "$cli --ini $tmp/netvane.ini telnet $srv" /dev/null >"$tmp/pty.out" 2>&1
+# Each key goes once the screen shows what it answers; the input stays open until the end.
+type_as_asked() {
+  poll 20 has "$tmp/pty.out" 'login: ' && printf '%s\r' "$user" &&
+    poll 20 has "$tmp/pty.out" '[Pp]assword' && printf '%s\r' "$pass" &&
+    poll 20 has "$tmp/pty.out" '\$ $' && printf 'echo pty-$((6*7))\r' &&
+    poll 20 has "$tmp/pty.out" '^pty-42' && printf '\035' &&
+    poll 20 has "$tmp/pty.out" '^netvane-cli telnet> ' && printf 'quit\n' &&
+    poll 20 has "$tmp/pty.out" 'Session closed by user'
+}
+: >"$tmp/pty.out"
+type_as_asked | timeout 60 script -qfc "$cli --ini $tmp/netvane.ini telnet $srv" /dev/null >"$tmp/pty.out" 2>&1
 check "terminal: exit 0 after quit" test $? -eq 0
 tr -d '\r' <"$tmp/pty.out" >"$tmp/pty.txt"
 check "terminal: the command ran" grep -qx 'pty-42' "$tmp/pty.txt"

@@ -55,10 +55,10 @@ check "List of ports not specified." grep -q 'List of ports not specified.' "$tm
 # Ctrl+C: the array is closed, the exit code is 130.
 "$cli" --ini "$tmp/netvane.ini" --set Ping_Trace/Timeout=1000 pingscan 10.201.7.1 10.201.7.254 --format json >"$tmp/stop.json" 2>&1 &
 pid=$!
-sleep 1.5
-kill -INT $pid
+# Once the array has begun (the sweep waits a second on each silent address).
+interrupt_when 10 $pid has "$tmp/stop.json" '^\['
 wait $pid
 check "Stop exits 130" test $? -eq 130
-check "Stop leaves valid JSON" python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$tmp/stop.json"
+check "Stop leaves a closed JSON array" json_closed "$tmp/stop.json"
 
 checks_done

@@ -44,6 +44,20 @@ check "NetBIOS block names the client interface" grep -qi '^  0  :  02:4e:56:01:
 run localinfo tcp >"$tmp/tcp.out"
 check "tcp title" test "$(head -n 1 "$tmp/tcp.out")" = '---------------------  TCP Statistics  --------------------'
 check "dynamic maximum connections" grep -qxF 'Maximum Connections         : Dynamic' "$tmp/tcp.out"
+# The statistics summary: four blocks, every counter read (none fails), and the
+# counters that do not move while it runs equal the kernel's.
+run localinfo statistic >"$tmp/stat.out"
+check "statistic exit 0" test $? -eq 0
+check "statistic: no error" test "$(grep -c '^Error' "$tmp/stat.out")" -eq 0
+check "statistic: the four blocks" test "$(grep -E '^-- (IP|ICMP|UDP|TCP) --$' "$tmp/stat.out" | tr '\n' ' ')" = "-- IP -- -- ICMP -- -- UDP -- -- TCP -- "
+check "statistic: 19 counters, each a number" test "$(grep -cE '^[A-Za-z ]+: [0-9]+$' "$tmp/stat.out")" -eq 19
+kernel() { awk -v t="$1:" -v k="$2" '$1 == t && !h { for (i = 2; i <= NF; i++) n[i] = $i; h = 1; next }
+  $1 == t && h { for (i = 2; i <= NF; i++) if (n[i] == k) print $i; exit }' /proc/net/snmp; }
+for row in "Received Datagram Errors   |Udp|InErrors" "Out Errors                 |Icmp|OutErrors" \
+           "Out Datagrams No Routes    |Ip|OutNoRoutes"; do
+  IFS='|' read -r label group key <<<"$row"
+  check "statistic: $label equals /proc/net/snmp $group $key" grep -qxF "$label: $(kernel "$group" "$key")" "$tmp/stat.out"
+done
 run localinfo nosuch >/dev/null 2>&1
 check "unknown topic exit 1" test $? -eq 1
 checks_done

@@ -61,25 +61,36 @@ check "name behind routers: no callname" grep -qx 'GetStatus (Machine : nvlab-sm
 # Nobody at the address: the node status times out (code 5).
 run --format json netbios 10.201.3.99 >"$tmp/nobody.json"
 check "nobody: code 5" test "$(json "$tmp/nobody.json" '[x["code"] for x in r]')" = "5"
-run netbios 10.201.3.99 >"$tmp/nobody.out"
+run netbios 10.201.3.99 >"$tmp/nobody.out" 2>"$tmp/nobody.err"
+check "nobody: exit 1" test $? -eq 1
+check "nobody: the reason on stderr" grep -qx 'netvane-cli: 10.201.3.99: command timed out' "$tmp/nobody.err"
 check "nobody: time-out line" grep -qx 'GetStatus (Machine : 10.201.3.99  Interface : 0) .. Result : command timed out' "$tmp/nobody.out"
 check "nobody: no table" bash -c "! grep -q 'Adapter Address' '$tmp/nobody.out'"
 
 # "*": the client's own interface (its MAC and datagram size), one status per
-# existing interface however wide the range; a single missing number is an error.
+# existing interface; every other adapter asked for is shown with its error.
 ifname=$(ip -o -4 addr show scope global | awk '{print $2; exit}')
 mac=$(cat "/sys/class/net/$ifname/address")
 mtu=$(cat "/sys/class/net/$ifname/mtu")
 nifs=$(ip -o -4 addr show scope global up | awk '{print $2}' | sort -u | wc -l)
 run netbios '*' --adapter 0-9 >"$tmp/local.out"
 check "*: one status per interface" test "$(grep -c '^GetStatus (Machine : \*  Interface : [0-9]*) .. Result : Ok$' "$tmp/local.out")" -eq "$nifs"
+check "*: each adapter of 0-9 shown" test "$(grep -c '^GetStatus (Machine : \*  Interface : [0-9]*) .. ' "$tmp/local.out")" -eq 10
+check "*: adapter 9 does not exist" grep -qxF 'GetStatus (Machine : *  Interface : 9) .. Init error: ncb_lana_num field invalid' "$tmp/local.out"
 check "*: the interface's MAC" grep -qx "Adapter Address               : $mac" "$tmp/local.out"
 check "*: datagram size from the MTU" grep -qx "max. datagram size            : $((mtu - 28))" "$tmp/local.out"
 check "*: transmissions counted" grep -qE '^successfull transmissions     : [1-9][0-9]*$' "$tmp/local.out"
 run netbios '*' --adapter 9 >"$tmp/lana.out"
 check "missing adapter: init error" grep -qxF 'GetStatus (Machine : *  Interface : 9) .. Init error: ncb_lana_num field invalid' "$tmp/lana.out"
+run netbios 10.201.3.139 --adapter "0-$nifs" >"$tmp/range.out"
+check "0-$nifs: exit 1 (adapter $nifs does not exist)" test $? -eq 1
+check "0-$nifs: adapter 0 answers" grep -qx 'GetStatus (Machine : 10.201.3.139  Interface : 0) .. Result : Ok' "$tmp/range.out"
+check "0-$nifs: adapter $nifs with its error" grep -qxF "GetStatus (Machine : 10.201.3.139  Interface : $nifs) .. Init error: ncb_lana_num field invalid" "$tmp/range.out"
+run netbios 10.201.3.139 >/dev/null
+check "a status read: exit 0" test $? -eq 0
 run netbios 10.201.3.139 --adapter 2-1 >"$tmp/none.out"
-check "2-1 queries nothing" bash -c "! grep -q GetStatus '$tmp/none.out'"
+check "2-1: exit 0" test $? -eq 0
+check "2-1 queries nothing: only the closing empty line" diff -u <(echo) "$tmp/none.out"
 run netbios 10.201.3.139 --adapter zz >/dev/null 2>"$tmp/bad.err"
 check "bad adapter text: conversion error" grep -q "'zz' is not a valid integer value" "$tmp/bad.err"
 

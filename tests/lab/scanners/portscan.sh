@@ -42,16 +42,17 @@ check "silent host skipped" bash -c "! grep -q Scaning '$tmp/skip2.out'"
 run --set Ping_Trace/Packets=1 --set ScanPorts/SkipIfNoReply=0 portscan 10.201.3.31 --ports 22 >"$tmp/fw.out"
 check "refused everywhere" grep -qx 'no open ports found.' "$tmp/fw.out"
 
-# Stop with 128 connections pending on a host that drops everything.
+# Stop with 128 connections pending on a host that drops everything (this run's own
+# connections: other tests may have theirs open in this namespace).
 "$cli" --ini "$tmp/netvane.ini" --set ScanPorts/PingBeforeScan=0 --set Services/PortsScanCnt=128 portscan 10.201.3.34 --ports 1-1000 >"$tmp/stop.out" 2>&1 &
 pid=$!
-sleep 1.5
-pending=$(ip netns exec "${NVLAB_PREFIX:-nvlab-}client" ss -tnH state syn-sent | wc -l)
-kill -INT $pid
+pending=0
+all_pending() { pending=$(ss -tnHp state syn-sent dst 10.201.3.34 | owned_by $pid | wc -l); [ "$pending" -ge 128 ]; }
+interrupt_when 10 $pid all_pending
 wait $pid
 rc=$?
-check "128 connections were pending" test "$pending" -eq 128
+check "128 connections were pending, no more ($pending)" test "$pending" -eq 128
 check "Stop exits 130" test $rc -eq 130
-check "nothing after Canceled by user" test "$(tail -n 2 "$tmp/stop.out" | head -n 1)" = "Canceled by user"
+check "nothing after Canceled by user" stopped_text "$tmp/stop.out"
 
 checks_done

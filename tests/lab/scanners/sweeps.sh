@@ -58,22 +58,21 @@ check "namescan rejects names" grep -qx 'srv : invalid IP address !!' "$tmp/name
 check "namescan list address" grep -qx '10.201.3.10 : srv.nvlab.test' "$tmp/names2.out"
 
 # --- Stop ----------------------------------------------------------------------------
-stop_run() { # stop_run OUT ARGS...: starts the CLI, Ctrl+C after 1.5 s
-  local out=$1; shift
+stop_run() { # stop_run OUT PATTERN ARGS...: starts the CLI, Ctrl+C once its output has a line matching PATTERN
+  local out=$1 stage=$2; shift 2
   "$cli" --ini "$ini" "$@" >"$out" 2>&1 &
   local pid=$!
-  sleep 1.5
-  kill -INT $pid
+  interrupt_when 20 $pid has "$out" "$stage"
   wait $pid
 }
-stop_run "$tmp/stop-ping" --set Ping_Trace/Timeout=1000 pingscan 10.201.7.1 10.201.7.254
+stop_run "$tmp/stop-ping" '^ping ' --set Ping_Trace/Timeout=1000 pingscan 10.201.7.1 10.201.7.254
 rc=$?
 check "pingscan Stop exits 130" test $rc -eq 130
-check "pingscan Stop ends with Canceled by user" test "$(tail -n 2 "$tmp/stop-ping" | head -n 1)" = "Canceled by user"
-stop_run "$tmp/stop-names" namescan 10.201.0.0/16
+check "pingscan Stop ends with Canceled by user" stopped_text "$tmp/stop-ping"
+stop_run "$tmp/stop-names" '^10\.201\.[0-9.]+ : ' namescan 10.201.0.0/16
 rc=$?
 check "namescan Stop exits 130" test $rc -eq 130
-check "namescan Stop writes Canceled by user" test "$(tail -n 2 "$tmp/stop-names" | head -n 1)" = "Canceled by user"
+check "namescan Stop writes Canceled by user" stopped_text "$tmp/stop-names"
 check "namescan Stop leaves the pending look line" bash -c "tail -n 3 '$tmp/stop-names' | head -n 1 | grep -q '^look .* \.\.\.$'"
 
 checks_done

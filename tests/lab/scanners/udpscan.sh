@@ -63,11 +63,11 @@ check "host blocks in address order" diff -u <(printf '%s\n' 10.201.3.44 10.201.
 # Stop while checks of a silent host wait.
 "$cli" --ini "$tmp/netvane.ini" --set UDPTester/PingBeforeScan=0 --set UDPTester/Retries=12 udpscan 10.201.3.34 >"$tmp/stop.out" 2>&1 &
 pid=$!
-sleep 1.5
-kill -INT $pid
+# Once its checks are out (it has UDP sockets open).
+interrupt_when 10 $pid eval 'ss -Hanup | owned_by $pid | grep -q .'
 wait $pid
 rc=$?
 check "Stop exits 130" test $rc -eq 130
-check "nothing after Canceled by user" test "$(tail -n 2 "$tmp/stop.out" | head -n 1)" = "Canceled by user"
+check "nothing after Canceled by user" stopped_text "$tmp/stop.out"
 
 checks_done

@@ -1,2 +1,2 @@
 # Connections against ss: nginx on nvlab-web, held client connections, filters, Drop, the change log.
-netvane_lab_test(NAME connections COMMAND ${CMAKE_CURRENT_LIST_DIR}/../monitors/connections.sh)
+netvane_lab_test(NAME connections SERIAL COMMAND ${CMAKE_CURRENT_LIST_DIR}/../monitors/connections.sh)

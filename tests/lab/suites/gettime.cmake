@@ -2,3 +2,4 @@
 # peers on loopback addresses of the client namespace) and the unattended "/SETTIME" run
 # of the program.
 netvane_lab_test(NAME gettime COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/gettime.sh)
+netvane_lab_test(NAME gettime.settime COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/gettime.sh settime)

@@ -3,4 +3,4 @@ netvane_lab_test(NAME sweeps COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/sweep
 netvane_lab_test(NAME portscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/portscan.sh)
 netvane_lab_test(NAME netbios COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/netbios.sh)
 netvane_lab_test(NAME nbscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/nbscan.sh)
-netvane_lab_test(NAME udpscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/udpscan.sh)
+netvane_lab_test(NAME udpscan LOCKS nvlab-snmp-agents COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/udpscan.sh)

@@ -1,2 +1,2 @@
 # Trap Watcher through netvane-cli.
-netvane_lab_test(NAME traps COMMAND ${CMAKE_CURRENT_LIST_DIR}/../traps/traps.sh)
+netvane_lab_test(NAME traps LOCKS nvlab-snmp-agents COMMAND ${CMAKE_CURRENT_LIST_DIR}/../traps/traps.sh)

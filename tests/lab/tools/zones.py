@@ -59,6 +59,8 @@ def forward():
     for tld, server in WHOIS_DIRECTORY.items():
         out.append(f"{tld}.whois-servers IN CNAME {server}.nvlab.test.\n")
     out.append('txt IN TXT "Netvane lab text record" "second string"\n')
+    # A string holding CR LF and ESC: shown escaped, never as a line of its own.
+    out.append('ctrl IN TXT "first\\013\\010Injected: line\\027[2J"\n')
     for i in range(1, 41):
         out.append(f'big IN TXT "big record {i:02d} ' + "x" * 80 + '"\n')
     out.append("_http._tcp IN SRV 10 60 80 web.nvlab.test.\n"

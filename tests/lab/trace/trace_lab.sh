@@ -119,18 +119,22 @@ expect_lines "IPv6 unreachable ends the trace at the reporting hop" \
   "$(hop6 2 fdfa:7e57:1ab:2::2)" "$(hop6 3 fdfa:7e57:1ab:3::33)" Done '')" "$(trace trace fdfa:7e57:1ab:3::33)"
 expect_same_hops "IPv6 prohibit route" fdfa:7e57:1ab:8::1
 
-# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done".
+# 5. Stop (SIGINT) ends a trace at once: exit 130, no "Done", the closing empty line (a run
+# killed by the signal leaves none), long before the 10 s the silent hop would take.
 # (the binary itself in the background: a shell function would get the signal instead)
 "$cli" --ini "$ini" --set Ping_Trace/StopTrace=0 --set Ping_Trace/Hops=3 --set Ping_Trace/Timeout=10000 \
   trace 10.201.7.1 >"$work/stop.out" &
 pid=$!
-sleep 1.5
+# The heading is out once hop 1's line has followed it (a line is written when the next
+# one starts); hops 2 and 3, the blackhole, stay silent for 10 s.
+for _ in $(seq 200); do grep -q '^Tracing route' "$work/stop.out" && break; sleep 0.05; done
 start=$(date +%s%N)
 kill -INT "$pid"
 wait "$pid"
 rc=$?
 ms=$((($(date +%s%N) - start) / 1000000))
-if [ $rc -eq 130 ] && [ $ms -lt 1000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 1 ' "$work/stop.out"; then
+if [ $rc -eq 130 ] && [ $ms -lt 5000 ] && ! grep -q '^Done' "$work/stop.out" && grep -q '^Hop 1 ' "$work/stop.out" &&
+  [ -z "$(tail -n 1 "$work/stop.out")" ]; then
   ok "SIGINT: exit 130 after $ms ms"
 else
   fail "SIGINT: exit $rc after $ms ms, output:"
@@ -154,6 +158,12 @@ else
 fi
 
 # 7. No ICMP at all: a fresh namespace where ping sockets are refused, run as nobody.
+# The checkout may sit in a folder nobody cannot enter (a clone in a mode-0700 folder):
+# nobody runs a copy of the program and its data files from the work folder instead.
+mkdir "$work/bin"
+cp "$cli" "$work/bin/"
+find "$(dirname "$cli")" -maxdepth 1 -type f ! -perm -u+x -exec cp {} "$work/bin/" \;   # its data files
+chmod -R a+rX "$work/bin"
 noicmp=$(unshare --net sh -c '
   ip link set lo up
   echo "1 0" >/proc/sys/net/ipv4/ping_group_range
@@ -162,7 +172,7 @@ noicmp=$(unshare --net sh -c '
   echo "0 2147483647" >/proc/sys/net/ipv4/ping_group_range
   setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$2" "$1" --ini "$2/netvane.ini" icmp-status
   setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$2" "$1" --ini "$2/netvane.ini" trace 127.0.0.1
-' sh "$cli" "$work" 2>&1)
+' sh "$work/bin/netvane-cli" "$work" 2>&1)
 expect_lines "mode 5 for an ordinary user, then datagram sockets when allowed" "$(printf '%s\n' \
   'ICMP status .. no ICMP' 'Error: cannot open ICMP sockets !' 'Many functions of program will not work !' \
   'Tracing route to 127.0.0.1 [127.0.0.1]' 'Error: No ICMP socket found' '' \

@@ -30,7 +30,7 @@ field() { python3 -c 'import csv,sys; print(list(csv.DictReader(open(sys.argv[1]
 hostile="x; touch $tmp/pwned1 \$(touch $tmp/pwned2) \`touch $tmp/pwned3\` | touch $tmp/pwned4 & \"q\" <b>"
 "$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$tmp/traps-%TRAPHOST%.htm" \
   --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/hostmon/record-args.sh $tmp/calls %MIBVALUE%" \
-  traps --port "$port" --for 60 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
+  traps --port "$port" --for 900 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
 pid=$!
 for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
 check "listening on $port" ss -lun sport = ":$port" | grep -q ":$port"
@@ -74,8 +74,10 @@ kill -INT "$pid"
 wait "$pid"
 check "stopped by Ctrl+C (exit 130)" test $? -eq 130
 pid=
-sleep 1   # the detached commands have had their time
-check "one command per trap" test "$(wc -l <"$tmp/calls")" -eq 6
+# The commands run detached: wait for the six, then make sure no seventh comes.
+check "one command per trap" poll 10 eval '[ "$(wc -l <"$tmp/calls")" -ge 6 ]'
+sleep 0.5
+check "no more commands than traps" test "$(wc -l <"$tmp/calls")" -eq 6
 check "the hostile value was one argument" grep -qxF "1|$hostile" "$tmp/calls"
 for n in 1 2 3 4; do check "the value ran nothing ($n)" test ! -e "$tmp/pwned$n"; done
 html=$tmp/traps-$snmp1.htm
@@ -84,4 +86,87 @@ check "html log well-formed" xmllint --html --noout "$html"
 check "html log: six trap rows" test "$(grep -c '^ <tr>' "$html")" -ge 6
 check "html log: the value escaped" grep -qF '&quot;q&quot; &lt;b&gt;' "$html"
 check "html log: no raw tag from trap data" test "$(grep -c '<b>' "$html")" -eq "$(grep -c '<b><a href' "$html")"
+# In text, a clean stop ends with the counts and "Canceled by user" (a run killed by the
+# signal writes neither): one trap, then Ctrl+C.
+"$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=2 traps --port "$port" --for 60 >"$tmp/stop.out" 2>&1 &
+pid=$!
+check "text run listening on $port" poll 10 eval 'ss -Hlun sport = :$port | grep -q .'
+sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+# The "Started" line is written out once the trap's line follows it.
+interrupt_when 10 "$pid" has "$tmp/stop.out" 'Started \(port #'"$port"'\)'
+wait "$pid"
+check "text run: exit 130" test $? -eq 130
+pid=
+check "text run: the counts, then Canceled by user" \
+  diff -u <(printf '%s\n' 'Traps received: 1, filtered: 1, lost: 0 (queue 0, receive buffer 0, too long 0)' 'Canceled by user') \
+  <(tail -n 2 "$tmp/stop.out")
+
+# --- Values that would forge lines: line breaks escaped and binary strings in hex in the
+# text output and the text log; CSV keeps the exact text. A trap longer than 8191 bytes
+# is received whole. Ended by SIGTERM: the last lines written, the log closed. ----------
+forged=$'up\r\nInjected: line'
+big=$(head -c 65400 /dev/zero | tr '\0' v)   # a datagram of 65495 bytes
+for format in text csv; do
+  out=$tmp/esc.$format log=$tmp/esc-$format.log
+  "$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
+    traps --port "$port" --for 900 --format "$format" >"$out" 2>"$tmp/esc.err" &
+  pid=$!
+  for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
+  sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.2.2 s "$forged"
+  sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.6.2 x "00 01 FF 0A 41"
+  sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.1.1.0 s "$big"
+  for _ in $(seq 50); do [ "$(grep -c 'Link Down (2.0)' "$log" 2>/dev/null)" -ge 3 ] && break; sleep 0.2; done
+  kill -TERM "$pid"
+  wait "$pid"
+  check "$format: stopped by SIGTERM (exit 143)" test $? -eq 143
+  pid=
+  check "$format log: no forged line" test "$(grep -c '^Injected' "$log")" -eq 0
+  check "$format log: the line break escaped" grep -qF 'up\r\nInjected: line' "$log"
+  check "$format log: the binary value in hex" grep -qE '1\.3\.6\.1\.2\.1\.2\.2\.1\.6\.2 +00 01 FF 0A 41$' <(tr -d '\r' <"$log")
+  check "$format log: the 65400-byte value whole" grep -qF " $big" "$log"
+  check "$format log: Watcher stopped, last" grep -qE '^ .{25} Watcher stopped$' <(tail -n 1 "$log" | tr -d '\r')
+  if [ "$format" = text ]; then
+    check "text: no forged line" test "$(grep -c '^Injected' "$out")" -eq 0
+    check "text: the line break escaped" grep -qF 'up\r\nInjected: line' "$out"
+    check "text: the binary value in hex" grep -qE ' 00 01 FF 0A 41$' "$out"
+    check "text: nothing lost" grep -qF 'Traps received: 3, filtered: 3, lost: 0 ' "$out"
+    check "text: the last line says it was stopped" test "$(tail -n 1 "$out")" = "Canceled by user"
+  else
+    value() { python3 -c 'import csv,sys; sys.stdout.write(list(csv.DictReader(open(sys.argv[1], newline="")))[int(sys.argv[2])]["value"])' "$out" "$1"; }
+    check "csv: the exact text" test "$(value 0)" = "$forged"
+    check "csv: the binary value in hex" test "$(value 1)" = "00 01 FF 0A 41"
+    check "csv: the 65400-byte value whole" test "$(value 2)" = "$big"
+  fi
+done
+
+# --- External commands over their limits: each dropped one is logged with its trap and
+# counted; the limits are settings. ------------------------------------------------------
+# name | settings | traps | started at most | the reason in the log
+cases=(
+  "rate|CommandsPerSecond=1 CommandsRunning=8 CommandsWaiting=32|8|3|more than 1 a second"
+  "pool|CommandsPerSecond=1000 CommandsRunning=1 CommandsWaiting=0|6|2|1 running and 0 waiting"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r name settings count most reason <<<"$c"
+  sets=()
+  for kv in $settings; do sets+=(--set "TrapWatcher/$kv"); done
+  log=$tmp/cmd-$name.log calls=$tmp/cmd-$name.calls
+  timeout 120 "$cli" --ini "$tmp/netvane.ini" "${sets[@]}" --set TrapWatcher/LogMode=0 --set "TrapWatcher/LogFile=$log" \
+    --set TrapWatcher/ExtMode=0 --set "TrapWatcher/ExtCmd=$lab/traps/slow-args.sh $calls %MIBVALUE%" \
+    traps --port "$port" --count "$count" >"$tmp/cmd.out" 2>"$tmp/cmd.err" &
+  pid=$!
+  for _ in $(seq 50); do ss -lun | grep -q ":$port " && break; sleep 0.1; done
+  # One trap of snmptrap's, sent $count times at once.
+  SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 python3 "$lab/traps/burst.py" "$client" "$port" "$count" 2c public \
+    '' 1.3.6.1.6.3.1.1.5.4 1.3.6.1.2.1.2.2.1.1.2 i 2
+  wait "$pid"
+  check "$name: exit 0 after $count traps" test $? -eq 0
+  pid=
+  sleep 3   # the started commands have ended
+  started=$(wc -l <"$calls" 2>/dev/null || echo 0)
+  dropped=$(grep -c "External command not started ($reason): .* \[trap Link Up (3.0) from $snmp1, 2\]" "$log")
+  check "$name: some started ($started), at most $most" test "$started" -ge 1 -a "$started" -le "$most"
+  check "$name: every other one logged with its trap ($started + $dropped = $count)" test $((started + dropped)) -eq "$count"
+  check "$name: the counts at the end" grep -qxF "External commands started: $started, dropped: $dropped" "$tmp/cmd.out"
+done
 checks_done
