@@ -4,8 +4,8 @@
 // Prints "start KB" and, for netvane, "pages KB" (VmRSS of /proc/self/status),
 // each taken after the event loop has been idle for a moment.
 
-#include "app/ui/mainwin.h"
-#include "app/ui/startup.h"
+#include "shell/mainwin.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

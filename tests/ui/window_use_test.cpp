@@ -4,19 +4,20 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/mainwin.h"
 #include "app/dateformat.h"
 #include "app/settings.h"
-#include "app/ui/startup.h"
-#include "app/ui/toolpage.h"
-#include "app/ui/wraptabbar.h"
 #include "monitors/hmonitor.h"
-#include "monitors/ui/SysInfoWin2.h"
 #include "monitors/trapwatch.h"
+#include "monitors/ui/SysInfoWin2.h"
+#include "shell/mainwin.h"
+#include "shell/startup.h"
+#include "shell/wraptabbar.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>

@@ -260,7 +260,7 @@ TEST(NBScan, RecordsAreResultRowsOnly)
     EXPECT_EQ(records.at(0).value("status").toString(), "Ok");
     EXPECT_EQ(records.at(1).value("resource").toString(), "\\\\10.0.0.1\\share");
     EXPECT_FALSE(m.isStatusRow(1));
-    EXPECT_TRUE(m.isStatusRow(3));
+    EXPECT_TRUE(m.isStatusRow(0) && m.isStatusRow(4) && m.isStatusRow(5));
 }
 
 TEST(NetBIOS, KeepOnlyFoundResources)

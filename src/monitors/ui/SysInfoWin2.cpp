@@ -3,13 +3,13 @@
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/resultlist.h"
-#include "app/ui/shellhooks.h"
 #include "snmp/SnmpTarget.h"
 #include "snmp/ui/SnmpTargetWin.h"
+#include "uikit/asker.h"
+#include "uikit/helpLib2.h"
+#include "uikit/resultlist.h"
+#include "uikit/shellhooks.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -189,9 +189,7 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
             view->setSortingEnabled(true);
             view->sortByColumn(0, Qt::AscendingOrder);
         }
-        // No narrower than the caption with its sort marker.
-        for (int c = 0; c < kViews[v].columns.size(); ++c)
-            view->setColumnWidth(c, std::max(kViews[v].columns.at(c).second, view->header()->sectionSizeHint(c)));
+        for (int c = 0; c < kViews[v].columns.size(); ++c) view->setColumnWidth(c, kViews[v].columns.at(c).second);
         views_[v] = view;
         pages_->addTab(view, QLatin1String(kPageNames[v]));
     }
@@ -288,7 +286,9 @@ void TSysInfoForm::readWidths()
             const int w = ini.readInteger(QStringLiteral("SysinfoForm"),
                                           QStringLiteral("%1%2Width").arg(QLatin1String(kViews[v].key)).arg(c),
                                           kViews[v].columns.at(c).second);
-            if (w > 0) views_[v]->setColumnWidth(c, w);
+            // A default width no narrower than the caption with its sort marker.
+            const bool stored = w != kViews[v].columns.at(c).second;
+            if (w > 0) views_[v]->setColumnWidth(c, stored ? w : std::max(w, views_[v]->header()->sectionSizeHint(c)));
         }
 }
 
@@ -658,12 +658,12 @@ void SystemInfo1Click(QWidget* parent, const QString& caption, const QString& co
     openModal(parent, targetWith(a.toIPv4Address(), host, community.toUtf8(), version, port));
 }
 
-NETVANE_SHELL_HOOK(ShellHook::SystemInfo, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::SystemInfo, [](Workbench& window) -> QString {
     Syteminfo1Click(&window);
     return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::SystemInfoFromList, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::SystemInfoFromList, [](Workbench& window) -> QString {
     auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("snmpScanList"));
     if (!list || !list->currentIndex().isValid()) return QString();
     const QStringList cells = resultlist::rowCells(list, list->currentIndex().row());
