@@ -733,19 +733,8 @@ private Q_SLOTS:
             QTest::qWait(node == 0 ? 50 : 0); // the font lists fill on the next turn
             shots.append(dialog.grab().toImage());
         }
-        if (const QString sheet = qEnvironmentVariable("NETVANE_CONTACT_SHEET"); !sheet.isEmpty()) {
-            const int columns = 4, rows = (int(shots.size()) + columns - 1) / columns;
-            const QSize cell = shots.first().size() / 2;
-            QImage out(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
-            out.fill(Qt::white);
-            QPainter painter(&out);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (int i = 0; i < shots.size(); ++i)
-                painter.drawImage(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()), cell),
-                                  shots.at(i));
-            painter.end();
-            QVERIFY(out.save(sheet));
-        }
+        if (const QString sheet = qEnvironmentVariable("NETVANE_CONTACT_SHEET"); !sheet.isEmpty())
+            QVERIFY(writeContactSheet(shots, 4, sheet));
 
         dialog.selectNode(TOptionsDlg::OtherNode);
         QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -62,20 +62,6 @@ QStringList badCaptions()
     return bad;
 }
 
-// Draws the pictures into one, `columns` to a row, each at half size.
-bool writeContactSheet(const QList<QImage>& shots, int columns, const QString& path)
-{
-    const int rows = (int(shots.size()) + columns - 1) / columns;
-    const QSize cell = shots.first().size() / 2;
-    QImage out(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < shots.size(); ++i)
-        painter.drawImage(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()), cell), shots.at(i));
-    painter.end();
-    return out.save(path);
-}
 
 } // namespace
 
