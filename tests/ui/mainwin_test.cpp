@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,9 +110,20 @@ private Q_SLOTS:
 
     // Every Tools shortcut selects its page while the caret is in an input box
     // of any page, and leaves the box's text alone (a line edit's own Ctrl+U
-    // and Ctrl+E must not win).
+    // and Ctrl+E must not win). Under the X11 key scheme a line edit claims
+    // Ctrl+U and Ctrl+E; the offscreen platform's scheme does not, so each box
+    // here claims every Ctrl key as that line edit does.
     void pageShortcutsWinOverInputBoxes()
     {
+        struct ClaimsCtrlKeys : QObject {
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::ShortcutOverride
+                    && static_cast<QKeyEvent*>(e)->modifiers() == Qt::ControlModifier)
+                    e->accept();
+                return false;
+            }
+        } claim;
         auto w = makeWindow();
         FakeAsker ask;
         w->show();
@@ -130,6 +142,7 @@ private Q_SLOTS:
                     break;
                 }
             if (!box) continue;
+            box->installEventFilter(&claim);
             ++walked;
             for (const auto& [key, page] : keys) {
                 w->SelectToolPage(from);
@@ -144,6 +157,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(walked >= 12);
+        for (QLineEdit* e : w->findChildren<QLineEdit*>()) e->removeEventFilter(&claim);
     }
 
     void menuToolbarAndStatusLayout()
