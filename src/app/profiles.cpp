@@ -102,6 +102,11 @@ void RegisterProfilePath(QSettings& registry, const QString& path)
     registry.sync();
 }
 
+bool IsProfileFile(const QString& path)
+{
+    return QFileInfo(path).fileName().compare(QStringLiteral("setup.ini"), Qt::CaseInsensitive) != 0;
+}
+
 TProfilesList::TProfilesList(const QString& baseFolder) : base_(withSlash(QDir::cleanPath(baseFolder))) {}
 
 QString TProfilesList::entryFor(const QString& path) const
@@ -129,13 +134,14 @@ bool TProfilesList::add(const QString& path)
 void TProfilesList::AddFilesByMask(const QString& mask)
 {
     const QDir dir(base_);
-    for (const QString& name : dir.entryList({mask}, QDir::Files | QDir::Hidden, QDir::Name)) add(base_ + name);
+    for (const QString& name : dir.entryList({mask}, QDir::Files | QDir::Hidden, QDir::Name))
+        if (IsProfileFile(name)) add(base_ + name);
 }
 
 void TProfilesList::AddRegistered(QSettings& registry)
 {
     for (const QString& path : RegisteredProfiles(registry))
-        if (!path.isEmpty() && QFileInfo(path).isFile()) add(QFileInfo(path).absoluteFilePath());
+        if (!path.isEmpty() && IsProfileFile(path) && QFileInfo(path).isFile()) add(QFileInfo(path).absoluteFilePath());
 }
 
 void TProfilesList::sort()

@@ -29,6 +29,10 @@ QStringList RegisteredProfiles(QSettings& registry);
 // position and adds the path unless it is already there.
 void RegisterProfilePath(QSettings& registry, const QString& path);
 
+// Whether a file may be a profile: any settings file but the data files that
+// share its extension ("setup.ini", the installer's list).
+bool IsProfileFile(const QString& path);
+
 // A sorted, duplicate-free list of profile files with a base folder (the data
 // folder): bare names for files in it, full paths for others.
 class TProfilesList {
@@ -36,9 +40,9 @@ public:
     explicit TProfilesList(const QString& baseFolder);
 
     void clear() { items_.clear(); }
-    // Adds every file in the base folder matching the mask (by bare name).
+    // Adds every profile file in the base folder matching the mask (by bare name).
     void AddFilesByMask(const QString& mask = QStringLiteral("*.ini"));
-    // Adds every registered path that names an existing file.
+    // Adds every registered path that names an existing profile file.
     void AddRegistered(QSettings& registry);
     // Adds one file by its display form; false when it was already there.
     bool add(const QString& path);

@@ -328,8 +328,8 @@ QString ListJson(const ReportList& list)
 
 QString RecordsCsv(const QStringList& fields, const QList<ResultRecord>& records)
 {
-    QString out = CsvRow(fields) + QLatin1Char('\n');
-    for (const ResultRecord& r : records) out += CsvRecord(r, fields) + QLatin1Char('\n');
+    QString out = CsvRow(fields) + QStringLiteral("\r\n");
+    for (const ResultRecord& r : records) out += CsvRecord(r, fields) + QStringLiteral("\r\n");
     return out;
 }
 

@@ -7,6 +7,7 @@
 // Every text that goes into HTML is escaped; HTML and text are UTF-8 (the HTML
 // head declares it); text lines end with CR LF.
 
+#include "app/homepages.h"
 #include "app/tool.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 #include <array>
 
-inline constexpr char ReportHomePage[] = "https://netvane.orvell.example/";
+inline constexpr const char* ReportHomePage = MakerHomePage;
 
 struct ReportContext {
     std::array<int, 15> colors{};   // "HTML Colors" values (blue in the high byte)

@@ -114,7 +114,7 @@ private:
     {
         const QByteArray text = line.toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), out_);
-        std::fputc('\n', out_);
+        std::fputs("\r\n", out_); // RFC 4180 line ends
         FlushSoon(out_);
     }
     RecordFormat format_;

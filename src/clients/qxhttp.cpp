@@ -442,6 +442,7 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     QString unknownCharset;
     const QString raw = reply.ok ? DecodeHttpBody(reply.body, reply.contentType, &unknownCharset) : QString();
     lastBody_ = reply.ok ? reply.body : QByteArray();
+    hasPage_ = reply.ok;
 
     const bool answered = !header.isEmpty() || !raw.isEmpty();
     if (answered) {

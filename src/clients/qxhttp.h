@@ -145,6 +145,8 @@ public:
 
     // The body of the last reply shown.
     QByteArray lastBody() const { return lastBody_; }
+    // Whether the last request brought a reply (its body may be empty).
+    bool hasPage() const { return hasPage_; }
 
 private:
     void display(quint64 generation, const HttpReply& reply);
@@ -157,6 +159,7 @@ private:
     THTTPRec rec_;
     QElapsedTimer started_;
     QByteArray lastBody_;
+    bool hasPage_ = false;
     bool running_ = false;
     quint64 generation_ = 0;
 };

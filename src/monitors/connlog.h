@@ -2,6 +2,7 @@
 // The connection change log ("Connects.log"): one line per connection that was
 // not shown at the refresh before, with a header when the file is new.
 
+#include "app/homepages.h"
 #include "monitors/connections.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 
 class TPortList;
 
-inline constexpr char NetvaneHomePage[] = "https://netvane.orvell.example/";
+inline constexpr const char* NetvaneHomePage = MakerHomePage;
 
 // "[" + short date + " " + long time + "]"
 QString ConnDateTimeText(const QDateTime& when);

@@ -1,7 +1,9 @@
 #include "monitors/htmllog.h"
 
-const char* const MakerUrl = "https://www.orvell.example/";
-const char* const ProductUrl = "https://www.orvell.example/netvane/";
+#include "app/homepages.h"
+
+const char* const MakerUrl = MakerHomePage;
+const char* const ProductUrl = ProductHomePage;
 
 QByteArray LogLine(const QString& text)
 {

@@ -1,6 +1,8 @@
 #include "monitors/localinfo.h"
 
 #include "app/outputpane.h"
+#include "net/socketlayer.h"
+#include "platform/sockerr.h"
 #include "platform/localmib.h"
 #include "scanners/netbios.h"
 
@@ -421,6 +423,11 @@ void WriteMoreAboutCpu(OutputPane& pane)
 
 void WriteSockets(OutputPane& pane)
 {
+    if (const int code = SocketLayerStatus().error) {
+        line(pane, QStringLiteral("Socket init error: ") + platform::SocketErrorMessage(code));
+        line(pane);
+        return;
+    }
     char host[256] = {};
     QString name, addr = QStringLiteral("127.0.0.1");
     if (gethostname(host, sizeof host - 1) == 0 && host[0]) {

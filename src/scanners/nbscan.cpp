@@ -86,6 +86,7 @@ QList<ResultRecord> NBScanListRecords(const TNBScanModel& model)
 {
     QList<ResultRecord> out;
     for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.isStatusRow(r)) continue;
         NBScanRow row;
         bool any = false;
         for (int c = 0; c < 8; ++c) any |= !(row.cells[c] = model.cell(r, c)).isEmpty();
@@ -174,6 +175,12 @@ void TNBScanModel::addRow(quint64 id, const QString& caption)
     r.cells[0] = caption;
     rows_.append(r);
     endInsertRows();
+}
+
+void TNBScanModel::addStatusRow(quint64 id, const QString& caption)
+{
+    addRow(id, caption);
+    rows_.last().status = true;
 }
 
 bool TNBScanModel::insertAfter(quint64 after, quint64 id)
@@ -374,11 +381,11 @@ bool TNBScanTool::start(const NBScanRequest& request)
     running_ = true;
     Q_EMIT progress(total_ > 1 ? 0 : -1);
     const quint64 startRow = shared_->nextRow++;
-    model_->addRow(startRow, QStringLiteral("Started (at ") + Now() + QLatin1Char(')'));
+    model_->addStatusRow(startRow, QStringLiteral("Started (at ") + Now() + QLatin1Char(')'));
     ownRows_.append(startRow);
     if (settings_.scanRes && !platform::SmbAvailable()) {
         const quint64 id = shared_->nextRow++;
-        model_->addRow(id, QStringLiteral("Warning: Cannot load libsmbclient"));
+        model_->addStatusRow(id, QStringLiteral("Warning: Cannot load libsmbclient"));
         ownRows_.append(id);
     }
     running_workers_ = 0;
@@ -429,12 +436,12 @@ void TNBScanTool::end(bool stopped)
 {
     running_ = false;
     const quint64 last = shared_->nextRow++;
-    model_->addRow(last, (stopped ? QStringLiteral("Canceled by user (at ") : QStringLiteral("Done (at ")) + Now()
+    model_->addStatusRow(last, (stopped ? QStringLiteral("Canceled by user (at ") : QStringLiteral("Done (at ")) + Now()
                              + QLatin1Char(')'));
     ownRows_.append(last);
     Q_EMIT progress(-1);
     const quint64 empty = shared_->nextRow++;
-    model_->addRow(empty);
+    model_->addStatusRow(empty);
     const QSet<quint64> own(ownRows_.begin(), ownRows_.end());
     for (int r = 0; r < model_->rowCount(); ++r) {
         NBScanRow row;
@@ -445,7 +452,7 @@ void TNBScanTool::end(bool stopped)
             while (cells.last().isEmpty()) cells.removeLast();
             AppendLine(pane_, cells.join(QLatin1Char('\t')));
         }
-        if (!own.contains(model_->rowId(r))) continue;
+        if (!own.contains(model_->rowId(r)) || model_->isStatusRow(r)) continue;
         Q_EMIT record(MakeRecord(row));
     }
     finishLater(stopped ? ToolOutcome::Stopped : ToolOutcome::Completed);

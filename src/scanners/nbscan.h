@@ -57,7 +57,8 @@ struct NBScanRow {
     static const RecordSchema<NBScanRow>& Schema();
 };
 class TNBScanModel;
-// A record per row the list holds now (rows without any text left out).
+// A record per result row the list holds now (status rows and rows without
+// any text left out).
 QList<ResultRecord> NBScanListRecords(const TNBScanModel& model);
 // "Disk" (1), "Printer" (2), "IPC" (3), else "[" + type + "] unknown".
 QString NBResourceTypeText(int type);
@@ -81,6 +82,10 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
     void addRow(quint64 id, const QString& caption = QString());
+    // A row that reports the run (start, end, warnings, the closing empty row),
+    // not a result: it is left out of the records.
+    void addStatusRow(quint64 id, const QString& caption = QString());
+    bool isStatusRow(int row) const { return row >= 0 && row < rows_.size() && rows_.at(row).status; }
     // After the row `after`; nothing when that row is gone.
     bool insertAfter(quint64 after, quint64 id);
     void setCell(quint64 id, int column, const QString& text);
@@ -93,6 +98,7 @@ private:
     struct Row {
         quint64 id;
         QString cells[8];
+        bool status = false;
     };
     QList<Row> rows_;
 };

@@ -77,7 +77,7 @@ QList<ResultRecord> SnmpScanListRecords(const TSnmpScanModel& model)
     const QStringList captions = model.captions();
     for (int r = 0; r < model.rowCount(); ++r) {
         const QStringList cells = model.rowTexts(r);
-        if (cells.join(QString()).isEmpty()) continue;
+        if (model.isStatusRow(r) || cells.join(QString()).isEmpty()) continue;
         SnmpAgentRow row;
         for (int c = 0; c < SnmpFixedColumns; ++c) row.cells[c] = cells.value(c);
         for (int c = SnmpFixedColumns; c < captions.size(); ++c) row.custom.append({captions.at(c), cells.value(c)});
@@ -188,6 +188,13 @@ quint64 TSnmpScanModel::addRow(const QString& caption)
     index_.insert(r.id, at);
     endInsertRows();
     return r.id;
+}
+
+quint64 TSnmpScanModel::addStatusRow(const QString& caption)
+{
+    const quint64 id = addRow(caption);
+    rows_.last().status = true;
+    return id;
 }
 
 void TSnmpScanModel::setCell(quint64 row, int column, const QString& value)
@@ -321,7 +328,7 @@ bool TSnmpScanner::start(const SnmpScanRequest& request)
     stopped_ = false;
     exhausted_ = false;
     stopFlag_->clear();
-    const quint64 first = model_->addRow(QStringLiteral("Started (at ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(')'));
+    const quint64 first = model_->addStatusRow(QStringLiteral("Started (at ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(')'));
     if (OnRowDone) OnRowDone(first);
     Q_EMIT progress(total_ > 1 ? 0 : -1);
     CallLater(this, [this, run = run_] {
@@ -683,10 +690,10 @@ void TSnmpScanner::end(bool canceled)
     if (!running_) return;
     running_ = false;
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    const quint64 last = model_->addRow((canceled ? QStringLiteral("Canceled by user (at ") : QStringLiteral("Done (at ")) + time + QLatin1Char(')'));
+    const quint64 last = model_->addStatusRow((canceled ? QStringLiteral("Canceled by user (at ") : QStringLiteral("Done (at ")) + time + QLatin1Char(')'));
     if (OnRowDone) OnRowDone(last);
     Q_EMIT progress(-1);
-    const quint64 empty = model_->addRow(QString());
+    const quint64 empty = model_->addStatusRow(QString());
     if (OnRowDone) OnRowDone(empty);
     finishLater(canceled ? ToolOutcome::Stopped : ToolOutcome::Completed);
 }

@@ -66,7 +66,8 @@ struct SnmpAgentRow {
 };
 ResultRecord SnmpAgentRecord(const SnmpAgentRow& row);
 class TSnmpScanModel;
-// A record per row the list holds now (rows without any text left out).
+// A record per agent row the list holds now (status rows and rows without any
+// text left out).
 QList<ResultRecord> SnmpScanListRecords(const TSnmpScanModel& model);
 
 // "01:00:00", "1 day 00:00:00", "2 days 00:00:00" for hundredths of a second;
@@ -97,6 +98,10 @@ public:
     QStringList captions() const { return captions_; }
 
     quint64 addRow(const QString& caption);
+    // A row that reports the run (start, end, the closing empty row), not an
+    // agent: it is left out of the records.
+    quint64 addStatusRow(const QString& caption);
+    bool isStatusRow(int row) const { return row >= 0 && row < rows_.size() && rows_.at(row).status; }
     void setCell(quint64 row, int column, const QString& text);
     QString cell(quint64 row, int column) const;
     QString text(int row, int column) const;
@@ -109,6 +114,7 @@ private:
     struct Row {
         quint64 id;
         QStringList cells;
+        bool status = false;
     };
     void reindex(int from);
     QStringList captions_;

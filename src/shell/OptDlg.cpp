@@ -123,7 +123,7 @@ const Row kRows[] = {
     {N::ConnNode, "", C::Text, "ConnList", "ConnLogFile", "Log file", "", "ConnList_ConnSaveLog"},
     {N::ConnNode, "", C::Check, "ConnList", "ConnShowHostName", "Display host names"},
     {N::ConnNode, "", C::Check, "ConnList", "ConnShowPorts", "Display port names"},
-    {N::ConnNode, " Filter  ", C::Radio, "ConnList", "ConnIPVer", "Address family", "IPv4|IPv6|IPv4 & IPv6"},
+    {N::ConnNode, " Filter  ", C::Radio, "ConnList", "ConnIPVer", "Address family", "IPv4|IPv6|IPv4 && IPv6"},
     {N::ConnNode, " Filter  ", C::Check, "ConnList", "ConnShowTCP", "Show TCP ports"},
     {N::ConnNode, " Filter  ", C::Check, "ConnList", "ConnShowUDP", "Show UDP ports"},
     {N::ConnNode, " Filter  ", C::Check, "ConnList", "ConnShowListen", "Show listening ports"},
@@ -1530,6 +1530,7 @@ void TOptionsDlg::StartupLoad(const std::function<void(const QString&)>& status)
     status(QStringLiteral("]   Setup interface .."));
     status(QStringLiteral("]   Setup options .."));
     status(QStringLiteral("]   Load WhoIs settings .."));
+    if (!LoadUserWhoisList(&error)) asker().error(parentWidget(), error);
     LoadControls();
 }
 
@@ -2070,6 +2071,11 @@ void TOptionsDlg::ProfileChosen(int index)
 
 void TOptionsDlg::SaveProfileAs(const QString& path)
 {
+    if (!IsProfileFile(path)) {
+        asker().warning(this, QStringLiteral("\"") + QFileInfo(path).fileName()
+                                  + QStringLiteral("\" is the installer's file, not a profile. Choose another name."));
+        return;
+    }
     if (!validate()) return;
     const QString previous = SettingsFilePath();
     SetSettingsFilePath(QFileInfo(path).absoluteFilePath());
@@ -2087,6 +2093,11 @@ void TOptionsDlg::SaveProfileAs(const QString& path)
 
 void TOptionsDlg::DeleteProfile()
 {
+    if (!IsProfileFile(SettingsFilePath())) {
+        asker().warning(this, QStringLiteral("\"") + QFileInfo(SettingsFilePath()).fileName()
+                                  + QStringLiteral("\" is the installer's file, not a profile. It cannot be deleted."));
+        return;
+    }
     if (profiles_->count() < 2) {
         asker().warning(this, QStringLiteral("This is the last profile. It cannot be deleted."));
         return;

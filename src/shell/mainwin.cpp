@@ -3,11 +3,13 @@
 
 #include "app/datafolder.h"
 #include "app/history.h"
+#include "app/homepages.h"
 #include "app/inifile.h"
 #include "app/settings.h"
 #include "platform/sound.h"
 #include "shell/debugWin.h"
 #include "shell/findWin.h"
+#include "shell/wraptabbar.h"
 #include "uikit/asker.h"
 #include "uikit/busyindicator.h"
 #include "uikit/combohistory.h"
@@ -19,6 +21,7 @@
 #include "uikit/toolpage.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +34,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,9 +57,39 @@
 
 namespace {
 
-const char* const ProductSite = "https://www.netvane.example/";
+const char* const ProductSite = ProductHomePage;
 const char* const ForumSite = "https://forum.netvane.example/";
 const char* const SupportAddress = "support@netvane.example";
+
+// Lets the Tools menu's shortcuts win over the editing keys of input boxes
+// (a line edit takes Ctrl+U and Ctrl+E for itself otherwise).
+class PageShortcutGuard : public QObject {
+public:
+    PageShortcutGuard(QWidget* window, QList<QKeyCombination> keys) : QObject(window), window_(window), keys_(std::move(keys))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_) return false;
+        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget)
+            && !qobject_cast<QComboBox*>(widget))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+        if (!keys_.contains(pressed)) return false;
+        event->ignore(); // not the box's: the shortcut runs
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    QList<QKeyCombination> keys_;
+};
 
 QString fieldValue(const QWidget* w)
 {
@@ -150,7 +184,18 @@ void TMainForm::buildPages()
     pages_->setObjectName(QStringLiteral("PageControl1"));
     pages_->setDocumentMode(false);
     pages_->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(pages_);
+    // The pages under (or above) the wrapping header, which replaces the tab
+    // bar in the multi-line mode.
+    auto* central = new QWidget;
+    centralLayout_ = new QVBoxLayout(central);
+    centralLayout_->setContentsMargins(0, 0, 0, 0);
+    centralLayout_->setSpacing(0);
+    wrapTabs_ = new WrapTabBar(pages_);
+    wrapTabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+    wrapTabs_->hide();
+    centralLayout_->addWidget(wrapTabs_);
+    centralLayout_->addWidget(pages_, 1);
+    setCentralWidget(central);
     toolPages_.resize(PageCount);
     for (int i = 0; i < PageCount; ++i) buildPage(i);
     connect(pages_, &QTabWidget::currentChanged, this, &TMainForm::onCurrentChanged);
@@ -258,6 +303,8 @@ void TMainForm::buildMenus()
     connect(viewPopup_, &QMenu::aboutToShow, this, &TMainForm::syncViewChecks);
     connect(pages_->tabBar(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { viewPopup_->popup(pages_->tabBar()->mapToGlobal(pos)); });
+    connect(wrapTabs_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { viewPopup_->popup(wrapTabs_->mapToGlobal(pos)); });
 
     toolsMenu_ = bar->addMenu(QStringLiteral("&Tools"));
     for (int i = 0; i < PageCount; ++i) {
@@ -273,6 +320,10 @@ void TMainForm::buildMenus()
     }
     systemInfoAction_ = toolsMenu_->addAction(QStringLiteral("System info..."));
     systemInfoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+    QList<QKeyCombination> pageKeys;
+    for (QAction* a : toolsMenu_->actions())
+        if (!a->shortcut().isEmpty()) pageKeys.append(a->shortcut()[0]);
+    new PageShortcutGuard(this, pageKeys);
     connect(systemInfoAction_, &QAction::triggered, this, [this] { runShellHook(ShellHook::SystemInfo, *this); });
     connect(toolsMenu_, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : toolsActions_) a->setChecked(a->data().toInt() == ActivePageIndex());
@@ -693,7 +744,9 @@ void TMainForm::setToolbarShown(bool on)
 
 void TMainForm::setTabsShown(bool on)
 {
-    pages_->tabBar()->setVisible(on);
+    tabsShown_ = on;
+    pages_->tabBar()->setVisible(on && !multiLine_);
+    wrapTabs_->setVisible(on && multiLine_);
     syncViewChecks();
 }
 
@@ -706,7 +759,7 @@ void TMainForm::setStatusbarShown(bool on)
 void TMainForm::syncViewChecks()
 {
     if (viewChecks_.size() != 6 || !toolBar_) return;
-    const bool shown[3] = {!toolBar_->isHidden(), !pages_->tabBar()->isHidden(), !statusBar()->isHidden()};
+    const bool shown[3] = {!toolBar_->isHidden(), tabsShown_, !statusBar()->isHidden()};
     for (int i = 0; i < 6; ++i) viewChecks_[i]->setChecked(shown[i % 3]);
 }
 
@@ -733,6 +786,11 @@ void TMainForm::ApplyPalette(const QColor& background, const QColor& text)
             QPalette pal = w->palette();
             pal.setColor(QPalette::Base, background);
             pal.setColor(QPalette::Text, text);
+            if (auto* tree = qobject_cast<QTreeView*>(w)) {
+                // The expand arrows take the button text colour; the header keeps the window's.
+                pal.setColor(QPalette::ButtonText, text);
+                tree->header()->setPalette(palette());
+            }
             w->setPalette(pal);
         }
     }
@@ -763,10 +821,13 @@ void TMainForm::ApplyPreferences()
         addToolBar(area, toolBar_);
         toolBar_->setVisible(shown);
     }
-    // Qt tabs do not wrap into rows: the multi-line mode shows every tab at once
-    // (no scroll buttons) instead.
-    pages_->setUsesScrollButtons(!o.Environ.PageMultiLine);
-    pages_->setTabPosition(o.Environ.TabPosition == 1 ? QTabWidget::South : QTabWidget::North);
+    // QTabBar keeps one row: the multi-line mode shows the wrapping header instead.
+    multiLine_ = o.Environ.PageMultiLine;
+    const bool bottom = o.Environ.TabPosition == 1;
+    pages_->setTabPosition(bottom ? QTabWidget::South : QTabWidget::North);
+    wrapTabs_->setBottom(bottom);
+    centralLayout_->removeWidget(wrapTabs_);
+    centralLayout_->insertWidget(bottom ? 1 : 0, wrapTabs_);
     setTabsShown(o.Environ.TabsVisible);
     setStatusbarShown(o.Environ.StatusbarVisible);
 }
@@ -800,6 +861,7 @@ void TMainForm::InitializeMainWindow()
         StartupStatus(QStringLiteral("]   Init sockets .."));
         runShellHook(ShellHook::WinSock, *this);
     }
+    runShellHook(ShellHook::SocketsInfo, *this);
     if (hasShellHook(ShellHook::IcmpStatus))
         StartupStatus(QStringLiteral("]   ICMP status ..") + runShellHook(ShellHook::IcmpStatus, *this));
     if (hasShellHook(ShellHook::MemoryInfo)) {
@@ -1028,7 +1090,9 @@ void TMainForm::PopupMenu1Popup(QWidget* target)
     }
     popSystemInfo_->setEnabled(systemInfoOk && hasShellHook(ShellHook::SystemInfoFromList));
     popSaveHtml_->setVisible(s.saveHtmlVisible);
-    popSaveHtml_->setEnabled(hasShellHook(ShellHook::SaveAsHtml));
+    const PageSaver& saver = pageSaver(page);
+    popSaveHtml_->setEnabled(hasShellHook(ShellHook::SaveAsHtml)
+                             && (!saver.htmlReady || (toolPage(page) && saver.htmlReady(toolPage(page)))));
     popSave_->setText(s.saveText);
     popSave_->setEnabled(hasShellHook(ShellHook::SaveAsText));
     popClear_->setEnabled(s.clearEnabled);
@@ -1186,7 +1250,7 @@ void TMainForm::AboutClick()
     version->setObjectName(QStringLiteral("VersionLabel"));
     auto* text = new QLabel(QStringLiteral("Network diagnostics workbench for network administrators.<br>"
                                            "&copy; Orvell<br><a href=\"%1\">%1</a>")
-                                .arg(QString::fromLatin1(ProductSite)));
+                                .arg(QString::fromLatin1(MakerHomePage)));
     text->setTextFormat(Qt::RichText);
     connect(text, &QLabel::linkActivated, &about, [](const QString& link) { OpenUrl(QUrl(link)); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);

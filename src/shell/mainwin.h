@@ -22,6 +22,8 @@ class QMenu;
 class QProgressBar;
 class QSystemTrayIcon;
 class QTabWidget;
+class WrapTabBar;
+class QVBoxLayout;
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
@@ -38,6 +40,9 @@ public:
     // Pages.
     ToolPage* toolPage(int index) const override;
     QTabWidget* pageControl() const override { return pages_; }
+    // The header that wraps the tabs into rows ("Use multiple rows if needed").
+    WrapTabBar* wrapTabBar() const { return wrapTabs_; }
+    bool tabsShown() const { return tabsShown_; }
     QToolBar* toolBar() const { return toolBar_; }
     int ActivePageIndex() const override;
     void SelectToolPage(int index) override;
@@ -148,6 +153,10 @@ private:
     void syncViewChecks();
 
     QTabWidget* pages_ = nullptr;
+    WrapTabBar* wrapTabs_ = nullptr;
+    QVBoxLayout* centralLayout_ = nullptr;
+    bool tabsShown_ = true;
+    bool multiLine_ = false;
     QToolBar* toolBar_ = nullptr;
     QVector<ToolPage*> toolPages_;
     QList<QAction*> toolbarActions_;

@@ -36,6 +36,23 @@
 
 namespace {
 
+// The save dialogs require the chosen file's folder to exist.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        const QString path = selectedFiles().value(0);
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (!path.isEmpty() && !folder.isDir()) {
+            asker().warning(this, QStringLiteral("The folder \"") + QDir::toNativeSeparators(folder.filePath())
+                                      + QStringLiteral("\" does not exist."));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 const QString Section = QStringLiteral("SaveDlg");
 
 bool isListPage(int page)
@@ -283,7 +300,7 @@ void Saveas1Click(Workbench& window)
     QStringList lines;
     if (!tp || !dlg.hasRow(page) || !pageTextLines(tp, &lines)) return;
 
-    QFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(dlg.fileName(page)),
+    SaveFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(dlg.fileName(page)),
                        QStringLiteral("Log/Text files (*.log *.txt);;CSV files (*.csv);;JSON files (*.json);;All files (*)"));
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -311,6 +328,7 @@ void SaveasHTML1Click(Workbench& window)
         return;
     }
     if (!saver.htmlReport && !saver.htmlBytes) return;
+    if (saver.htmlReady && !saver.htmlReady(tp)) return;
     if (isListPage(page) && (!tp->list() || !tp->list()->model() || tp->list()->model()->rowCount() == 0)) {
         asker().information(&window, QStringLiteral("No available information to save"));
         return;
@@ -319,7 +337,7 @@ void SaveasHTML1Click(Workbench& window)
     const QFileInfo start(saveWin(window).fileName(page));
     const QString name = start.completeBaseName().isEmpty() ? QStringLiteral("report.HTM")
                                                              : start.completeBaseName() + QStringLiteral(".HTM");
-    QFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(name),
+    SaveFileDialog dialog(&window, QString(), QDir(startFolder()).filePath(name),
                        QStringLiteral("HTML files (*.htm *.html);;All files (*)"));
     dialog.setObjectName(QStringLiteral("SaveDialog2"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -40,6 +40,8 @@ struct PageSaver {
     std::function<QByteArray(ToolPage*)> htmlBytes = {};
     // Save as HTML runs this command instead (Host Monitor).
     std::function<void(ToolPage*)> htmlCommand = {};
+    // Whether Save as HTML has something to write now; null: always.
+    std::function<bool(ToolPage*)> htmlReady = {};
 };
 bool RegisterPageSaver(int pageIndex, PageSaver saver);
 const PageSaver& pageSaver(int pageIndex);

@@ -1,8 +1,13 @@
 #include "uikit/resultlist.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace resultlist {
 
@@ -110,6 +115,17 @@ int search(QAbstractItemView* view, const QString& needle, bool fromStart, bool 
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
     return row;
+}
+
+void fitDateColumn(QTreeView* view, int column, const std::function<QString(const QDateTime&)>& text)
+{
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, fm.horizontalAdvance(text(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58, 888)))));
+    // Room for the cell's margins and the focus frame.
+    const int wanted = widest + 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    if (view->header()->sectionSize(column) < wanted) view->header()->resizeSection(column, wanted);
 }
 
 } // namespace resultlist

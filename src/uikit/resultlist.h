@@ -4,9 +4,13 @@
 
 #include "app/outputpane.h"
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemView;
+class QTreeView;
 
 namespace resultlist {
 
@@ -27,5 +31,9 @@ bool allowsMultiSelection(const QAbstractItemView* view);
 SearchRows searchRows(const QAbstractItemView* view);
 // Searches, and on a hit selects, focuses and shows the row. Row or -1.
 int search(QAbstractItemView* view, const QString& needle, bool fromStart, bool wholeWord, bool matchCase);
+
+// Widens a column of dates so that the widest date `text` makes (every month,
+// late in the day) shows whole; never narrows it.
+void fitDateColumn(QTreeView* view, int column, const std::function<QString(const QDateTime&)>& text);
 
 } // namespace resultlist

@@ -24,6 +24,7 @@ enum class ShellHook {
     InitPortDialog,  // "] Init port dialog .."
     LocalInfo,       // "]   Get Local Info .." (the Local Info page's start-up text)
     WinSock,         // "]   Init sockets .." (the socket layer's start-up; "WinSock" on Windows)
+    SocketsInfo,     // the sockets block of the Local Info text, after WinSock
     IcmpStatus,      // "]   ICMP status .." + returned text
     MemoryInfo,      // "]   Get Memory Info .."
     CreateObjects,   // tool objects beyond the page bindings, after "]   Create objects .."

@@ -5,6 +5,7 @@
 #include "uikit/busyindicator.h"
 #include "uikit/combohistory.h"
 #include "uikit/shellhooks.h"
+#include "uikit/striplayout.h"
 #include "uikit/textpane.h"
 #include "uikit/workbench.h"
 
@@ -149,7 +150,7 @@ void ToolPage::build()
 void ToolPage::buildStrip(QVBoxLayout* column)
 {
     const PageDef& d = def();
-    stripLayout_ = new QHBoxLayout;
+    stripLayout_ = new StripLayout;
     stripLayout_->setSpacing(4);
     column->addLayout(stripLayout_);
     if (d.strip == StripKind::None) return; // the layout stays for a binding's own controls

@@ -6,6 +6,8 @@
 #include "app/settings.h"
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
+#include "shell/mainwin.h"
+#include "shell/saveprint.h"
 #include "uikit/helpLib2.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -194,6 +197,19 @@ private Q_SLOTS:
         auto w = initialisedWindow();
         ToolPage* page = w->toolPage(HttpPageIndex);
         QVERIFY(page->available());
+        // "Save as HTML.." waits for a fetched page: disabled, and its shortcut saves nothing.
+        w->SelectToolPage(HttpPageIndex);
+        QAction* saveHtml = nullptr;
+        for (QAction* a : w->findChild<QMenu*>(QStringLiteral("PopupMenu1"))->actions())
+            if (a->text() == QStringLiteral("Save as &HTML..")) saveHtml = a;
+        QVERIFY(saveHtml);
+        w->PopupMenu1Popup(page->pane());
+        QVERIFY(saveHtml->isVisible() && !saveHtml->isEnabled());
+        {
+            FakeAsker ask;
+            SaveasHTML1Click(*w);
+            QVERIFY(ask.texts("exec").isEmpty());
+        }
         page->box1()->setEditText(QStringLiteral(" ") + server.url("/x") + QStringLiteral(" "));
         page->start();
         QVERIFY(page->stopButton()->isVisibleTo(page->widget()));
@@ -211,6 +227,8 @@ private Q_SLOTS:
         // The URL setting takes the text, and the box keeps it in its history.
         QCOMPARE(Options().HTTP.URL, server.url("/x"));
         QCOMPARE(page->box1()->itemText(0), server.url("/x"));
+        w->PopupMenu1Popup(page->pane());
+        QVERIFY(saveHtml->isEnabled());
     }
 
     void httpStopDuringAStalledBody()

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +106,58 @@ private Q_SLOTS:
         QCOMPARE(w->ActivePageIndex(), index);
         QCOMPARE(w->windowTitle(), QStringLiteral("Netvane [") + caption + QLatin1Char(']'));
         if (!icon.isEmpty()) QVERIFY(w->findChild<QLabel*>(icon));
+    }
+
+    // Every Tools shortcut selects its page while the caret is in an input box
+    // of any page, and leaves the box's text alone (a line edit's own Ctrl+U
+    // and Ctrl+E must not win). Under the X11 key scheme a line edit claims
+    // Ctrl+U and Ctrl+E; the offscreen platform's scheme does not, so each box
+    // here claims every Ctrl key as that line edit does.
+    void pageShortcutsWinOverInputBoxes()
+    {
+        struct ClaimsCtrlKeys : QObject {
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::ShortcutOverride
+                    && static_cast<QKeyEvent*>(e)->modifiers() == Qt::ControlModifier)
+                    e->accept();
+                return false;
+            }
+        } claim;
+        auto w = makeWindow();
+        FakeAsker ask;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QList<QPair<QKeySequence, int>> keys;
+        for (QAction* a : w->toolsMenu()->actions())
+            if (a->data().isValid() && !a->shortcut().isEmpty()) keys.append({a->shortcut(), a->data().toInt()});
+        QCOMPARE(keys.size(), 19);
+        int walked = 0;
+        for (int from = 0; from < 19; ++from) {
+            w->SelectToolPage(from);
+            QLineEdit* box = nullptr;
+            for (QLineEdit* e : w->pageControl()->widget(from)->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->isEnabled() && !e->isReadOnly()) {
+                    box = e;
+                    break;
+                }
+            if (!box) continue;
+            box->installEventFilter(&claim);
+            ++walked;
+            for (const auto& [key, page] : keys) {
+                w->SelectToolPage(from);
+                box->setFocus();
+                box->setText(QStringLiteral("abc"));
+                box->setCursorPosition(1);
+                QTest::keySequence(box, key);
+                QVERIFY2(w->ActivePageIndex() == page,
+                         qPrintable(key.toString() + QStringLiteral(" from page ") + QString::number(from)));
+                QCOMPARE(box->text(), QStringLiteral("abc"));
+                QCOMPARE(box->cursorPosition(), 1);
+            }
+        }
+        QVERIFY(walked >= 12);
+        for (QLineEdit* e : w->findChildren<QLineEdit*>()) e->removeEventFilter(&claim);
     }
 
     void menuToolbarAndStatusLayout()

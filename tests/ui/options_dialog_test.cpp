@@ -360,6 +360,47 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(SettingsFilePath()));
     }
 
+    // The installer's setup.ini beside the settings file is no profile: it is
+    // not offered, Delete never falls back to it nor deletes it, Save as refuses it.
+    void setupIniIsNoProfile()
+    {
+        FakeAsker ask;
+        QVERIFY(SaveGlobalSettings());
+        const QString setup = DataFolder() + QStringLiteral("setup.ini");
+        QFile file(setup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Files]\nnetvane=1\n");
+        file.close();
+        {
+            TOptionsDlg dialog;
+            dialog.ShowModal(nullptr);
+            QCOMPARE(dialog.profilesCombo()->count(), 1);
+            QCOMPARE(dialog.profilesCombo()->findText(QStringLiteral("setup.ini")), -1);
+            dialog.DeleteProfile();
+            QCOMPARE(ask.texts("warning"), QStringList{"This is the last profile. It cannot be deleted."});
+            QVERIFY(ask.texts("confirm").isEmpty());
+            dialog.SaveProfileAs(setup);
+            QCOMPARE(ask.texts("warning").last(),
+                     QStringLiteral("\"setup.ini\" is the installer's file, not a profile. Choose another name."));
+        }
+        QCOMPARE(SettingsFilePath(), DataFolder() + QStringLiteral("netvane.ini"));
+        // Chosen anyhow (CurrentProfile names it): Delete refuses.
+        const QString before = SettingsFilePath();
+        SetSettingsFilePath(setup);
+        {
+            TOptionsDlg dialog;
+            dialog.ShowModal(nullptr);
+            dialog.DeleteProfile();
+            QCOMPARE(ask.texts("warning").last(),
+                     QStringLiteral("\"setup.ini\" is the installer's file, not a profile. It cannot be deleted."));
+            QVERIFY(ask.texts("confirm").isEmpty());
+        }
+        SetSettingsFilePath(before);
+        QFile check(setup);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("[Files]\nnetvane=1\n"));
+    }
+
     void logFormatAsksToChangeTheExtension()
     {
         FakeAsker ask;
@@ -692,19 +733,8 @@ private Q_SLOTS:
             QTest::qWait(node == 0 ? 50 : 0); // the font lists fill on the next turn
             shots.append(dialog.grab().toImage());
         }
-        if (const QString sheet = qEnvironmentVariable("NETVANE_CONTACT_SHEET"); !sheet.isEmpty()) {
-            const int columns = 4, rows = (int(shots.size()) + columns - 1) / columns;
-            const QSize cell = shots.first().size() / 2;
-            QImage out(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
-            out.fill(Qt::white);
-            QPainter painter(&out);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (int i = 0; i < shots.size(); ++i)
-                painter.drawImage(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()), cell),
-                                  shots.at(i));
-            painter.end();
-            QVERIFY(out.save(sheet));
-        }
+        if (const QString sheet = qEnvironmentVariable("NETVANE_CONTACT_SHEET"); !sheet.isEmpty())
+            QVERIFY(writeContactSheet(shots, 4, sheet));
 
         dialog.selectNode(TOptionsDlg::OtherNode);
         QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -224,6 +224,38 @@ private Q_SLOTS:
         QCOMPARE(readAll(d.filePath(QStringLiteral("Trace.Log"))), QByteArray("old trace\r\n"));
     }
 
+    // Both save dialogs require the folder to exist: OK in a missing folder
+    // says so and keeps the dialog open; in an existing one it closes.
+    void saveDialogsRequireTheFolder()
+    {
+        auto w = window();
+        FakeAsker ask;
+        QTemporaryDir dir;
+        w->SelectToolPage(InfoPageIndex);
+        const QString missing = QDir(dir.path()).filePath(QStringLiteral("no/such/info.log"));
+        QString target = missing;
+        bool accepted = true;
+        ask.onExec = [&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(target);
+            dialog.accept();
+            accepted = dialog.result() == QDialog::Accepted;
+            return dialog.result();
+        };
+        Saveas1Click(*w);
+        QVERIFY(!accepted);
+        const QString said = ask.texts("warning").value(0);
+        QVERIFY2(said.startsWith(QStringLiteral("The folder \"")) && said.endsWith(QStringLiteral("/no/such\" does not exist.")),
+                 qPrintable(said));
+        QVERIFY(!QFile::exists(missing));
+        SaveasHTML1Click(*w);
+        QVERIFY(!accepted);
+        QCOMPARE(ask.texts("warning").size(), 2);
+        target = QDir(dir.path()).filePath(QStringLiteral("info.log"));
+        Saveas1Click(*w);
+        QVERIFY(accepted);
+        QVERIFY(QFile::exists(target));
+    }
+
     void saveAsTextKeepsTheNameAndSavesCsv()
     {
         auto w = window();
@@ -292,7 +324,7 @@ private Q_SLOTS:
             const char* file;
             QByteArray expected;
         } cases[] = {
-            {"finger.csv", "host,note\nalpha,\"say \"\"<hi>\"\"\"\n\"beta,gamma\",\"say \"\"<hi>\"\"\"\n"},
+            {"finger.csv", "host,note\r\nalpha,\"say \"\"<hi>\"\"\"\r\n\"beta,gamma\",\"say \"\"<hi>\"\"\"\r\n"},
             {"finger.json", "[\n{\"host\":\"alpha\",\"note\":\"say \\\"<hi>\\\"\"},\n"
                             "{\"host\":\"beta,gamma\",\"note\":\"say \\\"<hi>\\\"\"}\n]\n"},
             {"finger.log", "alpha\r\n\r\nbeta,gamma\r\n\r\n"},

@@ -13,6 +13,8 @@
 #include "shell/mainwin.h"
 #include "shell/startup.h"
 #include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -209,6 +211,40 @@ private Q_SLOTS:
                  qPrintable(ask.texts("error").join('|')));
         QCOMPARE(ScanList(ScanListPingScanner), (QStringList{"127.0.0.1 - 127.0.0.3", "; lab"})); // kept
         QCOMPARE(w->phase(), 1);
+    }
+
+    // The start-up Local Info text: the OS line, CPU, the sockets block, memory.
+    void localInfoTextHasEveryBlock()
+    {
+        FakeAsker ask;
+        std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
+        const QStringList lines = w->toolPage(InfoPageIndex)->pane()->lines();
+        const int os = int(lines.indexOf(QRegularExpression(QStringLiteral("^OS Version : .+"))));
+        const int cpu = int(lines.indexOf(QStringLiteral("-------------  CPU Info  -------------")));
+        const int sockets = int(lines.indexOf(QStringLiteral("----------  Sockets Status  ----------")));
+        const int memory = int(lines.indexOf(QStringLiteral("-----------  Memory Status -----------")));
+        QVERIFY2(os == 0 && os < cpu && cpu < sockets && sockets < memory, qPrintable(lines.join('\n')));
+        QVERIFY(lines.at(sockets + 1).startsWith(QStringLiteral("Local Host Name   : ")));
+    }
+
+    // Each shipped list that start-up reads says so when it is missing; WhoIs.Lst
+    // with its own exact text.
+    void missingDataFilesAreReported()
+    {
+        {
+            const QString folder = freshSettings();
+            QVERIFY(QFile::remove(folder + QStringLiteral("WhoIs.Lst")));
+            FakeAsker ask;
+            std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
+            QCOMPARE(ask.texts("error"), QStringList{"Error: Cannot open file \"WhoIs.Lst\""});
+            QCOMPARE(w->phase(), 1);
+        }
+        {
+            freshSettings();
+            FakeAsker ask;
+            std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
+            QVERIFY2(ask.texts("error").isEmpty(), qPrintable(ask.texts("error").join('|')));
+        }
     }
 
     void startupLoadsHostDescriptions()

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,10 +51,11 @@ inline QString freshSettings()
     static int n = 0;
     const QString folder = isolatedHome().path() + QStringLiteral("/data%1/").arg(++n);
     QDir().mkpath(folder);
-    // The shipped host descriptions, UDP checks and time servers, which start-up loads from the program folder.
+    // The shipped host descriptions, UDP checks, time servers and WhoIs servers, which start-up loads from the program folder.
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/HostName.lst"), folder + QStringLiteral("HostName.lst"));
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/udpcheck.lst"), folder + QStringLiteral("udpcheck.lst"));
     QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/TimeServ.lst"), folder + QStringLiteral("TimeServ.lst"));
+    QFile::copy(QStringLiteral(NETVANE_SOURCE_DIR "/data/WhoIs.Lst"), folder + QStringLiteral("WhoIs.Lst"));
     SetDataFolders(folder, folder);
     SetSettingsFilePath(folder + QStringLiteral("netvane.ini"));
     Options() = GlobalOptions();
@@ -153,6 +156,21 @@ inline void unbindAllPages()
 inline TestBinding* testBinding(ToolPage* page)
 {
     return dynamic_cast<TestBinding*>(page->binding());
+}
+
+// Draws the pictures into one, `columns` to a row, each at half size.
+inline bool writeContactSheet(const QList<QImage>& shots, int columns, const QString& path)
+{
+    const int rows = (int(shots.size()) + columns - 1) / columns;
+    const QSize cell = shots.first().size() / 2;
+    QImage out(cell.width() * columns, cell.height() * rows, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = 0; i < shots.size(); ++i)
+        painter.drawImage(QRect(QPoint((i % columns) * cell.width(), (i / columns) * cell.height()), cell), shots.at(i));
+    painter.end();
+    return out.save(path);
 }
 
 // A main window with the registered tool bindings, initialised.

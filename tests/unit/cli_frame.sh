@@ -28,8 +28,7 @@ check "text: the open port" grep -q "^Port $port ... Ok !" "$tmp/text"
 check "text: closing empty line" test -z "$(tail -n 1 "$tmp/text")"
 check "text: host description from HostName.lst" grep -q '^Name    : localhost   (localhost ' "$tmp/text"
 run --format csv portscan 127.0.0.1 --ports "$port" >"$tmp/csv"
-check "csv" test "$(cat "$tmp/csv")" = "host,port,state,service,banner,error
-127.0.0.1,$port,open,,,"
+check "csv, CR LF line ends" test "$(cat "$tmp/csv")" = "host,port,state,service,banner,error"$'\r\n'"127.0.0.1,$port,open,,,"$'\r'
 run portscan 127.0.0.1 --ports "$port" --format=json >"$tmp/json"
 check "json after the tool name" python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); sys.exit(0 if [x["port"] for x in r] == [int(sys.argv[2])] else 1)' "$tmp/json" "$port"
 

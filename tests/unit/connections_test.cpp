@@ -1,3 +1,4 @@
+#include "app/reports.h"
 #include "monitors/connections.h"
 #include "monitors/connlog.h"
 #include "monitors/connmodel.h"
@@ -254,7 +255,10 @@ TEST(Connections, ChangeLogOneLinePerNewConnection)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" Connections Log File.   Created by Netvane.   ")));
+    // The maker's address, as the trap and host logs and the report footers give it.
+    EXPECT_EQ(lines[0].trimmed(),
+              QStringLiteral("Connections Log File.   Created by Netvane.   ") + QLatin1String(MakerHomePage));
+    EXPECT_TRUE(ReportFooter().contains(QLatin1String(MakerHomePage)));
     EXPECT_EQ(lines[1], QString(133, QLatin1Char('-')));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("| Status            | Process:PID"))) << lines[2].toStdString();
     const QString stamp = ConnDateTimeText(t);

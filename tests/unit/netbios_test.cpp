@@ -242,6 +242,27 @@ TEST(NBScan, ModelRowsKeepTheirIds)
     EXPECT_EQ(m.headerData(7, Qt::Horizontal).toString(), "dwUsage");
 }
 
+// Status rows (start, end, warnings, the closing empty row) are not records.
+TEST(NBScan, RecordsAreResultRowsOnly)
+{
+    TNBScanModel m;
+    m.addStatusRow(1, "Started (at 10:00:00)");
+    m.addRow(2, "10.0.0.1");
+    m.setCell(2, 1, "Ok");
+    m.addRow(3);
+    ASSERT_TRUE(m.insertAfter(2, 4));
+    m.setCell(4, 2, "\\\\10.0.0.1\\share");
+    m.addStatusRow(5, "Done (at 10:00:01)");
+    m.addStatusRow(6);
+    const QList<ResultRecord> records = NBScanListRecords(m);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).value("host").toString(), "10.0.0.1");
+    EXPECT_EQ(records.at(0).value("status").toString(), "Ok");
+    EXPECT_EQ(records.at(1).value("resource").toString(), "\\\\10.0.0.1\\share");
+    EXPECT_FALSE(m.isStatusRow(1));
+    EXPECT_TRUE(m.isStatusRow(0) && m.isStatusRow(4) && m.isStatusRow(5));
+}
+
 TEST(NetBIOS, KeepOnlyFoundResources)
 {
     const QStringList lines = {

@@ -319,7 +319,7 @@ TEST(Reports, ListCsvAndJsonQuoteTheirValues)
     ResultRecord r;
     r.kind = QStringLiteral("port");
     r.add(QStringLiteral("host"), QStringLiteral("127.0.0.1")).add(QStringLiteral("port"), 22);
-    EXPECT_EQ(RecordsCsv({QStringLiteral("host"), QStringLiteral("port")}, {r}), QStringLiteral("host,port\n127.0.0.1,22\n"));
+    EXPECT_EQ(RecordsCsv({QStringLiteral("host"), QStringLiteral("port")}, {r}), QStringLiteral("host,port\r\n127.0.0.1,22\r\n"));
     EXPECT_TRUE(RecordsJson({r}).startsWith(QStringLiteral("[\n{")));
     EXPECT_EQ(RecordsJson({}), QStringLiteral("[]\n"));
 }

@@ -139,6 +139,21 @@ TEST_F(ProfilesTest, ListOrderAndDuplicates)
     EXPECT_EQ(fresh.items().first(), "netvane.ini");
 }
 
+// The installer's "setup.ini" is never a profile: not from the data folder, not
+// when registered.
+TEST_F(ProfilesTest, SetupIniIsNoProfile)
+{
+    for (const char* name : {"netvane.ini", "setup.ini", "Setup.INI.bak"}) writeBytes(data() + name, "");
+    writeBytes(other() + "SETUP.INI", "");
+    RegisterProfilePath(*registry, other() + "SETUP.INI");
+    TProfilesList list(data());
+    EXPECT_EQ(FillProfilesList(list, *registry, data() + "netvane.ini"), 0);
+    EXPECT_EQ(list.items(), QStringList{"netvane.ini"});
+    EXPECT_FALSE(IsProfileFile(data() + "setup.ini"));
+    EXPECT_FALSE(IsProfileFile("SETUP.INI"));
+    EXPECT_TRUE(IsProfileFile(data() + "setup2.ini"));
+}
+
 TEST_F(ProfilesTest, RegisterRenumbersAndSkipsKnownPaths)
 {
     registry->beginGroup("Profiles");

@@ -71,6 +71,13 @@ TEST(SnmpScanLoopback, RowsOfAnsweringSilentAndClosedHosts)
     EXPECT_TRUE(m->text(4, 0).startsWith(QStringLiteral("Done (at ")));
     EXPECT_EQ(m->text(5, 0), QString());
     EXPECT_EQ(m->captions().mid(9), (QStringList{QStringLiteral("Name"), QStringLiteral("Missing")}));
+    // The page's records are the three agents: no Started, Done or empty row;
+    // every field named.
+    const QList<ResultRecord> records = SnmpScanListRecords(*m);
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records.at(0).value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(records.at(2).value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.3"));
+    for (const QString& field : scanner.recordFields()) EXPECT_FALSE(field.trimmed().isEmpty());
 
     const QStringList a = m->rowTexts(1);
     EXPECT_EQ(a[SnmpColHost], QStringLiteral("127.0.0.1"));

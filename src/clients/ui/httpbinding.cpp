@@ -46,12 +46,16 @@ private:
 
 NETVANE_TOOL_PAGE(HttpPageIndex, HttpBinding);
 
-// Save as HTML writes the last received body as it came.
+// Save as HTML writes the last received body as it came, once a page was fetched.
 static const bool httpSaver = RegisterPageSaver(HttpPageIndex, PageSaver{
     .row = {"Http", "HTTP", "HttpFile", "HttpFile", "HTTP.Log", "HTTPCheck", 0, 14},
     .htmlBytes = [](ToolPage* page) {
         auto* binding = dynamic_cast<HttpBinding*>(page->binding());
         return binding ? binding->httpTool()->lastBody() : QByteArray();
+    },
+    .htmlReady = [](ToolPage* page) {
+        auto* binding = dynamic_cast<HttpBinding*>(page->binding());
+        return binding && binding->httpTool()->hasPage();
     }});
 
 NETVANE_SHELL_HOOK(ShellHook::LaunchBrowser, [](Workbench& window) {

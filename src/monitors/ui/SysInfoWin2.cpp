@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,11 +185,11 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
         QStringList captions;
         for (const auto& c : kViews[v].columns) captions.append(QLatin1String(c.first));
         view->setHeaderLabels(captions);
-        for (int c = 0; c < kViews[v].columns.size(); ++c) view->setColumnWidth(c, kViews[v].columns.at(c).second);
         if (v >= 2) {
             view->setSortingEnabled(true);
             view->sortByColumn(0, Qt::AscendingOrder);
         }
+        for (int c = 0; c < kViews[v].columns.size(); ++c) view->setColumnWidth(c, kViews[v].columns.at(c).second);
         views_[v] = view;
         pages_->addTab(view, QLatin1String(kPageNames[v]));
     }
@@ -285,7 +286,9 @@ void TSysInfoForm::readWidths()
             const int w = ini.readInteger(QStringLiteral("SysinfoForm"),
                                           QStringLiteral("%1%2Width").arg(QLatin1String(kViews[v].key)).arg(c),
                                           kViews[v].columns.at(c).second);
-            if (w > 0) views_[v]->setColumnWidth(c, w);
+            // A default width no narrower than the caption with its sort marker.
+            const bool stored = w != kViews[v].columns.at(c).second;
+            if (w > 0) views_[v]->setColumnWidth(c, stored ? w : std::max(w, views_[v]->header()->sectionSizeHint(c)));
         }
 }
 

@@ -14,6 +14,7 @@
 #include "uikit/DlgForm.h"
 #include "uikit/helpLib2.h"
 #include "uikit/pagesaver.h"
+#include "uikit/resultlist.h"
 #include "uikit/shellhooks.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
@@ -395,6 +396,7 @@ public:
         view_->setContextMenuPolicy(Qt::CustomContextMenu);
         view_->header()->setSectionsClickable(true);
         for (int i = 0; i < 6; ++i) view_->header()->resizeSection(i, Widths[i]);
+        resultlist::fitDateColumn(view_, 0, TrapTimeText);
 
         auto* strip = page->stripLayout();
         auto insert = [strip](QWidget* w) { strip->insertWidget(strip->count() - 1, w); };

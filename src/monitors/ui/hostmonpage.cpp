@@ -14,6 +14,7 @@
 #include "net/AddrList.h"
 #include "uikit/asker.h"
 #include "uikit/pagesaver.h"
+#include "uikit/resultlist.h"
 #include "uikit/shellhooks.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
@@ -199,6 +200,7 @@ public:
         view_->setMouseTracking(true);
         view_->header()->setSectionsClickable(true);
         for (int i = 0; i < 9; ++i) view_->header()->resizeSection(i, Widths[i]);
+        resultlist::fitDateColumn(view_, 3, HMDateTimeText);
         view_->installEventFilter(this);
 
         Workbench* window = page->window();

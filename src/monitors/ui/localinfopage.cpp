@@ -116,6 +116,11 @@ NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](Workbench& window) {
     localinfo::WriteCpuInfo(*pane);
     return QString();
 });
+NETVANE_SHELL_HOOK(ShellHook::SocketsInfo, [](Workbench& window) {
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteSockets(*pane);
+    return QString();
+});
 NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](Workbench& window) {
     if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
         localinfo::WriteMemoryStatus(*pane);

@@ -180,7 +180,7 @@ printf '%s\n' 'web.nvlab.test' '999.1.2.3' "$(printf 'x%.0s' $(seq 70)).nvlab.te
 run --format csv nslookup --server $v4 --list "$tmp/bad" >"$tmp/bad.csv" 2>"$tmp/bad.err"
 check "list with bad targets: exit 1" test $? -eq 1
 check "list with bad targets: a row each" test "$(tail -n +2 "$tmp/bad.csv" | wc -l)" -eq 4
-check "list with bad targets: the invalid address's error" grep -q '^999.1.2.3,advanced,.*,Invalid address$' "$tmp/bad.csv"
+check "list with bad targets: the invalid address's error" grep -q $'^999.1.2.3,advanced,.*,Invalid address\r$' "$tmp/bad.csv"
 check "list with bad targets: why on stderr" grep -qx 'netvane-cli: 2 of 4 targets got no answer (first 999.1.2.3: Invalid address)' \
   "$tmp/bad.err"
 

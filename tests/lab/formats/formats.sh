@@ -13,7 +13,7 @@ json "$tmp/ports.json" '[x["port"] for x in r if x["state"] == "open" and x["hos
 check "some ports are open" test -s "$tmp/ports.text-open"
 check "json open ports equal the text's" diff -u "$tmp/ports.text-open" "$tmp/ports.json-open"
 run portscan 10.201.3.10 --ports 1-1024 --format csv >"$tmp/ports.csv"
-check "csv header" test "$(head -n 1 "$tmp/ports.csv")" = "host,port,state,service,banner,error"
+check "csv header, CR LF" test "$(head -n 1 "$tmp/ports.csv")" = "host,port,state,service,banner,error"$'\r'
 check "csv has one row per open port" test "$(($(wc -l <"$tmp/ports.csv") - 1))" -eq "$(wc -l <"$tmp/ports.text-open")"
 # Banners are fields of their records, line breaks and all.
 run --set ScanPorts/ShowHostMessages=1 --set ScanPorts/MessageTimeWait=3 portscan 10.201.3.10 --ports 21 --format json >"$tmp/banner.json"

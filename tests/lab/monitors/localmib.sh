@@ -44,7 +44,7 @@ check "arc 2^32-1 parses (no such object)" grep -qF 'no such object: .1.3.6.1.2.
 ours walk 1.3.6.1.2.1.8 >/dev/null 2>&1
 check "nothing after the udp group" test $? -eq 1
 ours --format csv walk 1.3.6.1.2.1.2.2.1.2 >"$tmp/descr.csv"
-check "csv records" diff -u <(printf '%s\n' 'oid,type,value' '.1.3.6.1.2.1.2.2.1.2.1,STRING,"""lo"""' \
+check "csv records" diff -u <(printf '%s\r\n' 'oid,type,value' '.1.3.6.1.2.1.2.2.1.2.1,STRING,"""lo"""' \
   '.1.3.6.1.2.1.2.2.1.2.2,STRING,"""eth0"""') "$tmp/descr.csv"
 
 checks_done

@@ -25,7 +25,7 @@ check "open only: every record open" bash -c "! tail -n +2 '$tmp/srv.csv' | cut 
 
 # --all: a port srv does not serve is refused ("closed"); fw-drop is "silent".
 run --format csv udpscan --all $srv >"$tmp/all.csv"
-check "port 53 on srv closed" grep -qx "$srv,53,domain,closed," "$tmp/all.csv"
+check "port 53 on srv closed" grep -qx "$srv,53,domain,closed,"$'\r' "$tmp/all.csv"
 # TFTP: a read request for a file that is not there is answered with an ERROR packet.
 check "TFTP on srv open" grep -q "^$srv,69,TFTP,open," "$tmp/all.csv"
 run --set UDPTester/PingBeforeScan=0 --set UDPTester/Retries=1 --format csv udpscan --all 10.201.3.34 --checks ntp,snmp >"$tmp/drop.csv"
@@ -55,7 +55,7 @@ awk -F, '$4 == "open" {print $1 " " $2 " " $3}' "$tmp/hosts.csv" >"$tmp/hosts.op
 printf '%s\n' "10.201.3.44 137 netbios-ns" "10.201.3.53 53 domain" "10.201.3.139 137 netbios-ns" \
   "10.201.3.161 161 snmp" "10.201.3.161 161 snmpv3" "10.201.3.162 161 snmpv3" >"$tmp/hosts.expected"
 check "services of the other hosts" diff -u "$tmp/hosts.expected" "$tmp/hosts.open"
-check "snmp2 with public: silent" grep -qx '10.201.3.162,161,snmp,silent,' "$tmp/hosts.csv"
+check "snmp2 with public: silent" grep -qx $'10.201.3.162,161,snmp,silent,\r' "$tmp/hosts.csv"
 run udpscan --list "$tmp/hosts" >"$tmp/hosts.out"
 grep -oE '^IP: [0-9.]+' "$tmp/hosts.out" | cut -c5- >"$tmp/order"
 check "host blocks in address order" diff -u <(printf '%s\n' 10.201.3.44 10.201.3.53 10.201.3.139 10.201.3.161 10.201.3.162) "$tmp/order"
