@@ -2,7 +2,6 @@
 
 #include "app/datafolder.h"
 #include "app/dateformat.h"
-#include "app/inifile.h"
 #include "app/optionlimits.h"
 #include "app/settings.h"
 #include "monitors/hmonitor.h"
@@ -113,17 +112,14 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
     s.folder = DataFolder();
     s.commandFolder = ProgramFolder();
     s.colors = Options().HtmlColors.Color;
-    // The command limits are read here (checked against their limits; a value
-    // outside them keeps the default).
-    const IniFile ini(SettingsFilePath());
-    auto limited = [&](const char* key, int def) {
-        const int v = ini.readInteger(QStringLiteral("TrapWatcher"), QLatin1String(key), def);
+    // A command limit outside its range keeps the default.
+    auto limited = [](const char* key, int value, int def) {
         const OptionLimit* l = FindOptionLimit(QStringLiteral("TrapWatcher"), QLatin1String(key));
-        return l && (v < l->min || v > l->max) ? def : v;
+        return l && (value < l->min || value > l->max) ? def : value;
     };
-    s.commandsPerSecond = limited("CommandsPerSecond", s.commandsPerSecond);
-    s.commandsRunning = limited("CommandsRunning", s.commandsRunning);
-    s.commandsQueued = limited("CommandsWaiting", s.commandsQueued);
+    s.commandsPerSecond = limited("CommandsPerSecond", o.CommandsPerSecond, s.commandsPerSecond);
+    s.commandsRunning = limited("CommandsRunning", o.CommandsRunning, s.commandsRunning);
+    s.commandsQueued = limited("CommandsWaiting", o.CommandsWaiting, s.commandsQueued);
     return s;
 }
 
