@@ -4,6 +4,7 @@
 #include "app/dateformat.h"
 #include "app/optionlimits.h"
 #include "app/settings.h"
+#include "codec/ber.h"
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
 #include "platform/detachedpool.h"
@@ -57,14 +58,6 @@ QString fileNameSafe(const QString& value)
     return out;
 }
 
-bool printable(const std::string& value)
-{
-    return std::all_of(value.begin(), value.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return (u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13);
-    });
-}
-
 QString hex(const std::string& value)
 {
     QString out;
@@ -80,7 +73,7 @@ QString hex(const std::string& value)
 
 QString TrapValueText(const std::string& value)
 {
-    if (!printable(value)) return hex(value);
+    if (!codec::ber::isPrintableOctets(value)) return hex(value);
     QString out;
     out.reserve(int(value.size()));
     for (char c : value) {
@@ -97,7 +90,7 @@ QString TrapValueText(const std::string& value)
 
 QString TrapValueRecord(const std::string& value)
 {
-    return printable(value) ? QString::fromLatin1(value.data(), qsizetype(value.size())) : hex(value);
+    return codec::ber::isPrintableOctets(value) ? QString::fromLatin1(value.data(), qsizetype(value.size())) : hex(value);
 }
 
 TrapWatchSettings TrapWatchSettings::fromOptions()
