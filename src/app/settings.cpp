@@ -186,6 +186,9 @@ const QList<Binding>& bindings()
         NV_TEXT("TrapWatcher", TrapWatcher, LogFile),
         NV_TEXT("TrapWatcher", TrapWatcher, ExtCmd),
         NV_INT("TrapWatcher", TrapWatcher, MarkColor),
+        NV_INT("TrapWatcher", TrapWatcher, CommandsPerSecond),
+        NV_INT("TrapWatcher", TrapWatcher, CommandsRunning),
+        NV_INT("TrapWatcher", TrapWatcher, CommandsWaiting),
 
         NV_BIND("SnmpScan", SnmpScan, Port, Int, 0, KeepHeld),
         NV_BIND("SnmpScan", SnmpScan, Timeout, Int, 0, KeepHeld),

@@ -201,6 +201,10 @@ struct GlobalOptions {
         QString LogFile;
         QString ExtCmd;
         int MarkColor = 16711935;          // magenta
+        // External commands: beyond these a command is dropped, logged and counted.
+        int CommandsPerSecond = 10;        // started a second (a burst of as many)
+        int CommandsRunning = 8;           // alive at once
+        int CommandsWaiting = 32;          // waiting for a free place
     } TrapWatcher;
     struct {                               // the four ints keep the value held when absent
         int Port = 161;

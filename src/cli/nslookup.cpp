@@ -1,9 +1,8 @@
 // netvane-cli nslookup.
 
+#include "app/boundedread.h"
 #include "cli/clitool.h"
 #include "clients/nslookup.h"
-
-#include <QFile>
 
 namespace {
 
@@ -84,14 +83,15 @@ public:
         }
         if (!listFile.isEmpty()) {
             if (!name.isEmpty()) return usage(error, QStringLiteral("give a name or --list, not both"));
-            QFile f(listFile);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                *error = QStringLiteral("cannot read %1: %2").arg(listFile, f.errorString());
+            QByteArray bytes;
+            QString why;
+            if (!ReadBoundedFile(listFile, &bytes, &why)) {
+                *error = QStringLiteral("cannot read %1: %2").arg(listFile, why);
                 return nullptr;
             }
             // One target a line, optionally followed by a query type of the list.
-            while (!f.atEnd()) {
-                const QStringList parts = QString::fromUtf8(f.readLine()).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QByteArray& line : bytes.split('\n')) {
+                const QStringList parts = QString::fromUtf8(line).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 if (parts.isEmpty()) continue;
                 NsLookupTarget t{parts[0], 0};
                 if (parts.size() > 1) {

@@ -7,12 +7,14 @@
 
 #include <QMetaObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <curl/curl.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -30,7 +32,29 @@ struct Transfer {
     QStringList lines; // header lines of the reply being received
     QByteArray body;
     bool cut = false;
+    // A HEAD that carries a body: curl cannot be told that no body follows,
+    // so the transfer is ended at the end of the reply's header.
+    bool headerOnly = false;
+    bool headerEnded = false;
 };
+
+// The value of the first header line named `name` (any letter case).
+QString HeaderValue(const QStringList& lines, const QString& name)
+{
+    for (const QString& line : lines) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// "HTTP/1.1 404 Not Found" -> 404; 0 when the line is no status line.
+int StatusOf(const QString& line)
+{
+    if (!line.startsWith(QLatin1String("HTTP/"))) return 0;
+    return line.section(QLatin1Char(' '), 1, 1).toInt();
+}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
@@ -45,7 +69,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         t->body.clear();
         t->cut = false;
     }
-    if (!line.isEmpty()) t->lines.append(QString::fromLatin1(line));
+    if (!line.isEmpty()) {
+        t->lines.append(QString::fromLatin1(line));
+    } else if (t->headerOnly && !t->lines.isEmpty() && StatusOf(t->lines.first()) >= 200) {
+        t->headerEnded = true;
+        return 0; // ends the transfer (CURLE_WRITE_ERROR)
+    }
     return n;
 }
 
@@ -286,13 +315,20 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         break;
     default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
-    // Post data goes with a GET too, as its body (no Content-Type: only a POST has one).
-    // A HEAD sends none: the HTTP library drops the body of a request that awaits no body.
-    if (rec.Request == 1 && !post.isEmpty()) {
+    // Post data goes with a GET or a HEAD too, as its body (no Content-Type: only a POST
+    // has one). curl drops the body of a HEAD it knows as such, so that one is sent as a
+    // custom method, and its redirections are followed here.
+    const bool headWithBody = rec.Request == 0 && !post.isEmpty();
+    if ((rec.Request == 1 || headWithBody) && !post.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
         curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, headWithBody ? "HEAD" : "GET");
         headers = curl_slist_append(headers, "Content-Type:");
+    }
+    if (headWithBody) {
+        t.headerOnly = true;
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
@@ -308,7 +344,38 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &t);
 
-    const CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = curl_easy_perform(curl);
+    long redirects = 0;
+    double total = 0;
+    while (t.headerOnly && rc == CURLE_WRITE_ERROR && t.headerEnded) {
+        rc = CURLE_OK;
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        const QString location = HeaderValue(t.lines, QStringLiteral("Location"));
+        if (!rec.Redirect || code < 300 || code > 399 || location.isEmpty()) break;
+        if (redirects == HttpMaxRedirects) {
+            rc = CURLE_TOO_MANY_REDIRECTS;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "Maximum (%ld) redirects followed", HttpMaxRedirects);
+            break;
+        }
+        ++redirects;
+        total += Ms(curl, CURLINFO_TOTAL_TIME_T);
+        char* here = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &here);
+        const QUrl from(QString::fromUtf8(here));
+        const QUrl to = from.resolved(QUrl(location));
+        const QByteArray target = to.toEncoded();
+        // Credentials go only to the host they were given for.
+        if (to.host() != from.host()) {
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_NONE));
+            curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+        }
+        curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+        t.headerEnded = false;
+        errorBuffer[0] = 0;
+        rc = curl_easy_perform(curl);
+    }
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -322,8 +389,9 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
     reply.times.connect = Ms(curl, CURLINFO_CONNECT_TIME_T);
     reply.times.tls = Ms(curl, CURLINFO_APPCONNECT_TIME_T);
     reply.times.firstByte = Ms(curl, CURLINFO_STARTTRANSFER_TIME_T);
-    reply.times.total = Ms(curl, CURLINFO_TOTAL_TIME_T);
+    reply.times.total = total + Ms(curl, CURLINFO_TOTAL_TIME_T);
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &reply.times.redirects);
+    reply.times.redirects += redirects;
 
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);

@@ -86,4 +86,15 @@ std::optional<T> fromDecimal(std::string_view s)
     return v;
 }
 
+// Whether an OCTET STRING is shown as text, as the net-snmp tools decide it:
+// printable ASCII, TAB, LF, VT, FF and CR only (anything else is shown as hex).
+constexpr bool isPrintableOctets(std::string_view s)
+{
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!((u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13))) return false;
+    }
+    return true;
+}
+
 } // namespace codec::ber

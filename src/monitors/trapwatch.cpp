@@ -2,9 +2,9 @@
 
 #include "app/datafolder.h"
 #include "app/dateformat.h"
-#include "app/inifile.h"
 #include "app/optionlimits.h"
 #include "app/settings.h"
+#include "codec/ber.h"
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
 #include "platform/detachedpool.h"
@@ -58,14 +58,6 @@ QString fileNameSafe(const QString& value)
     return out;
 }
 
-bool printable(const std::string& value)
-{
-    return std::all_of(value.begin(), value.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return (u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13);
-    });
-}
-
 QString hex(const std::string& value)
 {
     QString out;
@@ -81,7 +73,7 @@ QString hex(const std::string& value)
 
 QString TrapValueText(const std::string& value)
 {
-    if (!printable(value)) return hex(value);
+    if (!codec::ber::isPrintableOctets(value)) return hex(value);
     QString out;
     out.reserve(int(value.size()));
     for (char c : value) {
@@ -98,7 +90,7 @@ QString TrapValueText(const std::string& value)
 
 QString TrapValueRecord(const std::string& value)
 {
-    return printable(value) ? QString::fromLatin1(value.data(), qsizetype(value.size())) : hex(value);
+    return codec::ber::isPrintableOctets(value) ? QString::fromLatin1(value.data(), qsizetype(value.size())) : hex(value);
 }
 
 TrapWatchSettings TrapWatchSettings::fromOptions()
@@ -113,17 +105,14 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
     s.folder = DataFolder();
     s.commandFolder = ProgramFolder();
     s.colors = Options().HtmlColors.Color;
-    // The command limits are read here (checked against their limits; a value
-    // outside them keeps the default).
-    const IniFile ini(SettingsFilePath());
-    auto limited = [&](const char* key, int def) {
-        const int v = ini.readInteger(QStringLiteral("TrapWatcher"), QLatin1String(key), def);
+    // A command limit outside its range keeps the default.
+    auto limited = [](const char* key, int value, int def) {
         const OptionLimit* l = FindOptionLimit(QStringLiteral("TrapWatcher"), QLatin1String(key));
-        return l && (v < l->min || v > l->max) ? def : v;
+        return l && (value < l->min || value > l->max) ? def : value;
     };
-    s.commandsPerSecond = limited("CommandsPerSecond", s.commandsPerSecond);
-    s.commandsRunning = limited("CommandsRunning", s.commandsRunning);
-    s.commandsQueued = limited("CommandsWaiting", s.commandsQueued);
+    s.commandsPerSecond = limited("CommandsPerSecond", o.CommandsPerSecond, s.commandsPerSecond);
+    s.commandsRunning = limited("CommandsRunning", o.CommandsRunning, s.commandsRunning);
+    s.commandsQueued = limited("CommandsWaiting", o.CommandsWaiting, s.commandsQueued);
     return s;
 }
 

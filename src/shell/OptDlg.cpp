@@ -246,6 +246,9 @@ const Row kRows[] = {
     {N::TrapNode, "", C::EditText, "TrapWatcher", "ExtCmd", "Execute external command",
      "logger -t netvane \"%s\"|notify-send \"Trap\" \"%s\""},
     {N::TrapNode, "", C::Radio, "TrapWatcher", "ExtMode", "", "for all traps|for filtered traps|do not execute"},
+    {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsPerSecond", "Started a second"},
+    {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsRunning", "Running at once"},
+    {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsWaiting", "Waiting"},
 };
 // clang-format on
 

@@ -210,6 +210,10 @@ const QHash<QString, QString>& OptionsHelpTexts()
             {"TrapWatcher_LogMode", "Logs every trap, only filtered traps, or none."},
             {"TrapWatcher_ExtCmd", "A command run for each trap; %s stands for the trap's text."},
             {"TrapWatcher_ExtMode", "Runs the command for every trap, only for filtered traps, or never."},
+            {"TrapWatcher_CommandsPerSecond", "How many commands may start each second. A command beyond the "
+                                              "limits is not run: the log names it with its trap, and the page counts it."},
+            {"TrapWatcher_CommandsRunning", "How many commands may run at once."},
+            {"TrapWatcher_CommandsWaiting", "How many commands may wait for a free place; beyond that a command is dropped."},
             // Scan List.
             {"ScanListModeRadio", "One list shared by every tool, or a separate list for each tool."},
             {"ScanListCombo", "The tool whose list is edited below."},

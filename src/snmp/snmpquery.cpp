@@ -19,10 +19,7 @@ QString hexBytes(const QByteArray& bytes)
 
 bool printable(const QByteArray& s)
 {
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        const uchar u = uchar(c);
-        return (u >= 0x20 && u < 0x7F) || (u >= 9 && u <= 13);
-    });
+    return codec::ber::isPrintableOctets(std::string_view(s.constData(), size_t(s.size())));
 }
 
 QString quoted(const QByteArray& s)

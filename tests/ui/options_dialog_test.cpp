@@ -666,21 +666,39 @@ private Q_SLOTS:
         QCOMPARE(ScanList(2), QStringList());
     }
 
-    // The Host Monitor's tests per second: offered in its range, saved to the settings.
-    void hostMonitorTestsPerTick()
+    // The limits of the Host Monitor's tests and of the Trap Watcher's commands:
+    // offered in their ranges, saved to the settings.
+    void limitSpins()
     {
+        const struct {
+            const char* section;
+            const char* key;
+            int min, max, value;
+        } cases[] = {
+            {"HostMonitor", "TestsPerTick", 1, 1000, 200},
+            {"TrapWatcher", "CommandsPerSecond", 1, 1000, 25},
+            {"TrapWatcher", "CommandsRunning", 1, 256, 3},
+            {"TrapWatcher", "CommandsWaiting", 0, 10000, 0},
+        };
         FakeAsker ask;
         TOptionsDlg dialog;
         dialog.LoadControls();
-        auto* spin = dialog.findChild<QSpinBox*>("HostMonitor_TestsPerTick");
-        QVERIFY(spin);
-        QCOMPARE(spin->minimum(), 1);
-        QCOMPARE(spin->maximum(), 1000);
-        QCOMPARE(spin->value(), Options().HostMonitor.TestsPerTick);
-        spin->setValue(200);
+        for (const auto& c : cases) {
+            const QString name = QStringLiteral("%1_%2").arg(QLatin1String(c.section), QLatin1String(c.key));
+            auto* spin = dialog.findChild<QSpinBox*>(name);
+            QVERIFY2(spin, qPrintable(name));
+            QCOMPARE(spin->minimum(), c.min);
+            QCOMPARE(spin->maximum(), c.max);
+            QString held;
+            QVERIFY(GlobalOptionText(Options(), QLatin1String(c.section), QLatin1String(c.key), &held));
+            QCOMPARE(spin->value(), held.toInt());
+            spin->setValue(c.value);
+        }
         QVERIFY(dialog.OkClick());
         QCOMPARE(ask.texts("error"), QStringList());
-        QCOMPARE(IniFile(SettingsFilePath()).readInteger("HostMonitor", "TestsPerTick", 0), 200);
+        const IniFile ini(SettingsFilePath());
+        for (const auto& c : cases)
+            QCOMPARE(ini.readInteger(QLatin1String(c.section), QLatin1String(c.key), -1), c.value);
     }
 
     // Every control a user can reach says what it does; parts of a control

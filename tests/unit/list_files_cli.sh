@@ -20,6 +20,7 @@ cases=(
   "traps --filter|traps --port 65533 --bind 127.0.0.1 --for 1 --filter FILE|1 MB"
   "hostmon --list|hostmon --list FILE --cycles 1|16 MB"
   "pingscan --list|pingscan --list FILE|16 MB"
+  "nslookup --list|nslookup --list FILE|16 MB"
 )
 truncate -s 2M "$tmp/filter"   # a filter file holds eight strings of at most 64 KB
 for c in "${cases[@]}"; do

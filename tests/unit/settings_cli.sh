@@ -97,6 +97,13 @@ grep -qx 'Lookup/Port=5353' "$tmp/list" || { echo "FAIL: list misses Lookup/Port
 grep -qv '^Lookup/' "$tmp/list" && { echo "FAIL: list Lookup shows other sections"; fail=1; }
 [ "$("$cli" --ini "$w" settings list | grep -c '^HTML Colors/Color')" = 15 ] || { echo "FAIL: full list misses colours"; fail=1; }
 "$cli" --ini "$w" settings list Nowhere >/dev/null 2>&1 && { echo "FAIL: list of an unknown section succeeded"; fail=1; }
+# The limits of the trap commands and of the clock step are settings like any other.
+check "$(printf 'TrapWatcher/CommandsPerSecond=10\nTrapWatcher/CommandsRunning=8\nTrapWatcher/CommandsWaiting=32')" \
+    bash -c "'$cli' --ini '$w' settings list TrapWatcher | grep '^TrapWatcher/Commands'"
+check "GetTime/MaxStep=1000" "$cli" --ini "$w" settings list GetTime
+check "TrapWatcher/CommandsRunning=3" "$cli" --ini "$w" settings set TrapWatcher/CommandsRunning=3
+check "3" "$cli" --ini "$w" settings get TrapWatcher/CommandsRunning
+check "5" "$cli" --ini "$w" --set TrapWatcher/CommandsWaiting=5 settings get TrapWatcher/CommandsWaiting
 
 # Help and version need no display and no settings; an unknown tool is a usage error.
 env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --help >"$tmp/help" 2>&1 || { echo "FAIL: --help failed"; fail=1; }

@@ -3,8 +3,8 @@
 # certificate) and its two proxies on nvlab-web.
 . "$(dirname "$0")/common.sh"
 web=10.201.3.80
-if ! curl -sf -o /dev/null http://$web/onemib.txt; then
-  echo "the running lab has no /onemib.txt: it predates the HTTP pages of tests/lab/daemons.sh;"
+if ! curl -sf -o /dev/null http://$web/onemib.txt || ! curl -sf -o /dev/null http://$web/echo-head; then
+  echo "the running lab has no /onemib.txt or /echo-head: it predates the HTTP pages of tests/lab/daemons.sh;"
   echo "it is rebuilt by up.sh once its other users are gone (tests/lab/README.md)"
   exit 1
 fi
@@ -62,6 +62,23 @@ check "POST from the settings" grep -qx 'body: from-settings' "$tmp/postset.out"
 http "$tmp/getdata.out" "${notags[@]}" --method GET --data 'q=lab&x=1' http://$web/echo
 check "GET with data: what the server saw" diff -u <(printf '%s\n' 'method: GET' 'content-type: ' 'body: q=lab&x=1' '') \
   <(reply_body "$tmp/getdata.out")
+# And with a HEAD, which ends at the reply's header (what the server saw is in X-Echo-*
+# headers; an empty one is not sent): alone, through a redirection, in a redirect loop.
+echo_headers() { grep '^X-Echo-' "$1"; }
+http "$tmp/headdata.out" --method HEAD --data 'h=1&k=2' http://$web/echo-head
+check "HEAD with data: exit 0" test $? -eq 0
+check "HEAD with data: what the server saw" diff -u <(printf '%s\n' 'X-Echo-Method: HEAD' 'X-Echo-Body: h=1&k=2') \
+  <(echo_headers "$tmp/headdata.out")
+http "$tmp/headnodata.out" --method HEAD http://$web/echo-head
+check "HEAD without data: no body sent" diff -u <(printf '%s\n' 'X-Echo-Method: HEAD') <(echo_headers "$tmp/headnodata.out")
+http "$tmp/headredir.out" --method HEAD --data 'h=3' --set HTTP/Redirect=1 http://$web/redirect-echo-head
+check "HEAD with data, redirected: exit 0" test $? -eq 0
+check "HEAD with data, redirected: the data reached the target" diff -u \
+  <(printf '%s\n' 'X-Echo-Method: HEAD' 'X-Echo-Body: h=3') <(echo_headers "$tmp/headredir.out")
+check "HEAD with data, redirected: counted" grep -q ', redirects 1$' "$tmp/headredir.out"
+http "$tmp/headloop.out" --method HEAD --data 'h=4' --set HTTP/Redirect=1 http://$web/loop
+check "HEAD with data, a redirect loop: exit 1" test $? -eq 1
+check "HEAD with data, a redirect loop ends after 10" grep -qx 'Error: Maximum (10) redirects followed' "$tmp/headloop.out"
 
 # Control bytes in a reply (the echo of what we post) are shown as symbols, not passed
 # to the terminal.

@@ -47,15 +47,14 @@ inweb setpriv --inh-caps=-all --bounding-set=-net_admin "$cli" --ini "$tmp/netva
 check "no CAP_NET_ADMIN: exit 1" test $? -eq 1
 check "no CAP_NET_ADMIN: says why" grep -q 'CAP_NET_ADMIN' "$tmp/nocap.out"
 check "no CAP_NET_ADMIN: first line" test "$(head -n 1 "$tmp/nocap.out")" = "Cannot drop connection"
-sleep 0.3
-check "no CAP_NET_ADMIN: the client saw nothing" bash -c "! grep -q '^[a-z]* $pa\$' '$tmp/a'"
 inweb ss -tanH state established "( sport = :80 and dport = :$pa )" >"$tmp/still.ss"
 check "no CAP_NET_ADMIN: the connection is still there" grep -q "$me:$pa" "$tmp/still.ss"
 inweb "$cli" --ini "$tmp/netvane.ini" connections --drop "$web:80" "$me:$pa" >"$tmp/drop.out" 2>&1
 check "root: drop exit 0" test $? -eq 0
-for _ in $(seq 40); do grep -q "^reset $pa\$" "$tmp/a" && break; sleep 0.05; done
-check "root: the client sees the reset" grep -qx "reset $pa" "$tmp/a"
+check "root: the client sees the reset" poll 5 grep -qx "reset $pa" "$tmp/a"
 check "root: only that connection" bash -c "test \$(grep -c '^reset' '$tmp/a') -eq 1"
+# The reset came after the root drop found the connection, so the client saw nothing before.
+check "no CAP_NET_ADMIN: the client saw nothing" test "$(grep -c " $pa\$" "$tmp/a")" -eq 1
 inweb "$cli" --ini "$tmp/netvane.ini" connections --drop "$web:80" "$me:1" >"$tmp/none.out" 2>&1
 check "drop of an unknown tuple: exit 1" test $? -eq 1
 
@@ -87,14 +86,14 @@ pb=$(awk '/^conn/{n++; if (n == 2) {print $3; exit}}' "$tmp/d")
   --set ConnList/ConnFilterMode=1 --set ConnList/ConnFilterMode2=1 \
   connections --filter "$web,$web6" --refresh 300 --count 60 >"$tmp/log.out" &
 logger=$!
-for _ in $(seq 100); do grep -q -- '- Log Enabled -' "$tmp/Connects.log" 2>/dev/null && break; sleep 0.05; done
-sleep 0.5
+# The late connection comes once the first listing is logged.
+check "log: the first listing" poll 10 bash -c "grep -q ':$pa ' '$tmp/Connects.log' && grep -q ':$pb ' '$tmp/Connects.log'"
 hold c "$web:80"
 pc=$(awk '/^conn/{print $3; exit}' "$tmp/c")
-# Two more refreshes after the late connection was logged, then Ctrl+C.
-for _ in $(seq 200); do grep -q ":$pc " "$tmp/Connects.log" && break; sleep 0.05; done
-sleep 0.8
-kill -INT $logger
+# Ctrl+C after two more refreshes than the one that logged the late connection (the
+# first listing to show it): three listings of it.
+listed_c() { test "$(grep -cE "^ +TCP +$me +:$pc " "$tmp/log.out")" -ge 3; }
+interrupt_when 20 $logger listed_c
 wait $logger
 check "log: header once" test "$(grep -c 'Connections Log File' "$tmp/Connects.log")" -eq 1
 check "log: enabled once" test "$(grep -c -- '- Log Enabled -' "$tmp/Connects.log")" -eq 1
