@@ -186,6 +186,7 @@ const QList<Binding>& bindings()
         NV_TEXT("TrapWatcher", TrapWatcher, LogFile),
         NV_TEXT("TrapWatcher", TrapWatcher, ExtCmd),
         NV_INT("TrapWatcher", TrapWatcher, MarkColor),
+        NV_TEXT("TrapWatcher", TrapWatcher, Communities),
 
         NV_BIND("SnmpScan", SnmpScan, Port, Int, 0, KeepHeld),
         NV_BIND("SnmpScan", SnmpScan, Timeout, Int, 0, KeepHeld),

@@ -201,6 +201,7 @@ struct GlobalOptions {
         QString LogFile;
         QString ExtCmd;
         int MarkColor = 16711935;          // magenta
+        QString Communities;               // accepted communities, comma-separated; empty: all
     } TrapWatcher;
     struct {                               // the four ints keep the value held when absent
         int Port = 161;

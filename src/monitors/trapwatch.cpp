@@ -122,6 +122,7 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
         return l && (v < l->min || v > l->max) ? def : v;
     };
     s.commandsPerSecond = limited("CommandsPerSecond", s.commandsPerSecond);
+    s.communities = TrapCommunityList(o.Communities);
     s.commandsRunning = limited("CommandsRunning", s.commandsRunning);
     s.commandsQueued = limited("CommandsWaiting", s.commandsQueued);
     return s;
@@ -154,12 +155,21 @@ std::string trimmed(const std::string& value)
 
 } // namespace
 
+QStringList TrapCommunityList(const QString& text)
+{
+    QStringList out;
+    for (const QString& c : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const QString t = c.trimmed(); !t.isEmpty() && !out.contains(t)) out.append(t);
+    return out;
+}
+
 QStringList TrapRowTexts(const TrapEvent& e)
 {
     const auto& b = e.pdu.bindings;
     return {TrapTimeText(e.time),
             e.source,
-            QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
+            (e.pdu.pduType == codec::ber::tag::InformRequest ? QStringLiteral("INFORM ") : QString())
+                + QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
             QString::fromStdString(e.pdu.enterprise),
             b.empty() ? QString() : QString::fromStdString(b.front().oid),
             b.empty() ? QString() : TrapValueText(trimmed(b.front().value))};

@@ -246,6 +246,7 @@ const Row kRows[] = {
     {N::TrapNode, "", C::EditText, "TrapWatcher", "ExtCmd", "Execute external command",
      "logger -t netvane \"%s\"|notify-send \"Trap\" \"%s\""},
     {N::TrapNode, "", C::Radio, "TrapWatcher", "ExtMode", "", "for all traps|for filtered traps|do not execute"},
+    {N::TrapNode, "", C::EditText, "TrapWatcher", "Communities", "Accept only communities (comma-separated; empty: all)"},
 };
 // clang-format on
 
