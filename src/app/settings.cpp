@@ -165,6 +165,8 @@ const QList<Binding>& bindings()
         NV_BOOL("HTTP", HTTP, CookiesOn),
         NV_BOOL("HTTP", HTTP, ShowTags),
         NV_INT("HTTP", HTTP, BodyLimit),
+        NV_TEXT("HTTP", HTTP, Headers),
+        NV_TEXT("HTTP", HTTP, CAFile),
 
         NV_BOOL("UDPTester", UDPTester, GetHostName),
         NV_BOOL("UDPTester", UDPTester, SkipUnresolved),

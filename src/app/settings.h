@@ -178,6 +178,8 @@ struct GlobalOptions {
         bool CookiesOn = false;            // bool
         bool ShowTags = true;              // bool
         int BodyLimit = 16;                // MiB of a reply body kept; the rest is not received
+        QString Headers;                   // extra request headers, "NAME:VALUE" separated by "|"
+        QString CAFile;                    // certificates trusted besides the system store's
     } HTTP;
     struct {
         bool GetHostName = false;          // bool
