@@ -158,7 +158,7 @@ check "a CA file that cannot be read: exit 1" test $? -eq 1
 check "a CA file that cannot be read: says which" grep -qF "(the CA file \"$tmp/none.crt\" of setting HTTP/CAFile or --cacert)" "$tmp/nocafile.out"
 # HTTP/2 where the server offers it (8443); HTTP/1.1 where it does not (443).
 http "$tmp/h2.out" --insecure https://$web:8443/headers
-check "HTTP/2 when offered: the status line" test "$(line "$tmp/h2.out" 4)" = "HTTP/2 200"
+check "HTTP/2 when offered: the status line" grep -qE '^HTTP/2 200 ?$' <(line "$tmp/h2.out" 4)
 check "HTTP/2 when offered: the server saw HTTP/2" grep -qx 'protocol: HTTP/2.0' "$tmp/h2.out"
 http "$tmp/h1.out" --insecure https://$web/headers
 check "HTTP/1.1 where HTTP/2 is not offered" grep -qx 'protocol: HTTP/1.1' "$tmp/h1.out"
@@ -174,7 +174,8 @@ http "$tmp/agent.out" "${notags[@]}" --header 'User-Agent: lab-agent/2' http://$
 check "--header replaces the agent setting" grep -qx 'user-agent: lab-agent/2' "$tmp/agent.out"
 for bad in 'X Bad: 1' 'NoColon' ': novalue' "$(printf 'X-A: 1\r\nX-Injected: 2')"; do
   run http --header "$bad" http://$web/headers >/dev/null 2>"$tmp/badhdr.err"
-  check "bad header refused ($(printf %q "$bad"))" test $? -ne 0 -a -s "$tmp/badhdr.err"
+  rc=$?
+  check "bad header refused ($(printf %q "$bad"))" test $rc -eq 1 -a -s "$tmp/badhdr.err"
 done
 
 # --fail: a status of 400 or above fails (exit 1, the status on stderr); without it a 404 is a reply.

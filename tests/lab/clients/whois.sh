@@ -94,14 +94,14 @@ for server in "$reg6" "[$reg6]" "[$reg6]:43"; do
   run --set WhoIs/FollowReferrals=0 whois --server "$server" netvane-lab.test >"$tmp/v6srv.out"
   check "server $server: exit 0" test $? -eq 0
   check "server $server: the registry answers over IPv6" diff -u <(printf '%s\n' "connect to $reg6" '' "$registry_banner") \
-    <(sed -n '2,4p' "$tmp/v6srv.out")
+    <(sed -n '1,3p' "$tmp/v6srv.out")
 done
 hrun whois --list "$tmp/empty.lst" fdfa:7e57:1ab:3::80 >"$tmp/addr6.out"; n=$((n + 1))
 check "IPv6 address query: no directory" test "$(grep -c '^Looking for WhoIs server' "$tmp/addr6.out")" -eq 1
 check "IPv6 address query: the address registry got the address" bytes_are "$tmp/rec/$n.bin" 'fdfa:7e57:1ab:3::80\r\n'
 run "${dir[@]}" --set "WhoIs/AddressServer=[$reg6]:43" whois fdfa:7e57:1ab:3::80 >"$tmp/addr6b.out"
 check "address registry setting as [IPv6]:port" diff -u <(printf '%s\n' "connect to $reg6" '' "$registry_banner") \
-  <(sed -n '3,5p' "$tmp/addr6b.out")
+  <(sed -n '2,4p' "$tmp/addr6b.out")
 check "address registry setting as [IPv6]:port: the answer" grep -qx 'No match for "fdfa:7e57:1ab:3::80".' "$tmp/addr6b.out"
 # A server text with a bad port: refused before any lookup.
 run whois --server 'whois.registry.nvlab.test:4x' netvane-lab.test >"$tmp/badport.out" 2>&1
