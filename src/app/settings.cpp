@@ -165,6 +165,8 @@ const QList<Binding>& bindings()
         NV_BOOL("HTTP", HTTP, CookiesOn),
         NV_BOOL("HTTP", HTTP, ShowTags),
         NV_INT("HTTP", HTTP, BodyLimit),
+        NV_TEXT("HTTP", HTTP, Headers),
+        NV_TEXT("HTTP", HTTP, CAFile),
 
         NV_BOOL("UDPTester", UDPTester, GetHostName),
         NV_BOOL("UDPTester", UDPTester, SkipUnresolved),
@@ -189,6 +191,7 @@ const QList<Binding>& bindings()
         NV_INT("TrapWatcher", TrapWatcher, CommandsPerSecond),
         NV_INT("TrapWatcher", TrapWatcher, CommandsRunning),
         NV_INT("TrapWatcher", TrapWatcher, CommandsWaiting),
+        NV_TEXT("TrapWatcher", TrapWatcher, Communities),
 
         NV_BIND("SnmpScan", SnmpScan, Port, Int, 0, KeepHeld),
         NV_BIND("SnmpScan", SnmpScan, Timeout, Int, 0, KeepHeld),

@@ -178,6 +178,8 @@ struct GlobalOptions {
         bool CookiesOn = false;            // bool
         bool ShowTags = true;              // bool
         int BodyLimit = 16;                // MiB of a reply body kept; the rest is not received
+        QString Headers;                   // extra request headers, "NAME:VALUE" separated by "|"
+        QString CAFile;                    // certificates trusted besides the system store's
     } HTTP;
     struct {
         bool GetHostName = false;          // bool
@@ -205,6 +207,7 @@ struct GlobalOptions {
         int CommandsPerSecond = 10;        // started a second (a burst of as many)
         int CommandsRunning = 8;           // alive at once
         int CommandsWaiting = 32;          // waiting for a free place
+        QString Communities;               // accepted communities, comma-separated; empty: all
     } TrapWatcher;
     struct {                               // the four ints keep the value held when absent
         int Port = 161;

@@ -36,6 +36,13 @@ public:
     virtual QStringList recordFields() const = 0;
     // Why the last start() returned false.
     QString errorText() const { return errorText_; }
+    // Items of the running run: done of total (targets, ports); total 0 when
+    // the tool does not count them.
+    struct Count {
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+    virtual Count progressCount() const { return {}; }
 
 Q_SIGNALS:
     void progress(double percent); // 0..100; -1 hides the progress display

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "cli/clitool.h"
 #include "cli/optioncheck.h"
+#include "cli/progressline.h"
 #include "cli/stdoutpane.h"
 #include "net/icmp.h"
 #include "net/names.h"
@@ -58,7 +59,8 @@ void printHelp(std::FILE* out)
                  "Options (also accepted after the tool name):\n"
                  "  --ini FILE                 use this settings file instead of the default one\n"
                  "  --set Section/Key=Value    override one setting for this run (never written)\n"
-                 "  --format text|csv|json     the pane's lines (default), or the result records\n\n"
+                 "  --format text|csv|json     the pane's lines (default), or the result records\n"
+                 "  --quiet                    no progress line on standard error (drawn only on a terminal)\n\n"
                  "Tools:\n");
     auto tools = cliTools();
     std::sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -93,6 +95,7 @@ public:
     }
     void write(const ResultRecord& record)
     {
+        BeforeOutput();
         if (format_ == RecordFormat::Csv) print(CsvRecord(record, fields_));
         if (format_ == RecordFormat::Json) {
             const QByteArray text = JsonRecord(record).toUtf8();
@@ -143,6 +146,19 @@ QString lastWords(const OutputPane& pane)
     return QString();
 }
 
+// What the progress line counts as found: a record of these tools with this field set.
+bool recordFound(const QString& tool, const ResultRecord& r)
+{
+    if (tool == QLatin1String("pingscan")) return r.value(QStringLiteral("alive")).toBool();
+    if (tool == QLatin1String("portscan") || tool == QLatin1String("udpscan"))
+        return r.value(QStringLiteral("state")).toString() == QLatin1String("open");
+    if (tool == QLatin1String("namescan")) return !r.value(QStringLiteral("name")).toString().isEmpty();
+    if (tool == QLatin1String("snmpscan")) return !r.value(QStringLiteral("system_id")).toString().isEmpty();
+    return false;
+}
+
+ProgressLine* progressLine = nullptr;
+
 // The data files the window loads at start-up, so that the lines are the same.
 void loadDataFiles()
 {
@@ -172,6 +188,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     CliContext context;
     RecordFormat format = RecordFormat::Text;
+    bool quiet = false;
     QString toolName;
     QStringList toolArgs;
     bool afterTool = false;
@@ -205,6 +222,10 @@ int main(int argc, char** argv)
             const auto parsed = ParseRecordFormat(word);
             if (!parsed) return usageError(QStringLiteral("--format takes text, csv or json, not \"%1\"").arg(word));
             format = *parsed;
+            continue;
+        }
+        if (arg == QLatin1String("--quiet")) {
+            quiet = true;
             continue;
         }
         if (opt == QLatin1String("--set") && !hasInline) {
@@ -297,6 +318,21 @@ int main(int argc, char** argv)
     Tool* tool = nullptr;
     QTimer repeat;
     repeat.setSingleShot(true);
+    // The progress line of a long run: redrawn four times a second, erased before output.
+    ProgressLine progress(STDERR_FILENO, !quiet);
+    progressLine = &progress;
+    SetBeforeOutput([] { progressLine->clear(); });
+    struct HookReset {
+        ~HookReset() { SetBeforeOutput(nullptr); }
+    } hookReset;
+    qint64 found = 0;
+    QTimer progressTimer;
+    progressTimer.setInterval(250);
+    QObject::connect(&progressTimer, &QTimer::timeout, &app, [&] {
+        if (!tool || !tool->isRunning()) return;
+        const Tool::Count c = tool->progressCount();
+        if (c.total > 1) progress.update(c.done, c.total, found);
+    });
     int exitCode = 0;
     int stopSignal = SIGINT;
     bool printerBegun = false;
@@ -308,10 +344,18 @@ int main(int argc, char** argv)
             printerBegun = true;
         }
         QObject::disconnect(tool, nullptr, &app, nullptr);
+        found = 0;
+        if (progress.active()) {
+            progress.start();
+            progressTimer.start();
+        }
         QObject::connect(tool, &Tool::record, &app, [&](const ResultRecord& r) {
+            if (recordFound(toolName, r)) ++found;
             if (!text) printer.write(r);
         });
         QObject::connect(tool, &Tool::finished, &app, [&](ToolOutcome outcome) {
+            progressTimer.stop();
+            progress.clear();
             const QString lastLine = text ? QString() : lastWords(memoryPane);
             closeRun();
             exitCode = exitCodeOf(outcome, stopSignal);
@@ -352,6 +396,7 @@ int main(int argc, char** argv)
             // (its last lines and records are written, its log closed); a second
             // one ends the program at once.
             if (++interrupts > 1) {
+                progress.clear();
                 if (text) stdoutPane.finish();
                 std::_Exit(128 + c);
             }

@@ -20,6 +20,17 @@ void FlushSoon(std::FILE* out)
     });
 }
 
+namespace {
+void (*beforeOutput)() = nullptr;
+} // namespace
+
+void SetBeforeOutput(void (*hook)()) { beforeOutput = hook; }
+
+void BeforeOutput()
+{
+    if (beforeOutput) beforeOutput();
+}
+
 QString StdoutPane::line(int index) const
 {
     // Printed lines are gone; only the last line can be read back.
@@ -60,6 +71,7 @@ void StdoutPane::finish()
 void StdoutPane::emitLine(const QString& text)
 {
     if (!text.trimmed().isEmpty()) lastWords_ = text.trimmed();
+    BeforeOutput();
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
     std::fputc('\n', out_);

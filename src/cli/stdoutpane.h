@@ -11,6 +11,11 @@
 // while a line that ends a burst still shows at once.
 void FlushSoon(std::FILE* out);
 
+// Called before any line or record goes to standard output (the progress line
+// on standard error erases itself there); null: nothing.
+void SetBeforeOutput(void (*hook)());
+void BeforeOutput();
+
 class StdoutPane : public OutputPane {
 public:
     explicit StdoutPane(std::FILE* out = stdout) : out_(out) {}

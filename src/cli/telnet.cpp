@@ -12,6 +12,7 @@
 #include "cli/clitool.h"
 #include "cli/stdoutpane.h"
 #include "clients/telnet.h"
+#include "platform/resolver.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -67,7 +68,11 @@ public:
         }
         if (positional.isEmpty() || positional.size() > 2) return usage(error, QStringLiteral("give HOST and an optional PORT"));
         request.host = positional[0];
-        if (positional.size() > 1) request.port = positional[1];
+        if (positional.size() > 1) {
+            if (platform::ParseHostPort(request.host).port)
+                return usage(error, QStringLiteral("give the port once: in HOST:PORT or as PORT"));
+            request.port = positional[1];
+        }
         interactive_ = ::isatty(0) && ::isatty(1);
         if (interactive_) {
             winsize ws{};

@@ -16,6 +16,7 @@ public:
     {
         TrapRequest request;
         request.port = Options().TrapWatcher.Port;
+        QStringList communities;
         const QString filter = FindDataFile(QStringLiteral("trfilter.lst"));
         if (QFileInfo::exists(filter)) request.filterFile = filter;
         for (int i = 0; i < args.size(); ++i) {
@@ -36,8 +37,13 @@ public:
                 if (!number(&request.forSeconds, 1, INT_MAX / 1000))
                     return usage(error, QStringLiteral("--for needs seconds (1 or more)"));
             } else if (a == QLatin1String("--bind")) {
-                if (i + 1 >= args.size()) return usage(error, QStringLiteral("--bind needs an IPv4 address"));
+                if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty())
+                    return usage(error, QStringLiteral("--bind needs an IPv4 or IPv6 address"));
                 request.address = args[++i];
+            } else if (a == QLatin1String("--community")) {
+                if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                    return usage(error, QStringLiteral("--community needs a community name"));
+                communities.append(args[++i]);
             } else if (a == QLatin1String("--filter")) {
                 if (i + 1 >= args.size()) return usage(error, QStringLiteral("--filter needs a file"));
                 request.filterFile = args[++i];
@@ -48,6 +54,8 @@ public:
         if (request.count > 0 && request.forSeconds > 0)
             return usage(error, QStringLiteral("give --count or --for, not both"));
         request.settings = TrapWatchSettings::fromOptions();
+        // Given on the command line, the list replaces the TrapWatcher/Communities setting.
+        if (!communities.isEmpty()) request.settings.communities = communities;
         // Records only (--format csv|json): the pane is memory nobody reads.
         request.paneLines = !dynamic_cast<MemoryPane*>(context.pane);
         return StartTool(tool_, *context.pane, request, error);
@@ -58,12 +66,12 @@ private:
     static Tool* usage(QString* error, const QString& text)
     {
         return UsageError(error, text,
-                          QStringLiteral("traps [--port N] [--bind ADDR] [--filter FILE] [--count N | --for SEC]"));
+                          QStringLiteral("traps [--port N] [--bind ADDR] [--community NAME]... [--filter FILE] [--count N | --for SEC]"));
     }
     std::unique_ptr<TTrapTool> tool_;
 };
 
 } // namespace
 
-NETVANE_CLI_TOOL(TrapsCliTool, "traps", "[--port N] [--bind ADDR] [--filter FILE] [--count N | --for SEC]",
+NETVANE_CLI_TOOL(TrapsCliTool, "traps", "[--port N] [--bind ADDR] [--community NAME]... [--filter FILE] [--count N | --for SEC]",
                  "receives SNMP traps, filters, logs and acts on them (Trap Watcher)")

@@ -1,5 +1,7 @@
 #include "clients/finger.h"
 
+#include "platform/resolver.h"
+
 FingerTarget SplitFingerQuery(const QString& text)
 {
     FingerTarget t;
@@ -9,6 +11,15 @@ FingerTarget SplitFingerQuery(const QString& text)
     } else {
         t.user = text.left(at);
         t.host = text.mid(at + 1, FingerTool::MaxHostLength);
+    }
+    if (t.host.contains(QLatin1Char(':')) || t.host.contains(QLatin1Char('[')) || t.host.contains(QLatin1Char(']'))) {
+        const platform::HostPort hp = platform::ParseHostPort(t.host);
+        if (!hp.ok()) {
+            t.error = hp.error;
+            return t;
+        }
+        t.host = hp.host;
+        if (hp.port) t.port = QString::number(*hp.port);
     }
     return t;
 }
@@ -29,6 +40,11 @@ bool FingerTool::start(const FingerRequest& request)
     }
     typed_ = text;
     target_ = SplitFingerQuery(text);
+    if (!target_.error.isEmpty()) {
+        const QString why = QStringLiteral("Error: ") + target_.error;
+        AppendLine(pane_, why);
+        return refuse(why);
+    }
     const quint64 generation = beginRun(request);
 
     AppendLine(pane_, QStringLiteral("Looking up ") + target_.host + QStringLiteral(" ..."));
@@ -40,7 +56,7 @@ void FingerTool::resolved(quint64 generation, const QString& ip)
 {
     // Stop during the lookup: nothing more, and no connection.
     if (!live(generation) || notFound(ip)) return;
-    connectTo(ip, request_.port, target_.user, false);
+    connectTo(ip, target_.port.isEmpty() ? request_.port : target_.port, target_.user, false);
 }
 
 QString FingerTool::connectedLine() const

@@ -14,10 +14,14 @@ struct FingerRequest {
 };
 
 // The parts of a query text: the host is what follows the first "@" (the whole
-// text without one), cut to 100 characters; the user what precedes it.
+// text without one), cut to 100 characters; the user what precedes it. The host
+// may carry a port ("host:7979", "[::1]:7979") and may be an IPv6 address
+// ("alice@::1"); a host text that is none of these gives `error`.
 struct FingerTarget {
     QString user;
     QString host;
+    QString port;  // from the text; empty when none was given
+    QString error;
 };
 FingerTarget SplitFingerQuery(const QString& text);
 

@@ -3,6 +3,7 @@
 #include "app/dateformat.h"
 #include "codec/timeproto.h"
 #include "platform/clock.h"
+#include "platform/resolver.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -28,17 +29,10 @@ QString isoOf(qint64 ns) { return utcOf(ns).toString(Qt::ISODateWithMs); }
 TimeTarget SplitTimeHost(const QString& text)
 {
     TimeTarget t;
-    const int colon = text.indexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        t.host = text.left(colon);
-        t.port = text.mid(colon + 1);
-        bool ok = false;
-        const int n = t.port.toInt(&ok);
-        if (!t.port.isEmpty() && (!ok || n < 1 || n > 65535 || t.port.size() > 5 || !t.port.at(0).isDigit()))
-            t.error = QStringLiteral("Invalid port \"%1\" (1 to 65535)").arg(t.port);
-    } else {
-        t.host = text;
-    }
+    const platform::HostPort hp = platform::ParseHostPort(text);
+    t.host = hp.host;
+    t.error = hp.error;
+    if (hp.port) t.port = hp.portText; // "037" is SNTP: only "37" is the time protocol
     t.tcp = t.port == QLatin1String("37");
     if (t.port.isEmpty()) t.port = QStringLiteral("123");
     return t;

@@ -26,15 +26,15 @@ struct GetTimeRequest {
     int attemptMs = 1200;  // attempt n ends when more than n times this has passed
 };
 
-// Host and port of a "host[:port]" text: a ":" after the first character
-// splits it. Port "37" is the time protocol over TCP; any other port, or none
-// ("123"), is SNTP. A port that is not 1..65535 ("0", "123001") is an error,
-// never cut or sent to.
+// Host and port of a "host[:port]" text (platform::ParseHostPort: an IPv6
+// address, "[v6]:port"). Port "37" is the time protocol over TCP; any other port,
+// or none ("123"), is SNTP. A port that is not 1..65535 ("0", "123001") is an
+// error, never cut or sent to.
 struct TimeTarget {
     QString host;
     QString port; // as given; "123" when none was
     bool tcp = false;
-    QString error; // a port that is not a number from 1 to 65535
+    QString error; // a port that is not a number from 1 to 65535, or a text that is no host
 };
 TimeTarget SplitTimeHost(const QString& text);
 

@@ -151,7 +151,43 @@ THTTPRec THTTPRec::fromOptions()
     r.CookiesOn = o.CookiesOn;
     r.ShowTags = o.ShowTags;
     r.BodyLimit = qint64(qMax(1, o.BodyLimit)) * 1024 * 1024;
+    QString ignored; // a bad row is refused when the setting is stored; here it is left out
+    r.Headers = HttpHeaderSetting(o.Headers, &ignored);
+    r.CAFile = o.CAFile.trimmed();
     return r;
+}
+
+QString HttpHeaderLine(const QString& text, QString* error)
+{
+    const int colon = int(text.indexOf(QLatin1Char(':')));
+    const QString name = colon < 0 ? text.trimmed() : text.left(colon).trimmed();
+    const QString value = colon < 0 ? QString() : text.mid(colon + 1).trimmed();
+    static const QString separators = QStringLiteral("()<>@,;:\\\"/[]?={} \t");
+    bool token = colon > 0 && !name.isEmpty();
+    for (const QChar c : name)
+        token = token && c.unicode() > 32 && c.unicode() < 127 && !separators.contains(c);
+    if (!token) {
+        *error = QStringLiteral("\"%1\" is not a header: NAME:VALUE, the name without blanks or separators").arg(text);
+        return {};
+    }
+    for (const QChar c : value)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
+            *error = QStringLiteral("The header %1 holds a line break or NUL: nothing was sent").arg(name);
+            return {};
+        }
+    return value.isEmpty() ? name + QLatin1Char(':') : name + QStringLiteral(": ") + value;
+}
+
+QStringList HttpHeaderSetting(const QString& text, QString* error)
+{
+    QStringList out;
+    for (const QString& one : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        if (one.trimmed().isEmpty()) continue;
+        const QString line = HttpHeaderLine(one, error);
+        if (line.isEmpty()) return {};
+        out.append(line);
+    }
+    return out;
 }
 
 QString HttpMethodName(int request)
@@ -326,11 +362,23 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, headWithBody ? "HEAD" : "GET");
         headers = curl_slist_append(headers, "Content-Type:");
     }
+    // Extra headers last: one of the same name replaces the library's own.
+    QList<QByteArray> extra;
+    for (const QString& h : rec.Headers) extra.append(h.toUtf8());
+    for (const QByteArray& h : extra) headers = curl_slist_append(headers, h.constData());
     if (headWithBody) {
         t.headerOnly = true;
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // HTTP/2 when the server offers it (over TLS, by ALPN); HTTP/1.1 otherwise.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    const QByteArray caFile = rec.CAFile.toLocal8Bit();
+    if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    if (rec.Insecure) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
@@ -408,6 +456,11 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
         if (rc == CURLE_OPERATION_TIMEDOUT && rec.Timeout <= 0)
             text += QStringLiteral(" (Timeout is 0: every request ends after %1 s)").arg(HttpDefaultLimitSec);
+        if (rc == CURLE_PEER_FAILED_VERIFICATION)
+            text += QStringLiteral(" (to trust this server, name a file with its certificate or CA in the setting "
+                                   "HTTP/CAFile or with --cacert FILE; --insecure skips the check)");
+        if (rc == CURLE_SSL_CACERT_BADFILE)
+            text += QStringLiteral(" (the CA file \"%1\" of setting HTTP/CAFile or --cacert)").arg(rec.CAFile);
         reply.error = text;
         reply.errorCode = int(rc);
         return reply;
@@ -471,6 +524,7 @@ bool HttpTool::start(const THTTPRec& request)
         AppendLine(pane_, why);
         return refuse(why);
     }
+    lastStatus_ = 0;
     running_ = true;
     const quint64 generation = ++generation_;
     AppendLine(pane_, QStringLiteral("Requesting ") + MaskUrlPassword(rec_.URL) + QStringLiteral(" .. "));
@@ -511,6 +565,7 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     const QString raw = reply.ok ? DecodeHttpBody(reply.body, reply.contentType, &unknownCharset) : QString();
     lastBody_ = reply.ok ? reply.body : QByteArray();
     hasPage_ = reply.ok;
+    lastStatus_ = reply.ok ? reply.status : 0;
 
     const bool answered = !header.isEmpty() || !raw.isEmpty();
     if (answered) {
@@ -534,6 +589,8 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
             AppendLine(pane_, HttpCutLine(reply.body.size()));
         if (!unknownCharset.isEmpty())
             AppendLine(pane_, QStringLiteral("Unknown charset \"%1\": the body is shown as UTF-8.").arg(unknownCharset));
+        if (reply.times.redirects > 0 && !reply.effectiveUrl.isEmpty())
+            AppendLine(pane_, QStringLiteral("Final URL: ") + MaskUrlPassword(reply.effectiveUrl));
         AppendLine(pane_, HttpTimingLine(reply.times));
     }
 
@@ -549,5 +606,6 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     r.timed = true;
     r.times = reply.times;
     Q_EMIT record(MakeRecord(r));
-    finishLater(answered && !reply.cut ? ToolOutcome::Completed : ToolOutcome::Failed);
+    const bool failedStatus = rec_.FailOnError && reply.ok && reply.status >= 400;
+    finishLater(answered && !reply.cut && !failedStatus ? ToolOutcome::Completed : ToolOutcome::Failed);
 }

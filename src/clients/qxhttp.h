@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -35,9 +36,21 @@ struct THTTPRec {
     bool CookiesOn = false;  // cookies kept for the tool's session
     bool ShowTags = true;    // header block and raw body
     qint64 BodyLimit = 16 * 1024 * 1024; // bytes of body kept; the transfer ends there
+    QStringList Headers;     // extra request headers, "Name: value" (HttpHeaderLine)
+    QString CAFile;          // certificates trusted besides the system store's; empty: the store alone
+    bool Insecure = false;   // HTTPS: the server's certificate is not checked
+    bool FailOnError = false; // a status of 400 or above fails the run
 
     static THTTPRec fromOptions();
 };
+
+// One extra request header from "NAME:VALUE" (blanks around both trimmed):
+// "Name: value", or "Name:" for an empty value (which drops a header the
+// library would send). Empty with the reason in `error` for a name that is not
+// an HTTP token or a text holding a line break or NUL.
+QString HttpHeaderLine(const QString& text, QString* error);
+// The headers of the setting HTTP/Headers: "NAME:VALUE" texts separated by "|".
+QStringList HttpHeaderSetting(const QString& text, QString* error);
 
 // The whole request is bounded even when Timeout is 0.
 constexpr int HttpDefaultLimitSec = 300;
@@ -143,10 +156,11 @@ public:
     bool isRunning() const override { return running_; }
     QStringList recordFields() const override { return RecordNames<HttpResult>(); }
 
-    // The body of the last reply shown.
+    // The body of the last reply shown, and its status (0: no reply).
     QByteArray lastBody() const { return lastBody_; }
     // Whether the last request brought a reply (its body may be empty).
     bool hasPage() const { return hasPage_; }
+    int lastStatus() const { return lastStatus_; }
 
 private:
     void display(quint64 generation, const HttpReply& reply);
@@ -160,6 +174,7 @@ private:
     QElapsedTimer started_;
     QByteArray lastBody_;
     bool hasPage_ = false;
+    int lastStatus_ = 0;
     bool running_ = false;
     quint64 generation_ = 0;
 };

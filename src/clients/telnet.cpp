@@ -1,6 +1,7 @@
 #include "clients/telnet.h"
 
 #include "clients/answertext.h"
+#include "platform/resolver.h"
 
 namespace {
 
@@ -142,6 +143,18 @@ bool TelnetTool::start(const TelnetRequest& request)
     if (running_) return refuse(QStringLiteral("A Telnet session is already running"));
     request_ = request;
     request_.host = request.host.trimmed();
+    // "host:port", "[v6]:port" and a bare IPv6 address: the port in the text wins.
+    if (request_.host.contains(QLatin1Char(':')) || request_.host.contains(QLatin1Char('['))
+        || request_.host.contains(QLatin1Char(']'))) {
+        const platform::HostPort hp = platform::ParseHostPort(request_.host);
+        if (!hp.ok()) {
+            const QString why = QStringLiteral("Error: ") + hp.error;
+            AppendLine(pane_, why);
+            return refuse(why);
+        }
+        request_.host = hp.host;
+        if (hp.port) request_.port = hp.portText;
+    }
     address_.clear();
     sent_ = receivedBytes_ = 0;
     connected_ = false;

@@ -1,6 +1,7 @@
 #include "clients/whois.h"
 
 #include "app/settings.h"
+#include "platform/resolver.h"
 
 WhoisSettings WhoisSettings::fromOptions()
 {
@@ -20,7 +21,7 @@ QString WhoisUnknownDomainText()
 
 QString WhoisReferralLine(const QString& host, quint16 port)
 {
-    const QString server = port == 43 ? host : host + QLatin1Char(':') + QString::number(port);
+    const QString server = port == 43 ? host : platform::HostPortText(host, port);
     return QStringLiteral("----- Referral: ") + server + QStringLiteral(" -----");
 }
 
@@ -55,7 +56,7 @@ bool WhoisTool::start(const WhoisRequest& request)
         if (HasLineBreak(server))
             return refuseWithLine(QStringLiteral("Error: The server name holds a line break; nothing was sent."));
         if (!SplitWhoisServer(server, &manualHost, &manualPort) && !server.isEmpty())
-            return refuseWithLine(QStringLiteral("Error: \"%1\" is not a valid server (host or host:port).").arg(server));
+            return refuseWithLine(QStringLiteral("Error: \"%1\" is not a valid server (host, host:port or [IPv6 address]:port).").arg(server));
     }
 
     query_ = query;

@@ -338,7 +338,7 @@ WhoisServerChoice FindWhoisServer(const QString& query, const QList<WhoisListRow
 
 bool IsWhoisAddressQuery(const QString& query)
 {
-    return platform::ParseIPv4Literal(query.toLatin1()).has_value();
+    return platform::ParseIPv4Literal(query.toLatin1()).has_value() || platform::IsIPv6Literal(query);
 }
 
 QByteArray WhoisQueryLine(const QString& serverText, const QString& query)
@@ -355,20 +355,11 @@ QByteArray WhoisQueryLine(const QString& serverText, const QString& query)
 
 bool SplitWhoisServer(const QString& text, QString* host, quint16* port)
 {
-    const QString t = text.trimmed();
-    *port = 43;
-    // One colon: host and port; none or several (an IPv6 text): all host.
-    if (t.count(QLatin1Char(':')) == 1) {
-        const int colon = t.indexOf(QLatin1Char(':'));
-        bool ok = false;
-        const uint p = t.mid(colon + 1).toUInt(&ok, 10);
-        if (!ok || p == 0 || p > 65535) return false;
-        *host = t.left(colon).trimmed();
-        *port = quint16(p);
-    } else {
-        *host = t;
-    }
-    return !host->isEmpty();
+    const platform::HostPort hp = platform::ParseHostPort(text);
+    *port = hp.port.value_or(43);
+    if (!hp.ok()) return false;
+    *host = hp.host;
+    return true;
 }
 
 namespace {
@@ -377,7 +368,7 @@ namespace {
 bool plausibleHost(const QString& host)
 {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_.-]*[A-Za-z0-9_])?$"));
-    return host.size() <= 253 && name.match(host).hasMatch();
+    return host.size() <= 253 && (name.match(host).hasMatch() || platform::IsIPv6Literal(host));
 }
 
 } // namespace

@@ -113,7 +113,7 @@ struct WhoisServerChoice {
 WhoisServerChoice FindWhoisServer(const QString& query, const QList<WhoisListRow>& userRows,
                                   const QList<TWhoisRecord>& builtIn = BuiltInWhoisServers());
 
-// True for four decimal octets ("192.0.2.1").
+// True for an address: four decimal octets ("192.0.2.1") or an IPv6 address.
 bool IsWhoisAddressQuery(const QString& query);
 
 // Host names of the servers that take their own query forms.
@@ -129,8 +129,8 @@ extern const char* const VerisignGrs; // "domain " + query
 // case; an address gets the plain form), UTF-8, with its line end.
 QByteArray WhoisQueryLine(const QString& serverText, const QString& query);
 
-// "host", "host:port" → host and port (43 when absent). False for an empty host
-// or a bad port.
+// "host", "host:port", an IPv6 address, "[v6]:port" (platform::ParseHostPort)
+// → host and port (43 when absent). False for an empty host or a bad port.
 bool SplitWhoisServer(const QString& text, QString* host, quint16* port);
 
 // A referral named in an answer: "ReferralServer: whois://host[:port][/]" or

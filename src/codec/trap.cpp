@@ -88,7 +88,7 @@ Result decode(std::span<const std::uint8_t> data)
     auto pdu = readTlv(body);
     if (!pdu) return notTrap();
     const std::uint8_t type = pdu.value->tag;
-    if (type != tag::TrapV1 && type != tag::TrapV2) return notTrap();
+    if (type != tag::TrapV1 && type != tag::TrapV2 && type != tag::InformRequest) return notTrap();
 
     Result r;
     TrapPdu& t = r.pdu;
@@ -129,11 +129,12 @@ Result decode(std::span<const std::uint8_t> data)
         if (!oid) return malformed("Bad binding name");
         auto value = readValue(b);
         if (!value) return malformed("Bad value for " + *oid);
-        if (type == tag::TrapV2 && *oid == kSysUpTime) {
+        const bool v2 = type != tag::TrapV1;
+        if (v2 && *oid == kSysUpTime) {
             t.timeStamp = fromDecimal<std::uint32_t>(value->second).value_or(0);
-        } else if (type == tag::TrapV2 && *oid == kSnmpTrapOid) {
+        } else if (v2 && *oid == kSnmpTrapOid) {
             applyTrapOid(t, value->second);
-        } else if (type == tag::TrapV2 && *oid == kSnmpTrapEnterprise) {
+        } else if (v2 && *oid == kSnmpTrapEnterprise) {
             t.enterprise = value->second;
         } else {
             t.bindings.push_back(MibRec{std::move(*oid), value->first, std::move(value->second)});
@@ -141,6 +142,37 @@ Result decode(std::span<const std::uint8_t> data)
     }
     r.verdict = Verdict::Trap;
     return r;
+}
+
+std::optional<Bytes> informResponse(std::span<const std::uint8_t> data)
+{
+    ByteReader in(data);
+    auto outer = readTlv(in, tag::Sequence);
+    if (!outer) return std::nullopt;
+    ByteReader& body = outer.value->content;
+    auto version = readTlv(body, tag::Integer);
+    auto community = readTlv(body, tag::OctetString);
+    auto pdu = community ? readTlv(body, tag::InformRequest) : Decoded<Tlv>{};
+    if (!version || !community || !pdu) return std::nullopt;
+    ByteReader& p = pdu.value->content;
+    auto requestId = readTlv(p, tag::Integer);
+    auto status = readTlv(p, tag::Integer);
+    auto index = readTlv(p, tag::Integer);
+    auto list = readTlv(p, tag::Sequence);
+    if (!requestId || !status || !index || !list) return std::nullopt;
+    const std::uint8_t zero[] = {0};
+    ByteWriter inner;
+    writeTlv(inner, tag::Integer, requestId.value->content.all());
+    writeTlv(inner, tag::Integer, zero);
+    writeTlv(inner, tag::Integer, zero);
+    writeTlv(inner, tag::Sequence, list.value->content.all());
+    ByteWriter message;
+    writeTlv(message, tag::Integer, version.value->content.all());
+    writeTlv(message, tag::OctetString, community.value->content.all());
+    writeTlv(message, tag::Response, inner.data());
+    ByteWriter out;
+    writeTlv(out, tag::Sequence, message.data());
+    return out.take();
 }
 
 } // namespace codec::trap

@@ -1,12 +1,13 @@
 #pragma once
-// SNMP trap messages as a trap receiver reads them: SNMPv1 Trap-PDUs (tag A4)
-// and SNMPv2-Trap-PDUs (tag A7). A v2 trap's sysUpTime.0, snmpTrapOID.0 and
+// SNMP trap messages as a trap receiver reads them: SNMPv1 Trap-PDUs (tag A4),
+// SNMPv2-Trap-PDUs (tag A7) and InformRequest-PDUs (tag A6, read as v2 traps). A v2 trap's sysUpTime.0, snmpTrapOID.0 and
 // snmpTrapEnterprise.0 bindings become the time stamp, the generic and specific
 // numbers and the enterprise of the v1 form; every other binding is kept.
 
 #include "codec/ber.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ struct Result {
 // Decodes one datagram. Every element is read through the bounded reader, so a
 // length never reaches past the element holding it.
 Result decode(std::span<const std::uint8_t> data);
+
+// The Response-PDU that acknowledges an InformRequest datagram: the same
+// version, community, request-id and bindings, error-status and error-index 0.
+// Nothing for a datagram that is not a well-formed InformRequest.
+std::optional<Bytes> informResponse(std::span<const std::uint8_t> data);
 
 // Applies an snmpTrapOID.0 value: the six standard traps (with or without a
 // trailing ".0") set generic 0..5; any other OID sets generic 6, the specific

@@ -47,6 +47,12 @@ ConnEntry makeEntry(const SockRow& r, const std::unordered_map<std::uint64_t, So
         c.State = MibTcpState(r.kernelState);
         c.RemoteAddr = addressText(r.remote, r.family);
         c.RemotePort = isZero(r.remote) ? 0 : r.remotePort;
+    } else if (!isZero(r.remote) || r.remotePort != 0) {
+        // A connected datagram socket: its peer, as ss shows it (ESTAB).
+        c.Protocol = v6 ? QStringLiteral("UDPv6") : QStringLiteral("UDP");
+        c.State = 5;
+        c.RemoteAddr = addressText(r.remote, r.family);
+        c.RemotePort = r.remotePort;
     } else {
         c.Protocol = v6 ? QStringLiteral("UDPv6") : QStringLiteral("UDP");
         c.State = 2;
@@ -100,6 +106,14 @@ ConnSnapshot TakeConnSnapshot(int familyMode)
     else if (familyMode == 1 && !v6Error.isEmpty()) snap.error = QStringLiteral("IPv6 :") + v6Error;
     else if (familyMode == 2 && !v4Error.isEmpty() && !v6Error.isEmpty()) snap.error = v4Error;
     if (!snap.error.isEmpty()) return snap;
+    if (familyMode == 0) {
+        // Not shown, but counted: dual-stack listeners are IPv6 sockets.
+        std::vector<SockRow> hidden;
+        QString e;
+        if (ReadSockets(IPPROTO_TCP, AF_INET6, hidden, &e)) snap.hiddenIPv6 += int(hidden.size());
+        hidden.clear();
+        if (ReadSockets(IPPROTO_UDP, AF_INET6, hidden, &e)) snap.hiddenIPv6 += int(hidden.size());
+    }
 
     const auto owners = SocketOwners();
     std::size_t total = 0;

@@ -16,9 +16,9 @@
 class TPortList;
 
 struct TQxCONNINFO {
-    QString RemoteAddr;     // dotted IPv4 or IPv6 text; "0.0.0.0" / "::0" for UDP
+    QString RemoteAddr;     // dotted IPv4 or IPv6 text; "0.0.0.0" / "::0" for UDP without a peer
     int RemotePort = 0;     // 0 when there is no remote side
-    int State = 0;          // tcpConnState (1 closed .. 12 deleteTCB); UDP 2
+    int State = 0;          // tcpConnState (1 closed .. 12 deleteTCB); UDP 2, a connected UDP socket 5
     QString LocalAddr;
     int LocalPort = 0;
     QString Protocol;       // "TCP", "UDP", "TCPv6", "UDPv6"
@@ -35,6 +35,7 @@ struct ConnEntry {
 struct ConnSnapshot {
     std::vector<ConnEntry> entries;   // TCPv4, TCPv6, UDPv4, UDPv6, each sorted by its 4-tuple
     QString error;                    // the text Refresh raises; empty on success
+    int hiddenIPv6 = 0;               // IPv4 mode: the IPv6 sockets left out
 };
 
 // Reads the tables of the address-family mode (0 IPv4, 1 IPv6, 2 both) and maps

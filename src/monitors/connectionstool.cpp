@@ -67,6 +67,7 @@ void ConnectionsTool::snapshotDone()
 {
     if (!running_) return;
     ConnSnapshot snap = watcher_.result();
+    hiddenIPv6_ = snap.hiddenIPv6;
     if (!snap.error.isEmpty()) {
         running_ = false;
         runError_ = snap.error;

@@ -54,6 +54,8 @@ public:
     // change log could not be written; empty when nothing went wrong.
     QString runError() const { return runError_; }
     QString logError() const { return logError_; }
+    // IPv6 sockets the last snapshot left out (IPv4 mode); 0 otherwise.
+    int hiddenIPv6() const { return hiddenIPv6_; }
 
 private:
     void snapshotDone();
@@ -70,4 +72,5 @@ private:
     ConnLog log_;                              // kept from one run to the next
     QString runError_;
     QString logError_;
+    int hiddenIPv6_ = 0;
 };

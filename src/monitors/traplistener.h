@@ -14,6 +14,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <sys/socket.h>
 
 #include <deque>
 #include <vector>
@@ -42,16 +45,24 @@ public:
     explicit TTrapListener(TTrapRec& filter, QObject* parent = nullptr);
     ~TTrapListener() override;
 
-    // Listens on the port (IPv4, any address unless given). Reports
-    // "Started (port #N)" or "Listen error: ..." through info().
-    bool start(quint16 port, const QString& address = QStringLiteral("0.0.0.0"));
+    // Listens on the port: on every IPv4 and IPv6 address when `address` is
+    // empty (IPv4 alone on a system without IPv6), else on the one IPv4 or IPv6
+    // address given ("0.0.0.0": every IPv4 address, "::": every IPv6 one).
+    // Reports "Started (port #N)" or "Listen error: ..." through info().
+    bool start(quint16 port, const QString& address = QString());
     // Reports "Watcher stopped" when it was listening.
     void stop();
     State state() const { return state_; }
     QString lastError() const { return lastError_; }
     quint16 port() const { return port_; }
 
+    // Communities accepted; empty: every one. Traps and informs with another
+    // community are dropped (an inform is not acknowledged) and counted as refused.
+    QStringList communities;
+
     quint64 received() const { return received_; }
+    quint64 refused() const { return refused_; }
+    quint64 informs() const { return informs_; } // acknowledged with a Response
     quint64 filtered() const { return filtered_; }
     // Datagrams lost: dropped at the full queue, dropped by the kernel, and
     // longer than a trap can be (65507 bytes).
@@ -70,7 +81,7 @@ signals:
 private:
     struct Datagram {
         std::vector<std::uint8_t> data;
-        quint32 address = 0;    // IPv4, network order
+        sockaddr_storage from{};  // the sender (an IPv4-mapped sender as IPv4)
         QDateTime time;
     };
     void drain();
@@ -81,12 +92,14 @@ private:
     platform::ReadinessLoop* loop_ = nullptr;
     quint64 watch_ = 0;
     int fd_ = -1;
+    int family_ = AF_INET;  // of the socket
     State state_ = Stopped;
     QString lastError_;
     quint16 port_ = 0;
     std::deque<Datagram> queue_;
     QTimer* batchTimer_;
     quint64 received_ = 0, filtered_ = 0, queueDropped_ = 0, kernelDropped_ = 0, oversizeDropped_ = 0;
+    quint64 refused_ = 0, informs_ = 0;
     qint64 lastErrorReport_ = 0;   // ms since the epoch; decoding errors once per 30 s
 };
 

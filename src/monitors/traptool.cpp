@@ -72,6 +72,7 @@ bool TTrapTool::start(const TrapRequest& request)
         }
     }
     watcher_->settings = request.settings;
+    watcher_->listener()->communities = request.settings.communities;
     paneLines_ = request.paneLines;
     count_ = request.count;
     seen_ = 0;
@@ -123,6 +124,10 @@ void TTrapTool::end(ToolOutcome outcome)
                        .arg(l->queueDropped())
                        .arg(l->kernelDropped())
                        .arg(l->oversizeDropped()));
+        if (!l->communities.isEmpty() || l->refused())
+            AppendLine(pane_, QStringLiteral("Refused (community not accepted): %1").arg(l->refused()));
+        if (l->informs())
+            AppendLine(pane_, QStringLiteral("Informs acknowledged: %1").arg(l->informs()));
         if (watcher_->commandsStarted() || watcher_->commandsDropped())
             AppendLine(pane_, QStringLiteral("External commands started: %1, dropped: %2")
                                   .arg(watcher_->commandsStarted())

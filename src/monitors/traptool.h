@@ -11,7 +11,7 @@ class QTimer;
 
 struct TrapRequest {
     int port = 162;
-    QString address = QStringLiteral("0.0.0.0");
+    QString address;           // empty: every IPv4 and IPv6 address
     int count = 0;             // > 0: end after this many traps
     int forSeconds = 0;        // > 0: end after this many seconds
     bool paneLines = true;     // a line per trap on the pane

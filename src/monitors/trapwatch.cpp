@@ -113,6 +113,7 @@ TrapWatchSettings TrapWatchSettings::fromOptions()
     s.commandsPerSecond = limited("CommandsPerSecond", o.CommandsPerSecond, s.commandsPerSecond);
     s.commandsRunning = limited("CommandsRunning", o.CommandsRunning, s.commandsRunning);
     s.commandsQueued = limited("CommandsWaiting", o.CommandsWaiting, s.commandsQueued);
+    s.communities = TrapCommunityList(o.Communities);
     return s;
 }
 
@@ -143,12 +144,21 @@ std::string trimmed(const std::string& value)
 
 } // namespace
 
+QStringList TrapCommunityList(const QString& text)
+{
+    QStringList out;
+    for (const QString& c : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const QString t = c.trimmed(); !t.isEmpty() && !out.contains(t)) out.append(t);
+    return out;
+}
+
 QStringList TrapRowTexts(const TrapEvent& e)
 {
     const auto& b = e.pdu.bindings;
     return {TrapTimeText(e.time),
             e.source,
-            QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
+            (e.pdu.pduType == codec::ber::tag::InformRequest ? QStringLiteral("INFORM ") : QString())
+                + QString::fromStdString(codec::trap::trapTypeText(e.pdu.generic, e.pdu.specific)),
             QString::fromStdString(e.pdu.enterprise),
             b.empty() ? QString() : QString::fromStdString(b.front().oid),
             b.empty() ? QString() : TrapValueText(trimmed(b.front().value))};

@@ -32,8 +32,13 @@ struct TrapWatchSettings {
     int commandsPerSecond = 10; // started commands per second (a burst of as many)
     int commandsRunning = 8;    // alive at once
     int commandsQueued = 32;    // waiting for a free place
+    // Accepted communities (TrapWatcher/Communities, comma-separated); empty: all.
+    QStringList communities;
     static TrapWatchSettings fromOptions();
 };
+
+// The communities of a comma-separated text, trimmed, each once.
+QStringList TrapCommunityList(const QString& text);
 
 // A binding's value for the list, the log and text output: a value of printable
 // ASCII, TAB and line breaks is its text with CR, LF, VT and FF written \r, \n,

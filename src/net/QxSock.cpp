@@ -1,6 +1,7 @@
 #include "net/QxSock.h"
 
 #include "codec/timeproto.h"
+#include "net/varsin.h"
 #include "platform/clock.h"
 #include "platform/dgram.h"
 #include "platform/sockerr.h"
@@ -130,16 +131,15 @@ void TNTPClient::ignore(const QString& reason)
 
 void TNTPClient::dataArrived()
 {
-    const std::optional<sockaddr_in> from = unconnected_ ? platform::PeekSender(Socket()) : std::optional(peer_);
+    const std::optional<platform::SocketAddress> from = unconnected_ ? platform::PeekSender(Socket()) : std::optional(peer_);
     const QByteArray datagram = ReceiveText();
     const qint64 arrived = platform::systemClock().nowNs();
-    if (unconnected_ && from
-        && (from->sin_addr.s_addr != peer_.sin_addr.s_addr || from->sin_port != peer_.sin_port)) {
-        ignore(QStringLiteral("Reply from %1:%2 ignored: not the server asked (%3:%4)")
-                   .arg(QString::fromLatin1(inet_ntoa(from->sin_addr)))
-                   .arg(ntohs(from->sin_port))
-                   .arg(QString::fromLatin1(inet_ntoa(peer_.sin_addr)))
-                   .arg(ntohs(peer_.sin_port)));
+    const TVarSin sender = from ? TVarSin::fromSockaddr(from->get(), from->length) : TVarSin();
+    const TVarSin server = TVarSin::fromSockaddr(peer_.get(), peer_.length);
+    if (unconnected_ && from && !(sender == server)) {
+        ignore(QStringLiteral("Reply from %1 ignored: not the server asked (%2)")
+                   .arg(platform::HostPortText(sender.text(), sender.port()),
+                        platform::HostPortText(server.text(), server.port())));
         return;
     }
     accumulator_.append(datagram);

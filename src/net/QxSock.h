@@ -4,6 +4,7 @@
 // through the events of WSockets.h.
 
 #include "net/WSockets.h"
+#include "platform/resolver.h"
 
 #include <QDateTime>
 #include <QList>
@@ -72,7 +73,7 @@ private:
     QDateTime time_;
     QString replyError_;
     QList<quint64> sent_; // transmit timestamps of the requests of this query
-    sockaddr_in peer_{};
+    platform::SocketAddress peer_;
     bool unconnected_ = false;
     qint64 offsetNs_ = 0;
     qint64 delayNs_ = 0;

@@ -153,7 +153,7 @@ void TCustomWSocket::cancelDeadline()
 }
 
 bool TCustomWSocket::startResolve(const QString& host, const QString& port,
-                                  std::function<void(const sockaddr_in&)> ready)
+                                  std::function<void(const TVarSin&)> ready)
 {
     lastErrorText_.clear();
     QString why;
@@ -162,29 +162,27 @@ bool TCustomWSocket::startResolve(const QString& host, const QString& port,
         lastErrorText_ = why;
         return false;
     }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(*p);
     const QString h = host.trimmed();
-    if (const auto a = ParseDottedAddr(h)) {
-        addr.sin_addr.s_addr = *a;
-        ready(addr);
+    if (auto literal = TVarSin::fromLiteral(h)) {
+        literal->setPort(*p);
+        ready(*literal);
         return true;
     }
     state_ = StateConnecting;
-    lookup_ = std::make_unique<TDNSLookUp>();
-    lookup_->OnDone = [this, addr, ready](TDNSLookUp*, const THostEntry* entry, int error) mutable {
-        // Runs from the lookup's own completion: the lookup object goes later.
-        if (auto* l = lookup_.release()) l->deleteLater();
-        if (error || !entry || entry->addresses.isEmpty()) {
-            state_ = StateClosed;
-            SocketError(error ? error : 11004);
-            return;
-        }
-        addr.sin_addr.s_addr = entry->addresses.first().ipv4();
-        ready(addr);
-    };
-    lookup_->LookupName(h);
+    const quint16 portNumber = *p;
+    lookup_ = std::make_unique<LookupHandle>(StartLookup(
+        LookupQuery::forward(h, LookupFamily::Choose), nullptr, this,
+        [this, portNumber, ready](const LookupResult& r) {
+            const auto done = std::move(lookup_); // the handle outlives this completion
+            if (!r.ok() || r.entry.addresses.isEmpty()) {
+                state_ = StateClosed;
+                SocketError(r.error ? r.error : 11004);
+                return;
+            }
+            TVarSin addr = r.entry.addresses.first();
+            addr.setPort(portNumber);
+            ready(addr);
+        }));
     return true;
 }
 
@@ -263,6 +261,7 @@ void TCustomWSocket::dropSocket()
 
 void TCustomWSocket::closeGracefully()
 {
+    if (lookup_) lookup_->cancel();
     lookup_.reset();
     cancelDeadline();
     if (fd_ < 0) return;
@@ -296,16 +295,16 @@ void TCustomWSocket::deliverData()
     if (self && !readCalled_ && Socket() >= 0) watchRead(false);
 }
 
-bool TCustomWSocket::openConnected(const sockaddr_in& addr)
+bool TCustomWSocket::openConnected(const TVarSin& addr)
 {
-    const int fd = platform::OpenSocket(AF_INET, type_);
+    const int fd = platform::OpenSocket(addr.family(), type_);
     if (fd < 0) {
         setState(StateClosed);
         SocketError(codeOf(fd));
         return false;
     }
     if (type_ == SOCK_STREAM) platform::SetOobInline(fd);
-    const int r = platform::StartConnect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const int r = platform::StartConnect(fd, addr.sockaddrPtr(), addr.length());
     if (r != 0 && !(r == -EINPROGRESS && type_ == SOCK_STREAM)) {
         platform::CloseSocket(fd);
         setState(StateClosed);
@@ -324,10 +323,10 @@ TAsyncTCPClient::TAsyncTCPClient(QObject* parent) : TCustomWSocket(SOCK_STREAM, 
 bool TAsyncTCPClient::Connect()
 {
     if (State() != StateClosed) return false;
-    return startResolve(Host, Port, [this](const sockaddr_in& addr) { beginConnect(addr); });
+    return startResolve(Host, Port, [this](const TVarSin& addr) { beginConnect(addr); });
 }
 
-void TAsyncTCPClient::beginConnect(const sockaddr_in& addr)
+void TAsyncTCPClient::beginConnect(const TVarSin& addr)
 {
     if (!openConnected(addr)) return;
     // Done only once writable and SO_ERROR was read, even when it finished at once.
@@ -419,7 +418,7 @@ TAsyncUDPClient::TAsyncUDPClient(QObject* parent) : TCustomWSocket(SOCK_DGRAM, p
 bool TAsyncUDPClient::Open()
 {
     if (State() != StateClosed) return false;
-    return startResolve(Host, Port, [this](const sockaddr_in& addr) {
+    return startResolve(Host, Port, [this](const TVarSin& addr) {
         if (!openConnected(addr)) return;
         watchRead(true);
         opened();

@@ -1,5 +1,5 @@
 #pragma once
-// Non-blocking IPv4 socket clients on the UI thread's event loop.
+// Non-blocking IPv4/IPv6 socket clients on the UI thread's event loop.
 //
 // Readiness comes from QSocketNotifier; every notification becomes one event.
 // Events are std::function members (OnError, OnData, OnConnect, OnClose), called
@@ -14,8 +14,9 @@
 // nor fails within connectTimeout() ends with OnError 10060 "Connection timed
 // out"; a failed connect leaves the client closed (state 1), ready for another.
 //
-// Host names in Host are resolved on a worker thread (lookupcalls.h), so Connect/Open
-// never block; while the name is looked up the state is already 4.
+// Host holds an IPv4 or IPv6 address or a name; names are resolved on a worker
+// thread (IPv4 first, then IPv6), so Connect/Open never block; while the name is
+// looked up the state is already 4.
 
 #include <QByteArray>
 #include <QObject>
@@ -28,7 +29,8 @@
 #include <optional>
 
 class QSocketNotifier;
-class TDNSLookUp;
+class LookupHandle;
+struct TVarSin;
 namespace platform { class DeadlineQueue; }
 
 class TCustomWSocket : public QObject {
@@ -95,7 +97,7 @@ protected:
 
     // Resolves Host and Port (the host possibly on a worker), then calls
     // `ready` with the address; failures are reported here.
-    bool startResolve(const QString& host, const QString& port, std::function<void(const sockaddr_in&)> ready);
+    bool startResolve(const QString& host, const QString& port, std::function<void(const TVarSin&)> ready);
     // Graceful close: stop notifications, shut down sending, drain, close.
     void closeGracefully();
     // Closes at once without events (failed connect, destruction).
@@ -107,7 +109,7 @@ protected:
 
     // Opens a socket of this client's type and starts connecting it to `addr`;
     // on failure the state is closed and the error raised.
-    bool openConnected(const sockaddr_in& addr);
+    bool openConnected(const TVarSin& addr);
     virtual void readable() = 0;
     virtual void dataArrived() = 0;
     // Raises the data event; then, like the system's asynchronous selection,
@@ -135,7 +137,7 @@ private:
     platform::DeadlineQueue* deadlineQueue_ = nullptr; // null: the thread's queue
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
-    std::unique_ptr<TDNSLookUp> lookup_;
+    std::unique_ptr<LookupHandle> lookup_;
     QByteArray outQueue_;
 };
 
@@ -144,7 +146,7 @@ class TAsyncTCPClient : public TCustomWSocket {
 public:
     explicit TAsyncTCPClient(QObject* parent = nullptr);
 
-    QString Host;  // dotted IPv4 address or host name
+    QString Host;  // IPv4 or IPv6 address, or host name
     QString Port;  // decimal number or service name
 
     // Only in state 1: resolves Host and Port and starts a non-blocking connect.
@@ -172,7 +174,7 @@ protected:
     bool connecting_ = false;
 
 private:
-    void beginConnect(const sockaddr_in& addr);
+    void beginConnect(const TVarSin& addr);
     void failConnect(int code);
 };
 

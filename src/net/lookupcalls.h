@@ -6,6 +6,7 @@
 
 #include "net/lookup.h"
 #include "net/varsin.h"
+#include "platform/resolver.h"
 
 #include <QObject>
 #include <QString>
@@ -75,19 +76,21 @@ inline void LookupAddressName(const QString& dottedText, StopFlag* stop, QObject
                    [done = std::move(done)](bool, const THostEntry& e, int) { done(e.name); });
 }
 
-// Trimmed text; a dotted address comes back unchanged without a query, else the
-// first address of ResolveName as dotted text; empty when the lookup fails.
+// Trimmed text; an IPv4 or IPv6 address comes back unchanged without a query,
+// else the first address of a forward lookup (IPv4 first, then IPv6: the family
+// choice of LookupFamily::Choose) as text; empty when the lookup fails.
 inline void LookupIP(const QString& text, StopFlag* stop, QObject* context,
                      std::function<void(const QString& ip)> done)
 {
     const QString t = text.trimmed();
-    if (IsDottedAddr(t)) {
+    if (IsDottedAddr(t) || platform::IsIPv6Literal(t)) {
         CallLater(context, [done = std::move(done), t] { done(t); });
         return;
     }
-    ResolveName(t, stop, context, [done = std::move(done)](bool ok, const THostEntry& e, int) {
-        done(ok && !e.addresses.isEmpty() ? e.addresses.first().text() : QString());
-    });
+    StartLookup(LookupQuery::forward(t, LookupFamily::Choose), stop, context,
+                [done = std::move(done)](const LookupResult& r) {
+                    done(r.ok() && !r.entry.addresses.isEmpty() ? r.entry.addresses.first().text() : QString());
+                });
 }
 
 // ---- The lookup object of the socket clients (UI thread) ----

@@ -8,44 +8,62 @@
 
 namespace platform {
 
-std::optional<sockaddr_in> PeerAddress(int fd)
+namespace {
+
+std::optional<SocketAddress> inetAddress(const sockaddr_storage& s)
 {
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET) return std::nullopt;
+    SocketAddress a;
+    a.storage = s;
+    if (s.ss_family == AF_INET) a.length = sizeof(sockaddr_in);
+    else if (s.ss_family == AF_INET6) a.length = sizeof(sockaddr_in6);
+    else return std::nullopt;
     return a;
+}
+
+} // namespace
+
+std::optional<SocketAddress> PeerAddress(int fd)
+{
+    sockaddr_storage s{};
+    socklen_t len = sizeof s;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&s), &len) != 0) return std::nullopt;
+    return inetAddress(s);
 }
 
 int UnconnectDatagram(int fd)
 {
     const int on = 1;
-    if (::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0) return -errno;
+    sockaddr_storage own{};
+    socklen_t len = sizeof own;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &len) != 0) return -errno;
+    const bool v6 = own.ss_family == AF_INET6;
+    if (::setsockopt(fd, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_RECVERR : IP_RECVERR, &on, sizeof on) != 0)
+        return -errno;
     sockaddr unspec{};
     unspec.sa_family = AF_UNSPEC;
     if (::connect(fd, &unspec, sizeof unspec) != 0) return -errno;
     return 0;
 }
 
-ssize_t SendDatagramTo(int fd, const void* data, size_t len, const sockaddr_in& to)
+ssize_t SendDatagramTo(int fd, const void* data, size_t len, const SocketAddress& to)
 {
     for (;;) {
-        const ssize_t r = ::sendto(fd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
-                                   sizeof to);
+        const ssize_t r = ::sendto(fd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT, to.get(), to.length);
         if (r >= 0) return r;
         if (errno == EINTR) continue;
         return errno == EWOULDBLOCK ? -EAGAIN : -errno;
     }
 }
 
-std::optional<sockaddr_in> PeekSender(int fd)
+std::optional<SocketAddress> PeekSender(int fd)
 {
-    sockaddr_in from{};
+    sockaddr_storage from{};
     socklen_t len = sizeof from;
     char c;
     const ssize_t r =
         ::recvfrom(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
-    if (r < 0 || from.sin_family != AF_INET) return std::nullopt;
-    return from;
+    if (r < 0) return std::nullopt;
+    return inetAddress(from);
 }
 
 int TakeQueuedError(int fd)
@@ -60,7 +78,8 @@ int TakeQueuedError(int fd)
     msg.msg_controllen = sizeof control;
     if (::recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) return 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) {
+        if ((c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR)
+            || (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_RECVERR)) {
             sock_extended_err e;
             std::memcpy(&e, CMSG_DATA(c), sizeof e);
             return int(e.ee_errno);

@@ -3,6 +3,8 @@
 // each datagram: the socket is left unconnected after its first exchange setup,
 // and ICMP errors still reach it through the error queue (IP_RECVERR).
 
+#include "platform/resolver.h"
+
 #include <netinet/in.h>
 #include <sys/types.h>
 
@@ -11,14 +13,14 @@
 namespace platform {
 
 // The peer a connected socket talks to.
-std::optional<sockaddr_in> PeerAddress(int fd);
+std::optional<SocketAddress> PeerAddress(int fd);
 // Dissolves the association of a connected datagram socket and asks for ICMP
-// errors from any peer (IP_RECVERR). 0 or -errno.
+// errors from any peer (IP_RECVERR / IPV6_RECVERR). 0 or -errno.
 int UnconnectDatagram(int fd);
 // One sendto; the bytes taken, or -errno (-EAGAIN when the system takes nothing now).
-ssize_t SendDatagramTo(int fd, const void* data, size_t len, const sockaddr_in& to);
+ssize_t SendDatagramTo(int fd, const void* data, size_t len, const SocketAddress& to);
 // The sender of the next waiting datagram, without taking it.
-std::optional<sockaddr_in> PeekSender(int fd);
+std::optional<SocketAddress> PeekSender(int fd);
 // Takes the oldest ICMP error of the error queue: its errno, or 0 when none waits.
 int TakeQueuedError(int fd);
 

@@ -55,6 +55,11 @@ ResolvedHost ResolveHost(const QString& name, int family)
         r.error = kBadDottedAddress;
         return r;
     }
+    // "host:port", "[v6]": no such name can exist, so none is asked for.
+    if ((host.contains(':') && !IsIPv6Literal(name)) || host.contains('[') || host.contains(']')) {
+        r.error = kHostWithPort;
+        return r;
+    }
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM; // one entry per address
@@ -144,6 +149,69 @@ std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text)
     std::array<quint8, 16> out;
     std::memcpy(out.data(), &a, 16);
     return out;
+}
+
+bool IsIPv6Literal(const QString& text)
+{
+    if (text.contains(QChar(0))) return false;
+    const QByteArray raw = text.toLatin1();
+    const int pct = raw.indexOf('%');
+    if (pct == 0 || pct == raw.size() - 1) return false;
+    return ParseIPv6Literal(pct < 0 ? raw : raw.left(pct)).has_value();
+}
+
+HostPort ParseHostPort(const QString& text)
+{
+    HostPort r;
+    const QString t = text.trimmed();
+    auto portOf = [&r](const QString& p) {
+        if (p.isEmpty()) return; // "host:": the default port
+        r.portText = p;
+        bool ok = false;
+        const uint n = p.toUInt(&ok, 10);
+        if (!ok || n < 1 || n > 65535 || p.size() > 5 || !p.at(0).isDigit())
+            r.error = QStringLiteral("Invalid port \"%1\" (1 to 65535)").arg(p);
+        else
+            r.port = quint16(n);
+    };
+    if (t.startsWith(QLatin1Char('['))) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        const QString inside = close < 0 ? QString() : t.mid(1, close - 1);
+        const QString rest = close < 0 ? QString() : t.mid(close + 1);
+        if (close < 0 || !IsIPv6Literal(inside) || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))) {
+            r.error = QStringLiteral("\"%1\" is not a valid host (brackets hold an IPv6 address: [address]:port)").arg(t);
+            return r;
+        }
+        r.host = inside;
+        if (!rest.isEmpty()) portOf(rest.mid(1));
+        return r;
+    }
+    if (t.contains(QLatin1Char(']'))) {
+        r.error = QStringLiteral("\"%1\" is not a valid host (brackets hold an IPv6 address: [address]:port)").arg(t);
+        return r;
+    }
+    const int colons = int(t.count(QLatin1Char(':')));
+    if (colons == 0) {
+        r.host = t;
+    } else if (colons == 1) {
+        const int colon = int(t.indexOf(QLatin1Char(':')));
+        r.host = t.left(colon);
+        portOf(t.mid(colon + 1));
+    } else if (IsIPv6Literal(t)) {
+        r.host = t;
+    } else {
+        r.error = QStringLiteral("\"%1\" is not a valid host (an IPv6 address with a port is written [address]:port)").arg(t);
+        return r;
+    }
+    if (r.ok() && r.host.isEmpty())
+        r.error = r.port ? QStringLiteral("No host given before the port") : QStringLiteral("No host given");
+    return r;
+}
+
+QString HostPortText(const QString& host, quint16 port)
+{
+    const QString h = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return h + QLatin1Char(':') + QString::number(port);
 }
 
 unsigned InterfaceIndex(const QByteArray& name)

@@ -57,6 +57,22 @@ std::optional<quint32> ParseIPv4Literal(const QByteArray& text);
 bool IsLooseIPv4Literal(const QByteArray& text);
 // The system's IPv6 parser (inet_pton, no zone suffix): the 16 address bytes.
 std::optional<std::array<quint8, 16>> ParseIPv6Literal(const QByteArray& text);
+// A host as typed, with an optional port: "host", "host:port", an IPv6 address
+// ("::1", "fe80::1%eth0"), "[v6]" or "[v6]:port". The one parser of host texts:
+// a text that holds a port or brackets is never a name to look up as a whole.
+struct HostPort {
+    QString host;                // without brackets and port
+    std::optional<quint16> port; // when one was given (1..65535); "host:" gives none
+    QString portText;            // the port as written
+    QString error;               // why the text is not a host; empty when it is
+    bool ok() const { return error.isEmpty(); }
+};
+HostPort ParseHostPort(const QString& text);
+// The text of a host and port: "host:port", "[v6]:port" for an IPv6 address.
+QString HostPortText(const QString& host, quint16 port);
+// True for an IPv6 address, with or without a "%zone" suffix.
+bool IsIPv6Literal(const QString& text);
+
 // The index of a network interface by name; 0 when there is none.
 unsigned InterfaceIndex(const QByteArray& name);
 

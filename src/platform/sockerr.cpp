@@ -144,6 +144,7 @@ QString ErrorText(int code)
     case 11003: return QStringLiteral("Non recoverable error");
     case 11004: return QStringLiteral("Valid name, no data record of requested type");
     case kBadDottedAddress: return QStringLiteral("Invalid address (an IPv4 address is four decimal numbers 0-255)");
+    case kHostWithPort: return QStringLiteral("Invalid host name (a port or brackets are not part of a name)");
     default: return QStringLiteral("Not a Winsock error");
     }
 }

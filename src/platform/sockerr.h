@@ -15,6 +15,8 @@ int ResolverErrorCode(int eaiCode, int savedErrno = 0);
 
 // A name that only an old-style address parser takes ("1.2.3"): refused.
 constexpr int kBadDottedAddress = 11010;
+// A text with a port or brackets ("host:79", "[::1]"): not a name, never asked for.
+constexpr int kHostWithPort = 11011;
 
 // The message table: "Connection refused" for 10061, ... and "Not a Winsock
 // error" for every code the table does not hold.

@@ -51,6 +51,7 @@ public:
     bool start(const NameScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    Count progressCount() const override { return {done_, total_}; }
     QStringList recordFields() const override { return RecordNames<NameResult>(); }
 
 private:

@@ -62,6 +62,7 @@ public:
     bool start(const PingScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    Count progressCount() const override { return {begun_ - active_, total_}; }
     QStringList recordFields() const override { return RecordNames<PingResult>(); }
 
 private:

@@ -735,6 +735,13 @@ void TPortScanTool::hostAccepted(const QString& host)
     scanner_->Start(host, ports_);
 }
 
+Tool::Count TPortScanTool::progressCount() const
+{
+    const qint64 ports = ports_.count();
+    const qint64 before = begun_ > 0 ? qint64(begun_ - 1) * ports : 0;
+    return {before + (scanner_ ? scanner_->finished() : 0), qint64(total_) * ports};
+}
+
 void TPortScanTool::onPortDone(TSmartPort* probe)
 {
     if (stopped_) return;

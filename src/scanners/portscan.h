@@ -235,6 +235,8 @@ public:
     bool start(const PortScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    // Ports probed, of every host's ports.
+    Count progressCount() const override;
     QStringList recordFields() const override { return RecordNames<PortResult>(); }
     TPortScanner* scanner() const { return scanner_; }
 

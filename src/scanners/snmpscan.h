@@ -138,6 +138,7 @@ public:
     bool start(const SnmpScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    Count progressCount() const override { return {done_, total_}; }
     QStringList recordFields() const override;
 
     // Rows whose host finished (for the command line); the start and end rows too.

@@ -172,6 +172,7 @@ public:
     bool start(const UdpScanRequest& request) override;
     void stop() override;
     bool isRunning() const override { return running_; }
+    Count progressCount() const override { return {hostsDone_, total_}; }
     QStringList recordFields() const override { return RecordNames<UdpResult>(); }
     int hostsRunning() const { return int(hosts_.size()); }
 

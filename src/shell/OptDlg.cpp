@@ -212,6 +212,8 @@ const Row kRows[] = {
     {N::HttpNode, "", C::Spin, "HTTP", "BodyLimit", "Body limit (MiB)"},
     {N::HttpNode, "", C::Check, "HTTP", "ShowTags", "Display HTTP header and HTML tags"},
     {N::HttpNode, "", C::Check, "HTTP", "CookiesOn", "Allow per-session cookies"},
+    {N::HttpNode, "", C::EditText, "HTTP", "Headers", "Extra headers (Name: value | Name: value)"},
+    {N::HttpNode, "", C::Text, "HTTP", "CAFile", "CA certificate file (PEM)"},
     // IP Monitor
     {N::MonitorNode, "", C::Seconds, "IP_Monitor", "MonTime", "Refresh interval (sec)"},
     {N::MonitorNode, "", C::Spin, "IP_Monitor", "TCPMonX", "TCP monitor X-Grids"},
@@ -249,6 +251,7 @@ const Row kRows[] = {
     {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsPerSecond", "Started a second"},
     {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsRunning", "Running at once"},
     {N::TrapNode, " Command limits ", C::Spin, "TrapWatcher", "CommandsWaiting", "Waiting"},
+    {N::TrapNode, "", C::EditText, "TrapWatcher", "Communities", "Accept only communities (comma-separated; empty: all)"},
 };
 // clang-format on
 

@@ -598,7 +598,16 @@ QString TMainForm::hintText() const
 {
     if (!appHint_.isEmpty()) return appHint_;
     if (!progressPanel_->isHidden()) return remaining_;
+    if (const QString status = pageStatus_.value(ActivePageIndex()); !status.isEmpty()) return status;
     return QString::fromLatin1(pageDef(ActivePageIndex()).hint);
+}
+
+void TMainForm::SetPageStatus(int index, const QString& text)
+{
+    if (pageStatus_.value(index) == text) return;
+    if (text.isEmpty()) pageStatus_.remove(index);
+    else pageStatus_.insert(index, text);
+    if (index == ActivePageIndex()) hintPanel_->setText(hintText());
 }
 
 bool TMainForm::PlaySoundFile(const QString& path)

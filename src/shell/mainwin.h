@@ -68,6 +68,7 @@ public:
 
     // Tool-page frame services.
     void SetPageProgress(int index, double percent) override;
+    void SetPageStatus(int index, const QString& text) override;
     double pageProgress(int index) const { return progress_.value(index, -1); }
     bool PlaySoundFile(const QString& path) override;
     bool saveToolFieldsGroup(int group, QString* error = nullptr) override;
@@ -198,6 +199,7 @@ private:
     QColor outputBase_;
     QColor outputText_;
     QString remaining_;
+    QMap<int, QString> pageStatus_; // SetPageStatus
     QSystemTrayIcon* tray_ = nullptr;
     TFindDialog* findDialog_ = nullptr;
 

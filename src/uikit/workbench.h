@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -30,6 +31,13 @@ public:
 
     // Tool-page frame services.
     virtual void SetPageProgress(int index, double percent) = 0;
+    // A page's own status text, shown in the status bar's hint panel while the
+    // page is active and nothing else is shown there; empty: the page's hint.
+    virtual void SetPageStatus(int index, const QString& text)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(text);
+    }
     virtual bool PlaySoundFile(const QString& path) = 0;
     // SaveToolFields for a group with the controls' current values; false with
     // the error reported (or returned in *error when given).

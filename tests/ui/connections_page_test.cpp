@@ -8,6 +8,8 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -116,6 +118,31 @@ private Q_SLOTS:
         Options().ConnList.ConnIPVer = 2;
         w->optionsAccepted();
         QTRY_VERIFY_WITH_TIMEOUT(findRow(model, port, owner) >= 0, 10000);
+        ::close(fd);
+    }
+
+    // IPv4 only (the default): the status bar says how many IPv6 sockets are hidden;
+    // with both families shown it says nothing of them.
+    void hiddenIPv6SocketsAreCounted()
+    {
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) QSKIP("no IPv6 on this system");
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        QCOMPARE(::listen(fd, 1), 0);
+        Options().ConnList.RefrehTime = 600000;
+        Options().ConnList.ConnIPVer = 0;
+        auto w = initialisedWindow();
+        auto* hint = w->findChild<QLabel*>(QStringLiteral("HintPanel"));
+        QVERIFY(hint);
+        w->SelectToolPage(ConnectionsPageIndex);
+        const QRegularExpression said(QStringLiteral("^([1-9][0-9]*) IPv6 socket\\(s\\) hidden \\(Options, Connections: Address family\\)$"));
+        QTRY_VERIFY_WITH_TIMEOUT(said.match(hint->text()).hasMatch(), 10000);
+        Options().ConnList.ConnIPVer = 2;
+        w->optionsAccepted();
+        QTRY_VERIFY_WITH_TIMEOUT(!hint->text().contains(QStringLiteral("IPv6 socket")), 10000);
         ::close(fd);
     }
 };

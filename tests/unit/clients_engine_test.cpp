@@ -261,7 +261,7 @@ TEST(WhoisTool, Refusals)
         {"CR in the server", manualRequest("example.lab", "127.0.0.1\rx"),
          "Error: The server name holds a line break; nothing was sent."},
         {"bad port", manualRequest("example.lab", "127.0.0.1:99999"),
-         "Error: \"127.0.0.1:99999\" is not a valid server (host or host:port)."},
+         "Error: \"127.0.0.1:99999\" is not a valid server (host, host:port or [IPv6 address]:port)."},
     };
     for (const auto& c : cases) {
         WhoisRun run;

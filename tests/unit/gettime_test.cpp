@@ -122,7 +122,8 @@ TEST(GetTimeText, HostSplitAndSpans)
         {"10.0.0.1:37", "10.0.0.1", "37", true},
         {"10.0.0.1:1234", "10.0.0.1", "1234", false},
         {"time.example", "time.example", "123", false},
-        {":37", ":37", "123", false},             // a ":" in first place does not split
+        {"fdfa::10", "fdfa::10", "123", false},   // an IPv6 address has no port
+        {"[fdfa::10]:37", "fdfa::10", "37", true},
         {"host:037", "host", "037", false},       // only "37" itself is the time protocol
     };
     for (const Split& s : splits) {
@@ -138,6 +139,9 @@ TEST(GetTimeText, HostSplitAndSpans)
     }
     for (const char* good : {"host:1", "host:65535", "host:123", "host", "host:"})
         EXPECT_TRUE(SplitTimeHost(QString::fromLatin1(good)).error.isEmpty()) << good;
+    // No host before the port, or an IPv6 address with a port but no brackets: refused.
+    for (const char* bad : {":37", "fdfa::10:37x", "[fdfa::10"})
+        EXPECT_FALSE(SplitTimeHost(QString::fromLatin1(bad)).error.isEmpty()) << bad;
     struct Span { qint64 ms; const char* text; };
     const Span spans[] = {
         {90000, "00:01:30"},         {36 * 3600000LL - 3, "1 day 12:00:00"}, {499, "00:00:00"},

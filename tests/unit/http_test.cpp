@@ -105,6 +105,33 @@ TEST(HttpText, MaskUrlPassword)
     for (const auto& c : cases) EXPECT_EQ(MaskUrlPassword(QString::fromLatin1(c.url)), QString::fromLatin1(c.shown));
 }
 
+TEST(HttpText, ExtraHeaders)
+{
+    struct Case { const char* text; const char* line; };
+    const Case cases[] = {
+        {"X-Lab: 1", "X-Lab: 1"},
+        {"  Accept :text/plain  ", "Accept: text/plain"},
+        {"X-Empty:", "X-Empty:"},           // drops a header the library would send
+        {"X-Colon: a:b", "X-Colon: a:b"},
+        {"X Lab: 1", nullptr},
+        {"NoColon", nullptr},
+        {": value", nullptr},
+        {"X-(bad): 1", nullptr},
+        {"X-Lab: 1\r\nX-Injected: 2", nullptr},
+        {"X-Lab: a\nb", nullptr},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const QString line = HttpHeaderLine(QString::fromLatin1(c.text), &error);
+        EXPECT_EQ(line, c.line ? QString::fromLatin1(c.line) : QString()) << c.text;
+        EXPECT_EQ(error.isEmpty(), c.line != nullptr) << c.text;
+    }
+    QString error;
+    EXPECT_EQ(HttpHeaderSetting(QStringLiteral("X-A: 1 | X-B:2||"), &error), (QStringList{"X-A: 1", "X-B: 2"}));
+    EXPECT_TRUE(HttpHeaderSetting(QStringLiteral("X-A: 1 | bad name: 2"), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(HttpText, BrowserUrl)
 {
     const struct {

@@ -21,6 +21,55 @@
 
 namespace {
 
+TEST(HostPort, OneParserForHostsWithPorts)
+{
+    struct Case { const char* text; const char* host; int port; const char* error; };
+    const Case cases[] = {
+        {"srv.nvlab.test", "srv.nvlab.test", 0, nullptr},
+        {" srv:7979 ", "srv", 7979, nullptr},
+        {"10.201.3.10:79", "10.201.3.10", 79, nullptr},
+        {"::1", "::1", 0, nullptr},
+        {"fdfa:7e57:1ab:3::10", "fdfa:7e57:1ab:3::10", 0, nullptr},
+        {"fe80::1%lo", "fe80::1%lo", 0, nullptr},
+        {"[::1]", "::1", 0, nullptr},
+        {"[fdfa:7e57:1ab:3::43]:4343", "fdfa:7e57:1ab:3::43", 4343, nullptr},
+        {"host:", "host", 0, nullptr}, // the default port
+        {"host:0", nullptr, 0, "Invalid port \"0\" (1 to 65535)"},
+        {"host:65536", nullptr, 0, "Invalid port \"65536\" (1 to 65535)"},
+        {"host:+79", nullptr, 0, "Invalid port \"+79\" (1 to 65535)"},
+        {"host:finger", nullptr, 0, "Invalid port \"finger\" (1 to 65535)"},
+        {":79", nullptr, 0, "No host given before the port"},
+        {"", nullptr, 0, "No host given"},
+        {"[srv]:79", nullptr, 0, "\"[srv]:79\" is not a valid host (brackets hold an IPv6 address: [address]:port)"},
+        {"[::1", nullptr, 0, "\"[::1\" is not a valid host (brackets hold an IPv6 address: [address]:port)"},
+        {"[::1]x", nullptr, 0, "\"[::1]x\" is not a valid host (brackets hold an IPv6 address: [address]:port)"},
+        {"::1]", nullptr, 0, "\"::1]\" is not a valid host (brackets hold an IPv6 address: [address]:port)"},
+        {"[::1]:0", nullptr, 0, "Invalid port \"0\" (1 to 65535)"},
+        {"fdfa::10:x", nullptr, 0, "\"fdfa::10:x\" is not a valid host (an IPv6 address with a port is written [address]:port)"},
+        {"host:79:80", nullptr, 0, "\"host:79:80\" is not a valid host (an IPv6 address with a port is written [address]:port)"},
+    };
+    for (const Case& c : cases) {
+        const platform::HostPort hp = platform::ParseHostPort(QString::fromLatin1(c.text));
+        if (c.error) {
+            EXPECT_EQ(hp.error, QString::fromLatin1(c.error)) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(hp.ok()) << c.text << ": " << hp.error.toStdString();
+        EXPECT_EQ(hp.host, QString::fromLatin1(c.host)) << c.text;
+        EXPECT_EQ(hp.port.value_or(0), c.port) << c.text;
+    }
+    EXPECT_EQ(platform::HostPortText(QStringLiteral("srv"), 79), QStringLiteral("srv:79"));
+    EXPECT_EQ(platform::HostPortText(QStringLiteral("::1"), 79), QStringLiteral("[::1]:79"));
+    // A text with a port or brackets is refused by name resolution, never asked for as a name.
+    for (const char* withPort : {"srv.nvlab.test:79", "[::1]:79", "[srv]", "srv]"}) {
+        EXPECT_EQ(platform::ResolveHost(QString::fromLatin1(withPort), AF_INET).error, platform::kHostWithPort) << withPort;
+        EXPECT_EQ(platform::ResolveHost(QString::fromLatin1(withPort), AF_INET6).error, platform::kHostWithPort) << withPort;
+    }
+    EXPECT_EQ(platform::ResolveHost(QStringLiteral("::1"), AF_INET6).error, 0);
+    EXPECT_EQ(platform::ErrorText(platform::kHostWithPort),
+              QStringLiteral("Invalid host name (a port or brackets are not part of a name)"));
+}
+
 TEST(VarSin, TextForms)
 {
     struct Case { const char* literal; const char* text; };

@@ -6,6 +6,7 @@
 #include "monitors/TrapFilter.h"
 #include "monitors/traplistener.h"
 #include "monitors/trapwatch.h"
+#include "platform/resolver.h"
 #include "qtprint.h"
 
 #include <QDir>
@@ -141,6 +142,42 @@ trap::TrapPdu pdu(int generic, int specific, std::string enterprise, std::vector
     p.bindings = std::move(binds);
     p.timeStamp = stamp;
     return p;
+}
+
+// An InformRequest is read as a v2 trap and answered with a Response that
+// echoes its request-id and bindings with error-status and error-index 0.
+TEST(TrapDecode, InformIsReadAndAcknowledged)
+{
+    snmp::Message inform = v2Trap("1.3.6.1.6.3.1.1.5.4", {{"1.3.6.1.2.1.2.2.1.1.2", tag::Integer, "2"}});
+    inform.pduType = tag::InformRequest;
+    inform.community = "lab";
+    inform.requestId = 0x12345678;
+    inform.errorStatus = 3; // a sender's stray value is not echoed
+    const Bytes wire = bytesOf(inform);
+    const trap::Result r = trap::decode(wire);
+    ASSERT_EQ(r.verdict, Verdict::Trap);
+    EXPECT_EQ(r.pdu.pduType, tag::InformRequest);
+    EXPECT_EQ(r.pdu.generic, 3);
+    EXPECT_EQ(r.pdu.timeStamp, 9900u);
+    ASSERT_EQ(r.pdu.bindings.size(), 1u);
+
+    const auto response = trap::informResponse(wire);
+    ASSERT_TRUE(response);
+    const auto m = snmp::decode(*response);
+    ASSERT_TRUE(m) << m.error;
+    EXPECT_EQ(m.value->pduType, tag::Response);
+    EXPECT_EQ(m.value->version, snmp::kVersion2c);
+    EXPECT_EQ(m.value->community, "lab");
+    EXPECT_EQ(m.value->requestId, 0x12345678);
+    EXPECT_EQ(m.value->errorStatus, 0);
+    EXPECT_EQ(m.value->errorIndex, 0);
+    ASSERT_EQ(m.value->varbinds.size(), inform.varbinds.size());
+    for (std::size_t i = 0; i < inform.varbinds.size(); ++i) EXPECT_EQ(m.value->varbinds[i].oid, inform.varbinds[i].oid);
+    // Only an inform is answered; a damaged one is not.
+    EXPECT_FALSE(trap::informResponse(bytesOf(v2Trap("1.3.6.1.6.3.1.1.5.4"))));
+    Bytes cut = wire;
+    cut.resize(cut.size() - 3);
+    EXPECT_FALSE(trap::informResponse(cut));
 }
 
 TEST(TrapFilterMatch, ListsAndTypes)
@@ -554,6 +591,48 @@ TEST(TrapListener, CountsDecodesAndIgnores)
     l.stop();
     EXPECT_EQ(infos.last(), QStringLiteral("Watcher stopped"));
     EXPECT_EQ(l.state(), TTrapListener::Stopped);
+}
+
+// The default listens on IPv4 and IPv6 at once (an IPv4 sender shown as IPv4);
+// a community list drops the others and counts them.
+TEST(TrapListener, DualStackAndCommunityList)
+{
+    EnsureCoreApp();
+    if (!platform::IPv6SocketsAvailable()) GTEST_SKIP() << "no IPv6 on this system";
+    TTrapRec filter;
+    TTrapListener l(filter);
+    l.communities = {QStringLiteral("lab")};
+    QList<TrapEvent> got;
+    QObject::connect(&l, &TTrapListener::traps, [&](const QList<TrapEvent>& b) { got += b; });
+    ASSERT_TRUE(l.start(0));
+    snmp::Message good = v2Trap("1.3.6.1.6.3.1.1.5.4");
+    good.community = "lab";
+    TrapSender four(l.port());
+    four.send(bytesOf(v2Trap("1.3.6.1.6.3.1.1.5.4"))); // "public": refused
+    four.send(bytesOf(good));
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_port = htons(l.port());
+    to.sin6_addr = in6addr_loopback;
+    const Bytes g = bytesOf(good);
+    ASSERT_EQ(::sendto(fd, g.data(), g.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), ssize_t(g.size()));
+    ::close(fd);
+    ASSERT_TRUE(RunUntil([&] { return got.size() >= 2; }));
+    RunFor(50);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(l.refused(), 1u);
+    EXPECT_EQ(got[0].source, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(got[1].source, QStringLiteral("::1"));
+    l.stop();
+    // One address of either family; anything else is refused with the reason.
+    TTrapListener six(filter);
+    EXPECT_TRUE(six.start(0, QStringLiteral("::1")));
+    TTrapListener bad(filter);
+    EXPECT_FALSE(bad.start(0, QStringLiteral("localhost")));
+    EXPECT_EQ(bad.lastError(), QStringLiteral("Listen error: invalid address localhost (an IPv4 or IPv6 address)"));
+    EXPECT_EQ(TrapCommunityList(QStringLiteral(" public, lab ,,public")), (QStringList{"public", "lab"}));
 }
 
 TEST(TrapListener, AFullQueueCountsWhatItDrops)

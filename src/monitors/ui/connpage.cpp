@@ -91,6 +91,14 @@ private:
                           o.ConnShowPorts ? &ProgramPortList() : nullptr);
             shown_.clear();
             updateHint();
+            // The default family hides IPv6 sockets (dual-stack listeners among them): say how many.
+            if (page()->window()) {
+                const int hidden = tool_->hiddenIPv6();
+                page()->window()->SetPageStatus(
+                    ConnectionsPageIndex,
+                    hidden > 0 ? QStringLiteral("%1 IPv6 socket(s) hidden (Options, Connections: Address family)").arg(hidden)
+                               : QString());
+            }
         }
         if (again_) {
             again_ = false;

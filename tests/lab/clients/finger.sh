@@ -22,6 +22,24 @@ run finger nvlab@srv.nvlab.test >"$tmp/name.out"
 check "a host name is looked up" test "$(line "$tmp/name.out" 1)" = "connect to nvlab@srv.nvlab.test ..."
 check "same answer through the name" grep -qE '^Login: nvlab' "$tmp/name.out"
 
+# IPv6 and host:port: the address as typed, bracketed with a port, a name with a port.
+srv6=fdfa:7e57:1ab:3::10
+for target in "$srv6" "[$srv6]" "[$srv6]:79" "srv:79" "srv.nvlab.test:79" "$srv:79"; do
+  run finger "nvlab@$target" >"$tmp/hp.out"
+  check "finger nvlab@$target exit 0" test $? -eq 0
+  check "finger nvlab@$target: the connect line as typed" test "$(line "$tmp/hp.out" 1)" = "connect to nvlab@$target ..."
+  check "finger nvlab@$target: the daemon's answer" grep -qE '^Login: nvlab[[:space:]]+Name: Netvane Lab User$' "$tmp/hp.out"
+done
+run --format json finger "@[$srv6]:79" >"$tmp/v6.json"
+check "IPv6 record: the address connected to and the port" test "$(json "$tmp/v6.json" '[(x["address"], x["port"]) for x in r]')" = "('$srv6', 79)"
+# A port that is not a number, or an IPv6 address with a port but without brackets: refused, never looked up.
+for bad in 'x@srv:7x|Error: Invalid port "7x" (1 to 65535)' 'x@srv:0|Error: Invalid port "0" (1 to 65535)'   "x@$srv6:x|Error: \"$srv6:x\" is not a valid host (an IPv6 address with a port is written [address]:port)"   'x@[srv]:79|Error: "[srv]:79" is not a valid host (brackets hold an IPv6 address: [address]:port)'; do
+  run finger "${bad%%|*}" >"$tmp/bad.out" 2>"$tmp/bad.err"
+  check "finger ${bad%%|*}: exit 1" test $? -eq 1
+  check "finger ${bad%%|*}: the reason" test "$(line "$tmp/bad.out" 1)" = "${bad#*|}"
+  check "finger ${bad%%|*}: no lookup" bash -c "! grep -q 'Looking up' '$tmp/bad.out'"
+done
+
 # Failures: the lookup line, the error, the closing empty line; exit 1.
 run finger x@no-such-host.nvlab.test >"$tmp/nxdomain.out"
 check "unknown host exits 1" test $? -eq 1
@@ -48,6 +66,19 @@ run finger "$(printf 'nvlab\r\nroot@127.0.79.1')" >"$tmp/crlf.out" 2>"$tmp/crlf.
 check "a line break is refused (exit 1)" test $? -eq 1
 check "refusal says why" grep -q 'line break' "$tmp/crlf.err"
 check "nothing was sent for it" test ! -e "$tmp/rec/4.bin"
+
+# Another port, by host:port and by [v6]:port (a recorder on the namespace's ::1).
+serve "$tmp/rec7979" 127.0.79.4 7979 record
+run finger 'alice@127.0.79.4:7979' >"$tmp/port.out"
+check "user@host:port exit 0" test $? -eq 0
+check "user@host:port sends the user alone" bytes_are "$tmp/rec7979/1.bin" 'alice\r\n'
+check "user@host:port pane" diff -u <(printf '%s\n' 'connect to alice@127.0.79.4:7979 ...' '' '% recorded' '') "$tmp/port.out"
+serve "$tmp/rec6" ::1 7979 record
+run finger 'alice@[::1]:7979' >"$tmp/port6.out"
+check "user@[::1]:port exit 0" test $? -eq 0
+check "user@[::1]:port sends the user alone" bytes_are "$tmp/rec6/1.bin" 'alice\r\n'
+run finger 'bob@::1' >"$tmp/v6default.out"
+check "user@::1 goes to port 79 (nothing there): refused" diff -u <(printf '%s\n' 'connecting to ::1' 'Error: Connection refused' '') "$tmp/v6default.out"
 
 # A hostile server's control bytes (an ESC sequence that would clear the screen, BEL,
 # NUL, a C1 CSI) are shown as symbols in the text, kept exactly in the records.

@@ -58,6 +58,22 @@ run --format json gettime $srv:37 >"$tmp/tcp.json"
 check "time protocol agrees with the lab clock within 1 s" abs_below "$tmp/tcp.json" 1
 check "time protocol record" test "$(json "$tmp/tcp.json" '[(x["protocol"], x["port"], x["stratum"]) for x in r]')" = "('time', 37, None)"
 
+# IPv6: SNTP to the address as typed and bracketed with a port, RFC 868 over TCP.
+srv6=fdfa:7e57:1ab:3::10
+for target in "$srv6" "[$srv6]:123"; do
+  run gettime "$target" >"$tmp/v6.out"
+  check "sntp to $target: exit 0" test $? -eq 0
+  check "sntp to $target: reading lines" shape "$tmp/v6.out"
+done
+run --format json gettime "$srv6" >"$tmp/v6.json"
+check "sntp over IPv6: the record" test "$(json "$tmp/v6.json" '[(x["address"], x["protocol"], x["stratum"]) for x in r]')" = "('$srv6', 'sntp', 8)"
+check "sntp over IPv6 agrees with the lab clock within 1 s" abs_below "$tmp/v6.json" 1
+run gettime "[$srv6]:37" >"$tmp/v6tcp.out"
+check "time protocol over IPv6: connected line" test "$(line "$tmp/v6tcp.out" 1)" = "connected to [$srv6]:37"
+check "time protocol over IPv6: reading lines" shape "$tmp/v6tcp.out"
+run gettime "$srv6:37" >"$tmp/v6bad.out" 2>/dev/null
+check "an IPv6 address is never split at its last colon" test "$(line "$tmp/v6bad.out" 1)" = "connecting to $srv6:37 ..."
+
 # Failures: refused TCP, an unknown name.
 run gettime 10.201.3.31:37 >"$tmp/refused.out"
 check "refused exits 1" test $? -eq 1

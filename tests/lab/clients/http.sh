@@ -3,8 +3,9 @@
 # certificate) and its two proxies on nvlab-web.
 . "$(dirname "$0")/common.sh"
 web=10.201.3.80
-if ! curl -sf -o /dev/null http://$web/onemib.txt || ! curl -sf -o /dev/null http://$web/echo-head; then
-  echo "the running lab has no /onemib.txt or /echo-head: it predates the HTTP pages of tests/lab/daemons.sh;"
+if ! curl -sf -o /dev/null http://$web/onemib.txt || ! curl -sf -o /dev/null http://$web/echo-head \
+   || ! curl -sf -o /dev/null http://$web/headers; then
+  echo "the running lab has no /onemib.txt, /echo-head or /headers: it predates the HTTP pages of tests/lab/daemons.sh;"
   echo "it is rebuilt by up.sh once its other users are gone (tests/lab/README.md)"
   exit 1
 fi
@@ -95,6 +96,9 @@ http "$tmp/redir.out" "${notags[@]}" --set HTTP/Redirect=1 http://$web/redirect
 check "Redirect on: the page it leads to" grep -qx 'It works.' "$tmp/redir.out"
 check "Redirect on: no 301 shown" test "$(grep -c '301' "$tmp/redir.out")" -eq 0
 check "Redirect on: counted in the timing line" grep -q ', redirects 1$' "$tmp/redir.out"
+check "Redirect on: the final URL before the timing line" test "$(tail -n 3 "$tmp/redir.out" | head -n 1)" = "Final URL: http://$web/index.html"
+http "$tmp/redir0.out" "${notags[@]}" http://$web/
+check "no redirect: no final URL line" test "$(grep -c '^Final URL' "$tmp/redir0.out")" -eq 0
 http "$tmp/loop.out" --set HTTP/Redirect=1 http://$web/loop
 check "a redirect loop: exit 1" test $? -eq 1
 check "a redirect loop ends after 10" grep -qx 'Error: Maximum (10) redirects followed' "$tmp/loop.out"
@@ -153,8 +157,53 @@ check "ISO-8859-1 page as text" grep -qx 'café crème brûlée' "$tmp/latin1.ou
 # HTTPS: the lab's self-signed certificate is refused, with the reason.
 http "$tmp/tls.out" https://$web/
 check "HTTPS self-signed: exit 1" test $? -eq 1
-check "HTTPS self-signed: the reason" diff -u <(printf '%s\n' "Requesting https://$web/ .. " '' '' \
-  'Error: SSL certificate problem: self-signed certificate' '') "$tmp/tls.out"
+check "HTTPS self-signed: the reason and how to trust it" diff -u <(printf '%s\n' "Requesting https://$web/ .. " '' '' \
+  'Error: SSL certificate problem: self-signed certificate (to trust this server, name a file with its certificate or CA in the setting HTTP/CAFile or with --cacert FILE; --insecure skips the check)' '') "$tmp/tls.out"
+# --insecure: the page. The lab's certificate as the CA file (setting or --cacert): the page,
+# checked, by name (the certificate's name) and not by another name.
+crt=${NVLAB_RUN:-$lab/run}/conf/web-selfsigned.crt
+for how in "--insecure|https://$web/whoami" "--set HTTP/CAFile=$crt|https://web.nvlab.test/whoami" \
+  "--cacert $crt|https://$web/whoami"; do
+  read -r -a opts <<<"${how%%|*}"
+  http "$tmp/trust.out" "${notags[@]}" "${opts[@]}" "${how#*|}"
+  check "HTTPS with ${how%%|*}: exit 0" test $? -eq 0
+  check "HTTPS with ${how%%|*}: the page" grep -qx 'host: .*nvlab.test\|host: 10.201.3.80' "$tmp/trust.out"
+done
+http "$tmp/badname.out" --cacert "$crt" https://srv.nvlab.test/
+check "the CA file does not make another name valid" test $? -eq 1
+http "$tmp/nocafile.out" --cacert "$tmp/none.crt" https://$web/
+check "a CA file that cannot be read: exit 1" test $? -eq 1
+check "a CA file that cannot be read: says which" grep -qF "(the CA file \"$tmp/none.crt\" of setting HTTP/CAFile or --cacert)" "$tmp/nocafile.out"
+# HTTP/2 where the server offers it (8443); HTTP/1.1 where it does not (443).
+http "$tmp/h2.out" --insecure https://$web:8443/headers
+check "HTTP/2 when offered: the status line" grep -qE '^HTTP/2 200 ?$' <(line "$tmp/h2.out" 4)
+check "HTTP/2 when offered: the server saw HTTP/2" grep -qx 'protocol: HTTP/2.0' "$tmp/h2.out"
+http "$tmp/h1.out" --insecure https://$web/headers
+check "HTTP/1.1 where HTTP/2 is not offered" grep -qx 'protocol: HTTP/1.1' "$tmp/h1.out"
+
+# Extra headers: --header (repeatable) and the setting HTTP/Headers ("|" between them); one
+# of the same name replaces the library's own; a bad name or a line break is refused.
+http "$tmp/hdr.out" "${notags[@]}" --header 'X-Nvlab-Echo: from the command line' --header 'Accept:text/x-lab' http://$web/headers
+check "--header: both arrived" diff -u <(printf '%s\n' 'x-nvlab-echo: from the command line' 'accept: text/x-lab' 'protocol: HTTP/1.1' '') \
+  <(reply_body "$tmp/hdr.out")
+http "$tmp/hdrset.out" "${notags[@]}" --set 'HTTP/Headers=X-Nvlab-Echo: set | User-Agent: lab-agent/1' http://$web/headers
+check "HTTP/Headers setting: arrived" grep -qx 'x-nvlab-echo: set' "$tmp/hdrset.out"
+http "$tmp/agent.out" "${notags[@]}" --header 'User-Agent: lab-agent/2' http://$web/whoami
+check "--header replaces the agent setting" grep -qx 'user-agent: lab-agent/2' "$tmp/agent.out"
+for bad in 'X Bad: 1' 'NoColon' ': novalue' "$(printf 'X-A: 1\r\nX-Injected: 2')"; do
+  run http --header "$bad" http://$web/headers >/dev/null 2>"$tmp/badhdr.err"
+  rc=$?
+  check "bad header refused ($(printf %q "$bad"))" test $rc -eq 1 -a -s "$tmp/badhdr.err"
+done
+
+# --fail: a status of 400 or above fails (exit 1, the status on stderr); without it a 404 is a reply.
+http "$tmp/404.out" http://$web/missing
+check "404 without --fail: exit 0" test $? -eq 0
+run http --fail http://$web/missing >"$tmp/fail.out" 2>"$tmp/fail.err"
+check "404 with --fail: exit 1" test $? -eq 1
+check "404 with --fail: says why" grep -qx 'netvane-cli: HTTP status 404 (--fail)' "$tmp/fail.err"
+run http --fail http://$web/ >/dev/null
+check "200 with --fail: exit 0" test $? -eq 0
 
 # Failures: time-out, refused, unknown host; each with its error line.
 http "$tmp/timeout.out" "${notags[@]}" --set HTTP/Timeout=1 http://$web/slow

@@ -70,6 +70,22 @@ check "plain TCP peer: exit 0" test $? -eq 0
 check "plain TCP peer: status line" bash -c "head -n 1 '$tmp/web.out' | grep -q '^HTTP/1.1 200 OK'"
 check "plain TCP peer: page" grep -q '<title>Netvane lab web server</title>' "$tmp/web.out"
 
+# --- IPv6 and host:port: nginx by [address]:port, telnetd by its bare IPv6 address.
+printf 'GET / HTTP/1.0\r\nHost: web\r\n\r\n' | run telnet '[fdfa:7e57:1ab:3::80]:80' >"$tmp/web6.out" 2>"$tmp/web6.err"
+check "[v6]:port: exit 0" test $? -eq 0
+check "[v6]:port: status line" bash -c "head -n 1 '$tmp/web6.out' | grep -q '^HTTP/1.1 200 OK'"
+check "[v6]:port: connect line" test "$(head -n 1 "$tmp/web6.err")" = 'connecting to fdfa:7e57:1ab:3::80 ...'
+printf 'GET / HTTP/1.0\r\nHost: web\r\n\r\n' | run telnet web.nvlab.test:80 >"$tmp/webname.out" 2>/dev/null
+check "name:port: status line" bash -c "head -n 1 '$tmp/webname.out' | grep -q '^HTTP/1.1 200 OK'"
+run telnet web.nvlab.test:80 80 </dev/null >/dev/null 2>"$tmp/twice.err"
+check "a port both in HOST:PORT and as PORT: usage error (exit 1)" test $? -eq 1
+check "a port both in HOST:PORT and as PORT: says why" grep -qF "give the port once" "$tmp/twice.err"
+printf '%s\r\n' "$user" "$pass" 'echo hi-$((6*7))' 'exit' | run telnet fdfa:7e57:1ab:3::10 >"$tmp/login6.out" 2>"$tmp/login6.err"
+check "telnetd over IPv6: exit 0" test $? -eq 0
+check "telnetd over IPv6: the command ran" bash -c "tr -d '\r' <'$tmp/login6.out' | grep -qx 'hi-42'"
+run telnet ::1 </dev/null >/dev/null 2>"$tmp/lo6.err"
+check "telnet ::1 (nothing there): refused over IPv6" diff -u <(printf '%s\n' 'connecting to ::1 ...' 'Error: Connection refused') "$tmp/lo6.err"
+
 # --- Failures: refused, unknown host, idle time-out.
 run telnet 10.201.3.31 >"$tmp/refused.out" 2>"$tmp/refused.err" </dev/null
 check "refused: exit 1" test $? -eq 1

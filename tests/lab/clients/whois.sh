@@ -87,6 +87,28 @@ check "address query: the address registry got the address" bytes_are "$tmp/rec/
 run "${dir[@]}" --set WhoIs/AddressServer=whois.registry.nvlab.test whois 10.201.3.80 >"$tmp/addr2.out"
 check "address registry setting" grep -qx 'No match for "10.201.3.80".' "$tmp/addr2.out"
 
+# IPv6: a server given as an address or [address]:port; an IPv6 address query goes to the
+# address registry like an IPv4 one.
+reg6=fdfa:7e57:1ab:3::43
+for server in "$reg6" "[$reg6]" "[$reg6]:43"; do
+  run --set WhoIs/FollowReferrals=0 whois --server "$server" netvane-lab.test >"$tmp/v6srv.out"
+  check "server $server: exit 0" test $? -eq 0
+  check "server $server: the registry answers over IPv6" diff -u <(printf '%s\n' "connect to $reg6" '' "$registry_banner") \
+    <(sed -n '1,3p' "$tmp/v6srv.out")
+done
+hrun whois --list "$tmp/empty.lst" fdfa:7e57:1ab:3::80 >"$tmp/addr6.out"; n=$((n + 1))
+check "IPv6 address query: no directory" test "$(grep -c '^Looking for WhoIs server' "$tmp/addr6.out")" -eq 1
+check "IPv6 address query: the address registry got the address" bytes_are "$tmp/rec/$n.bin" 'fdfa:7e57:1ab:3::80\r\n'
+run "${dir[@]}" --set "WhoIs/AddressServer=[$reg6]:43" whois fdfa:7e57:1ab:3::80 >"$tmp/addr6b.out"
+check "address registry setting as [IPv6]:port" diff -u <(printf '%s\n' "connect to $reg6" '' "$registry_banner") \
+  <(sed -n '2,4p' "$tmp/addr6b.out")
+check "address registry setting as [IPv6]:port: the answer" grep -qx 'No match for "fdfa:7e57:1ab:3::80".' "$tmp/addr6b.out"
+# A server text with a bad port: refused before any lookup.
+run whois --server 'whois.registry.nvlab.test:4x' netvane-lab.test >"$tmp/badport.out" 2>&1
+check "server with a bad port: exit 1" test $? -eq 1
+check "server with a bad port: says why" grep -qF '"whois.registry.nvlab.test:4x" is not a valid server' "$tmp/badport.out"
+check "server with a bad port: no lookup" bash -c "! grep -q 'Looking up' '$tmp/badport.out'"
+
 # The special query forms, by the server's name as typed (any letter case).
 forms=(
   "whois.nic.org.mt|netvane.example\n"

@@ -37,7 +37,9 @@ def ss_rows(path):
         laddr, lport, v6 = endpoint(f[4])
         raddr, rport, _ = endpoint(f[5])
         procs = re.findall(r'\("([^"]*)",pid=(\d+)', " ".join(f[6:]))
-        if netid == "udp":
+        if netid == "udp" and state == "ESTAB":
+            proto, st = "UDP", "ESTABLISHED"  # a connected UDP socket: its peer
+        elif netid == "udp":
             proto, st, raddr, rport = "UDP", "LISTENING", ("::0" if v6 else "0.0.0.0"), 0
         else:
             proto, st = "TCP", STATES.get(state, "UNKNOWN")

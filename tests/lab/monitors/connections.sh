@@ -26,7 +26,8 @@ hold b "$web:3128"
 pa=$(awk '/^conn/{print $3; exit}' "$tmp/a")
 pb=$(awk '/^conn/{print $3; exit}' "$tmp/b")
 listen=$(awk '/^listen/{print $2}' "$tmp/a")
-udp=$(awk '/^udp/{print $2}' "$tmp/a")
+udp=$(awk '/^udp /{print $2}' "$tmp/a")
+udpc=$(awk '/^udpconn/{print $2}' "$tmp/a")
 
 # The rows equal ss -tuanp, on the server side and on the client side.
 for side in web client; do
@@ -40,6 +41,7 @@ done
 check "web: nginx listens on 80 (v4 and v6)" bash -c "grep -q '^TCP,$web,80,0.0.0.0,0,LISTENING,nginx,' '$tmp/web.csv' && grep -q '^TCPv6,$web6,80,::,0,LISTENING,nginx,' '$tmp/web.csv'"
 check "web: the held connections with nginx as owner" bash -c "grep -c '^TCP,$web,80,$me,[0-9]*,ESTABLISHED,nginx,' '$tmp/web.csv' | grep -qx 2 && grep -q '^TCPv6,$web6,80,fdfa:7e57:1ab:1::2,[0-9]*,ESTABLISHED,nginx,' '$tmp/web.csv'"
 check "client: the holder's rows with its pid" bash -c "grep -q '^TCP,$me,$pa,$web,80,ESTABLISHED,python3,${holders[0]},' '$tmp/client.csv' && grep -q '^TCP,$me,$listen,0.0.0.0,0,LISTENING,python3,${holders[0]},' '$tmp/client.csv' && grep -q '^UDP,$me,$udp,0.0.0.0,0,LISTENING,python3,${holders[0]},' '$tmp/client.csv'"
+check "client: a connected UDP socket shows its peer (as ss does)" grep -q "^UDP,$me,$udpc,$web,9,ESTABLISHED,python3,${holders[0]}," "$tmp/client.csv"
 check "client: TCP, TCPv6, UDP, UDPv6 in this order" bash -c "cut -d, -f1 '$tmp/client.csv' | tail -n +2 | uniq | tr '\n' ' ' | grep -Eqx '(TCP )?(TCPv6 )?(UDP )?(UDPv6 )?'"
 
 # Drop (early: servers close idle connections after a minute): without CAP_NET_ADMIN it says why and nothing changes; as root the client sees the reset.
@@ -76,7 +78,7 @@ printf '[ConnList]\nConnIPVer=2\n[ConnectionsFilterList]\n10.201.3.80\n' >"$tmp/
 check "exclude list from the settings file hides the web peer" bash -c "! grep -q ',$web,80,' '$tmp/exclude-list.csv' && grep -q ',$me,$listen,' '$tmp/exclude-list.csv'"
 filtered tcp-only "r['protocol'].startswith('TCP')" --set ConnList/ConnShowUDP=0 connections
 filtered established "r['state'] == 'ESTABLISHED'" --set ConnList/ConnShowListen=0 --set ConnList/ConnShowOther=0 connections
-filtered listen-udp "r['protocol'].startswith('UDP')" --set ConnList/ConnShowTCP=0 --set ConnList/ConnShowConn=0 --set ConnList/ConnShowOther=0 connections
+filtered listen-udp "r['protocol'].startswith('UDP') and r['state'] == 'LISTENING'" --set ConnList/ConnShowTCP=0 --set ConnList/ConnShowConn=0 --set ConnList/ConnShowOther=0 connections
 
 # The change log: one line per new connection across refreshes (fresh connections).
 hold d "$web:80" "$web:3128"

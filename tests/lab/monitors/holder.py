@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Holds sockets open for the connections test: TCP connections to HOST:PORT pairs,
-a TCP listener and a UDP endpoint on LISTEN_ADDR. Writes "ready" lines with the local
+a TCP listener, a UDP endpoint and a UDP socket connected to the first target's host
+(port 9) on LISTEN_ADDR. Writes "ready" lines with the local
 ports to OUT, and for every connection that ends a line "reset LPORT" (or "closed",
 ...). Runs until killed (servers close idle connections after a while)."""
 import os
@@ -25,8 +26,14 @@ listener.bind((listen_addr, 0))
 listener.listen()
 udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 udp.bind((listen_addr, 0))
+# A connected UDP socket (nothing is sent): its peer is the first target's host, port 9.
+first = targets[0].rsplit(":", 1)[0].strip("[]")
+udpc = socket.socket(socket.AF_INET6 if ":" in first else socket.AF_INET, socket.SOCK_DGRAM)
+udpc.bind((listen_addr, 0))
+udpc.connect((first, 9))
 lines.append("listen %d" % listener.getsockname()[1])
 lines.append("udp %d" % udp.getsockname()[1])
+lines.append("udpconn %d %s" % (udpc.getsockname()[1], first))
 with open(out_path + ".tmp", "w") as f:
     f.write("\n".join(lines) + "\n")
 os.rename(out_path + ".tmp", out_path)

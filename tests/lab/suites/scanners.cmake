@@ -4,3 +4,5 @@ netvane_lab_test(NAME portscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/por
 netvane_lab_test(NAME netbios COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/netbios.sh)
 netvane_lab_test(NAME nbscan COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/nbscan.sh)
 netvane_lab_test(NAME udpscan LOCKS nvlab-snmp-agents COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/udpscan.sh)
+# The progress line of long runs on a pseudo-terminal, and its absence on a pipe.
+netvane_lab_test(NAME progress COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scanners/progress.sh)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A line server for client tests: records what each connection sends, or streams forever.
 
-recorder.py ADDR PORT record DIR [REPLY_FILE]
+recorder.py ADDR PORT record DIR [REPLY_FILE]      (ADDR IPv4 or IPv6)
     For each connection: reads until the first LF (or 1 s of silence, at most 4096 bytes),
     writes those bytes unchanged to DIR/<n>.bin (n = 1, 2, ...), sends REPLY_FILE's bytes
     (default "% recorded\\r\\n") and closes.
@@ -61,12 +61,16 @@ class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def main():
     if len(sys.argv) < 5 or sys.argv[3] not in ("record", "stream"):
         sys.exit(__doc__)
     addr, port, mode, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     os.makedirs(folder, exist_ok=True)
-    server = Server((addr, port), Handler)
+    server = (Server6 if ":" in addr else Server)((addr, port), Handler)
     server.mode, server.folder, server.count, server.lock = mode, folder, 0, threading.Lock()
     server.reply = b"% recorded\r\n"
     if len(sys.argv) > 5:

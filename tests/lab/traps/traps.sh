@@ -139,6 +139,50 @@ for format in text csv; do
   fi
 done
 
+# --- IPv4 and IPv6: by default one receiver takes both (an IPv4 sender shown as IPv4);
+# SNMPv2c INFORMs are acknowledged (snmpinform gets its Response) and listed as INFORM. --
+client6=fdfa:7e57:1ab:1::2
+snmp16=fdfa:7e57:1ab:3::161
+sendinform() { SNMP_PERSISTENT_DIR=$state "$lab/in-ns.sh" snmp1 snmpinform -t 2 -r 0 "$@"; }
+"$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=2 traps --port "$port" --for 900 --format csv >"$tmp/out.csv" 2>"$tmp/err" &
+pid=$!
+check "dual-stack: listening" poll 10 eval 'ss -Hlun sport = :$port | grep -q .'
+sendtrap -v 2c -c public "udp6:[$client6]:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+check "a trap over IPv6 arrived" wait_rows 1
+check "over IPv6: the IPv6 sender is the source" test "$(field 0 source)|$(field 0 type)" = "$snmp16|Link Down (2.0)"
+sendtrap -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+check "a trap over IPv4 arrived at the same receiver" wait_rows 2
+check "over IPv4: the source is the IPv4 address, not ::ffff:..." test "$(field 1 source)" = "$snmp1"
+sendinform -v 2c -c public "udp6:[$client6]:$port" '' 1.3.6.1.6.3.1.1.5.4 1.3.6.1.2.1.2.2.1.1.2 i 2 >"$tmp/inform6.out" 2>&1
+check "snmpinform over IPv6 got its Response (exit 0)" test $? -eq 0
+sendinform -v 2c -c public "$client:$port" '' 1.3.6.1.6.3.1.1.5.4 1.3.6.1.2.1.2.2.1.1.2 i 3 >"$tmp/inform4.out" 2>&1
+check "snmpinform over IPv4 got its Response (exit 0)" test $? -eq 0
+check "both informs listed" wait_rows 4
+check "listed as INFORM" test "$(field 2 type)|$(field 2 source)|$(field 3 type)|$(field 3 source)|$(field 3 value)" = \
+  "INFORM Link Up (3.0)|$snmp16|INFORM Link Up (3.0)|$snmp1|3"
+kill -INT "$pid"
+wait "$pid"
+pid=
+# --bind takes an IPv6 address (then IPv4 senders are not heard); a community list takes
+# only its communities: the others are counted as refused, and an inform of theirs gets no Response.
+"$cli" --ini "$tmp/netvane.ini" --set TrapWatcher/LogMode=2 traps --bind "$client6" --community lab --community nvlab \
+  --port "$port" --count 1 --format text >"$tmp/bind6.out" 2>&1 &
+pid=$!
+check "--bind IPv6: listening there" poll 10 eval 'ss -Hlun sport = :$port | grep -qF "[$client6]:$port"'
+sendtrap -v 2c -c public "udp6:[$client6]:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+sendinform -v 2c -c public "udp6:[$client6]:$port" '' 1.3.6.1.6.3.1.1.5.4 1.3.6.1.2.1.2.2.1.1.2 i 2 >/dev/null 2>&1
+check "an inform of a refused community gets no Response" test $? -ne 0
+sendtrap -v 2c -c nvlab "$client:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 2
+sendtrap -v 2c -c nvlab "udp6:[$client6]:$port" '' 1.3.6.1.6.3.1.1.5.3 1.3.6.1.2.1.2.2.1.1.2 i 7
+wait "$pid"
+check "--bind IPv6 --count 1: exit 0" test $? -eq 0
+pid=
+check "the accepted community's trap over IPv6, not the one to the IPv4 address" grep -qE " $snmp16 +Link Down \(2\.0\) .* 7$" "$tmp/bind6.out"
+check "the others counted as refused" grep -qxF 'Refused (community not accepted): 2' "$tmp/bind6.out"
+"$cli" --ini "$tmp/netvane.ini" traps --bind 'fdfa::1::2' --port "$port" --count 1 >"$tmp/badbind.out" 2>&1
+check "--bind with no address: exit 1" test $? -eq 1
+check "--bind with no address: says why" grep -qF 'Listen error: invalid address fdfa::1::2 (an IPv4 or IPv6 address)' "$tmp/badbind.out"
+
 # --- External commands over their limits: each dropped one is logged with its trap and
 # counted; the limits are settings. ------------------------------------------------------
 # name | settings | traps | started at most | the reason in the log
