@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,19 +28,6 @@ TOptionsDlg*& theDialog()
     static TOptionsDlg* dialog = nullptr;
     return dialog;
 }
-
-// The pages scroll where the screen is smaller than the largest page; as a
-// size hint the area asks for the whole of that page.
-class PageScroller : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const int frame = 2 * frameWidth();
-        return widget()->sizeHint() + QSize(frame, frame);
-    }
-    QSize minimumSizeHint() const override { return QSize(240, 160); }
-};
 
 // clang-format off
 const char* const kDialogHelp[][2] = {
@@ -88,11 +73,9 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
     tree_->setMaximumWidth(170);
     pages_ = new QStackedWidget;
     pages_->setObjectName(QStringLiteral("PageControl1"));
-    scroller_ = new PageScroller(this);
+    // The pages scroll where the screen is smaller than the largest page.
+    scroller_ = new FittingScrollArea(pages_, this);
     scroller_->setObjectName(QStringLiteral("PageScroller"));
-    scroller_->setFrameShape(QFrame::NoFrame);
-    scroller_->setWidgetResizable(true);
-    scroller_->setWidget(pages_);
 
     // One page per node, its sheet built into it; a node without a sheet keeps an empty page.
     QList<QTreeWidgetItem*> nodes(NodeCount, nullptr);

@@ -73,22 +73,25 @@ QWidget* OptionSheet::columnButton(QBoxLayout* column, const char* name, const c
     return b;
 }
 
-void OptionSheet::addRows(std::span<const OptionRow> rows)
+void OptionSheet::addRows(std::span<const OptionRow> rows, QVBoxLayout* into)
 {
-    // Rows go into the page's current container: a group box for rows with a
-    // group caption, else a plain form; a change of group starts a new one.
-    auto formFor = [this](const OptionRow& r) -> QFormLayout* {
+    // Rows go into the column's current container: a group box for rows with
+    // a group caption, else a plain form; a change of group starts a new one.
+    if (!into) into = column_;
+    if (into != lastColumn_) lastForm_ = nullptr;
+    lastColumn_ = into;
+    auto formFor = [this, into](const OptionRow& r) -> QFormLayout* {
         const QString id = QLatin1String(r.group);
         if (lastForm_ && lastGroup_ == id) return lastForm_;
         if (*r.group) {
             auto* box = new QGroupBox(id);
             lastForm_ = new QFormLayout(box);
-            column_->addWidget(box);
+            into->addWidget(box);
         } else {
             auto* holder = new QWidget;
             lastForm_ = new QFormLayout(holder);
             lastForm_->setContentsMargins(0, 0, 0, 0);
-            column_->addWidget(holder);
+            into->addWidget(holder);
         }
         lastGroup_ = id;
         return lastForm_;
@@ -199,6 +202,9 @@ void OptionSheet::addRows(std::span<const OptionRow> rows)
             combo->setEditable(r.kind == OptionKind::EditText);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(items(r.items));
+            // Long presets (agents, fonts) do not widen the page.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(24);
             if (r.maxLength > 0) combo->lineEdit()->setMaxLength(r.maxLength);
             b.label = new QLabel(caption);
             form->addRow(b.label, combo);

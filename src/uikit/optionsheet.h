@@ -118,7 +118,8 @@ protected:
     OptionsHost& host() const { return *host_; }
     QWidget* dialog() const;
     QVBoxLayout* column() const { return column_; }
-    void addRows(std::span<const OptionRow> rows);
+    // Adds controls for the rows, into `into` (a column of the page's own) or the page's column.
+    void addRows(std::span<const OptionRow> rows, QVBoxLayout* into = nullptr);
     void loadRows();
     void storeRows();
     // Whether a rule ("Name", "Name=1,2", "Name!=3") holds on this page.
@@ -143,6 +144,7 @@ private:
     QWidget* page_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QList<Bound> bound_;
+    QVBoxLayout* lastColumn_ = nullptr;
     QString lastGroup_;
     QFormLayout* lastForm_ = nullptr;
 };

@@ -33,7 +33,7 @@ void place(QWidget* window, QRect area, QSize size, bool centre)
     const QSize room = area.marginsRemoved(frame).size();
     size = size.boundedTo(room).expandedTo(window->minimumSize().boundedTo(room));
     if (size != window->size()) window->resize(size);
-    QRect outer = QRect(QPoint(0, 0), size).marginsAdded(frame);
+    QRect outer = QRect(QPoint(0, 0), window->size()).marginsAdded(frame);
     if (centre) {
         outer.moveCenter(area.center());
     } else {
@@ -59,7 +59,26 @@ void CentreOnScreen(QWidget* window, const QWidget* reference, QSize wanted)
     place(window, workArea(window, reference), wanted, true);
 }
 
-void KeepOnScreen(QWidget* window, const QWidget* reference)
+void KeepOnScreen(QWidget* window, const QWidget* reference, QSize wanted)
 {
-    place(window, workArea(window, reference), window->size(), false);
+    place(window, workArea(window, reference), wanted, false);
+}
+
+FittingScrollArea::FittingScrollArea(QWidget* widget, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(widget);
+}
+
+QSize FittingScrollArea::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(frame, frame);
+}
+
+QSize FittingScrollArea::minimumSizeHint() const
+{
+    return QSize(240, 160);
 }

@@ -3,6 +3,7 @@
 // that screen's available geometry (its work area).
 
 #include <QRect>
+#include <QScrollArea>
 
 class QScreen;
 class QWidget;
@@ -12,6 +13,15 @@ QScreen* ScreenOf(const QWidget* reference);
 // Resizes `window` (a top-level widget) to `wanted`, no larger than the work
 // area of `reference`'s screen less the window frame, and centres it there.
 void CentreOnScreen(QWidget* window, const QWidget* reference, QSize wanted);
-// Moves `window` back inside the work area of its screen, shrinking it when it
-// is larger.
-void KeepOnScreen(QWidget* window, const QWidget* reference);
+// Resizes `window` to `wanted` as above and moves it back inside that work
+// area where it stands outside.
+void KeepOnScreen(QWidget* window, const QWidget* reference, QSize wanted);
+
+// A scroll area that asks for the whole of its widget: the window takes the
+// widget's size where the screen has room, and scrolls where it has not.
+class FittingScrollArea : public QScrollArea {
+public:
+    explicit FittingScrollArea(QWidget* widget, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -34,6 +35,10 @@ const OptionRow kRows[] = {
     {" Filter  ", K::Check, "ConnList", "ConnShowListen", "Show listening ports"},
     {" Filter  ", K::Check, "ConnList", "ConnShowConn", "Show connected ports"},
     {" Filter  ", K::Check, "ConnList", "ConnShowOther", "Show other statuses"},
+};
+
+// Beside them: the address filter.
+const OptionRow kAddressRows[] = {
     {"", K::Radio, "ConnList", "ConnFilterMode", " Address filter  ", "Not filtered|Include filter|Exclude filter"},
     {"", K::Radio, "ConnList", "ConnFilterMode2", " Apply for  ", "Local IP|Remote IP|Both", "ConnList_ConnFilterMode!=0"},
 };
@@ -65,12 +70,21 @@ class ConnectionsSheet : public OptionSheet {
 
     void build() override
     {
-        addRows(kRows);
+        auto* row = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        row->addLayout(left);
+        row->addLayout(right);
+        column()->addLayout(row);
+        addRows(kRows, left);
+        addRows(kAddressRows, right);
         filter_ = new QPlainTextEdit;
         filter_->setObjectName(QStringLiteral("ConnFilterMemo"));
         filter_->setToolTip(QStringLiteral("One address or range per line"));
         filter_->setMaximumHeight(90);
-        column()->addWidget(filter_);
+        right->addWidget(filter_);
+        left->addStretch();
+        right->addStretch();
     }
 
     void load() override

@@ -27,6 +27,10 @@ const OptionRow kRows[] = {
     {" Prior to scanning  ", K::Check, "SnmpScan", "SkipNonReplied", "Skip address that is not responding", "", "SnmpScan_PingBeforeScan"},
     {" Prior to scanning  ", K::Check, "SnmpScan", "GetHostName", "Get host name before SNMP requests"},
     {" Prior to scanning  ", K::Check, "SnmpScan", "SkipUnresolved", "Skip address that cannot be resolved", "", "SnmpScan_GetHostName"},
+};
+
+// Beside them: the requests.
+const OptionRow kRequestRows[] = {
     {" Scan options  ", K::Spin, "SnmpScan", "Port", "Port"},
     {" Scan options  ", K::Spin, "SnmpScan", "Timeout", "Timeout"},
     {" Scan options  ", K::Spin, "SnmpScan", "Retries", "Retries"},
@@ -61,7 +65,19 @@ class SnmpScanSheet : public OptionSheet {
 
     void build() override
     {
-        addRows(kRows);
+        // Two rows of two: before the scan and the requests, then the two lists.
+        auto* top = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        top->addLayout(left);
+        top->addLayout(right);
+        column()->addLayout(top);
+        addRows(kRows, left);
+        addRows(kRequestRows, right);
+        left->addStretch();
+        right->addStretch();
+        auto* lists = new QHBoxLayout;
+        column()->addLayout(lists, 1);
         auto* box = new QGroupBox(QStringLiteral(" Community strings  "));
         auto* row = new QHBoxLayout(box);
         communities_ = new QListWidget;
@@ -87,7 +103,7 @@ class SnmpScanSheet : public OptionSheet {
         }, "Move item down");
         buttons->addStretch();
         row->addLayout(buttons);
-        column()->addWidget(box);
+        lists->addWidget(box);
 
         auto* fields = new QGroupBox(QStringLiteral(" Request additional information  "));
         auto* fieldsRow = new QHBoxLayout(fields);
@@ -111,7 +127,7 @@ class SnmpScanSheet : public OptionSheet {
         });
         fieldButtons->addStretch();
         fieldsRow->addLayout(fieldButtons);
-        column()->addWidget(fields);
+        lists->addWidget(fields);
     }
 
     void load() override
