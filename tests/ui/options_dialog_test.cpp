@@ -7,6 +7,7 @@
 #include "app/inifile.h"
 #include "app/profiles.h"
 #include "monitors/TrapFilter.h"
+#include "monitors/ui/trapoptions.h"
 #include "scanners/PortList.h"
 #include "scanners/portscan.h"
 #include "scanners/ScanLists.h"
@@ -1077,14 +1078,14 @@ private Q_SLOTS:
         LiveTrapFilter().Filter.DeviceList = TrapListText({"10.0.0.1"});
         TOptionsDlg dialog;
         ask.onExec = [&](QDialog&) {
-            dialog.trapFilterCopy().Filter.DeviceList = TrapListText({"10.0.0.2"});
+            TrapFilterWorkingCopy(&dialog).Filter.DeviceList = TrapListText({"10.0.0.2"});
             return int(QDialog::Rejected);
         };
         dialog.ShowModal(nullptr);
         QCOMPARE(TrapListLines(LiveTrapFilter().Filter.DeviceList), QStringList{"10.0.0.1"});
         ask.onExec = [&](QDialog&) {
-            [&] { QCOMPARE(TrapListLines(dialog.trapFilterCopy().Filter.DeviceList), QStringList{"10.0.0.1"}); }();
-            dialog.trapFilterCopy().Filter.DeviceList = TrapListText({"10.0.0.2"});
+            [&] { QCOMPARE(TrapListLines(TrapFilterWorkingCopy(&dialog).Filter.DeviceList), QStringList{"10.0.0.1"}); }();
+            TrapFilterWorkingCopy(&dialog).Filter.DeviceList = TrapListText({"10.0.0.2"});
             return dialog.OkClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
         QVERIFY(dialog.ShowModal(nullptr));

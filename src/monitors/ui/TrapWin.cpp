@@ -15,6 +15,7 @@
 #include "uikit/helpLib2.h"
 #include "uikit/pagesaver.h"
 #include "uikit/resultlist.h"
+#include "uikit/screenfit.h"
 #include "uikit/shellhooks.h"
 #include "uikit/toolpage.h"
 #include "uikit/workbench.h"
@@ -136,7 +137,7 @@ public:
         oidRow->addWidget(valueCombo_, 1);
         grid->addLayout(oidRow, 1, 0, 1, 4);
         auto* form = new QVBoxLayout;
-        form->addWidget(outer);
+        form->addWidget(new FittingScrollArea(outer)); // scrolls on a small screen
         setFormAndButtons(form, [this] { return check(); }, QStringLiteral("#info.htm#trapfilter"));
         applyHelpTexts();
     }
@@ -151,11 +152,16 @@ public:
 
 protected:
     // The position is remembered while the program runs; the first time the
-    // dialog is centred.
+    // dialog is centred on the screen. It stays inside the screen's work area.
     void showEvent(QShowEvent* event) override
     {
         TDialogForm::showEvent(event);
-        if (lastPosition()) move(*lastPosition());
+        if (lastPosition()) {
+            move(*lastPosition());
+            KeepOnScreen(this, parentWidget(), sizeHint());
+        } else {
+            CentreOnScreen(this, parentWidget(), sizeHint());
+        }
     }
     void hideEvent(QHideEvent* event) override
     {
