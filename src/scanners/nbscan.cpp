@@ -10,7 +10,6 @@
 #include "platform/sound.h"
 
 #include <QMutexLocker>
-#include <QSemaphore>
 #include <QSet>
 #include <QTime>
 
@@ -22,25 +21,6 @@ QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
 
 const char* const kProvider = "SMB/CIFS (libsmbclient)";
 
-// OS probes the tool keeps in flight at once for the workers (scans without listings).
-constexpr int kProbesInFlight = 256;
-// The node status query of the OS probe: two sends 500 ms apart; a refused port
-// or an unreachable host ends it at once.
-constexpr platform::NbtClient::Timing kProbeTiming{2, 500, true};
-
-QString OsOf(const platform::NbReply& reply)
-{
-    if (!reply) return {};
-    const auto st = codec::nbns::DecodeNodeStatus(*reply);
-    return st ? NBOsText(*st.value) : QString();
-}
-
-// The status of a host whose OS was probed and whose resources are not listed.
-QString OsOnlyStatus(const QString& os)
-{
-    return os.isEmpty() ? QStringLiteral("OS: Unknown") : QStringLiteral("Ok (OS: ") + os + QLatin1Char(')');
-}
-
 } // namespace
 
 struct TNBThread::Shared {
@@ -50,7 +30,6 @@ struct TNBThread::Shared {
     std::atomic<bool> stop{false};
     std::atomic<quint64> nextRow{1};
     NBScanSettings settings;
-    QSemaphore probeSlots{kProbesInFlight};
 
     QString next()
     {
@@ -244,10 +223,8 @@ void TNBThread::run()
     smb_ = &smb;
     bool first = true;
     while (!stopped()) {
-        // A host handed to the tool's OS probe is finished when its answer comes.
-        if (!first && !handedOver_) Q_EMIT targetFinished();
+        if (!first) Q_EMIT targetFinished();
         first = false;
-        handedOver_ = false;
         const QString target = shared_->next();
         if (target.isEmpty()) break;
         scanHost(target);
@@ -310,23 +287,17 @@ void TNBThread::scanHost(const QString& target)
     QString osKept;
     if (s.detectOS) {
         status(QStringLiteral("Detecting OS ..."));
-        if (!s.scanRes) {
-            // The probe is the host's last step: the tool awaits its answer together
-            // with the other hosts' probes, and this worker goes on with the next host.
-            while (!shared_->probeSlots.tryAcquire(1, 100))
-                if (terminated()) return;
-            if (terminated()) {
-                shared_->probeSlots.release();
-                return;
-            }
-            handedOver_ = true;
-            Q_EMIT osProbe(row_, addr);
-            return;
+        QString os;
+        // A refused port or an unreachable host ends the probe at once.
+        if (const auto reply = platform::NodeStatusBlocking(addr, 2, 500, true)) {
+            if (const auto st = codec::nbns::DecodeNodeStatus(*reply)) os = NBOsText(*st.value);
         }
-        const QString os = OsOf(platform::NodeStatusBlocking(addr, kProbeTiming.sends, kProbeTiming.intervalMs,
-                                                             kProbeTiming.endOnRefusal));
         if (terminated()) return;
-        osKept = QStringLiteral(" (OS: ") + (os.isEmpty() ? QStringLiteral("Unknown") : os) + QLatin1Char(')');
+        if (s.scanRes) {
+            osKept = QStringLiteral(" (OS: ") + (os.isEmpty() ? QStringLiteral("Unknown") : os) + QLatin1Char(')');
+        } else {
+            status(os.isEmpty() ? QStringLiteral("OS: Unknown") : QStringLiteral("Ok (OS: ") + os + QLatin1Char(')'));
+        }
     }
 
     if (!s.scanRes) return;
@@ -373,8 +344,6 @@ TNBScanTool::TNBScanTool(OutputPane& pane, QObject* parent)
 
 TNBScanTool::~TNBScanTool()
 {
-    probes_.clear();
-    nbt_.reset();
     if (shared_) shared_->stop = true;
     for (TNBThread* w : workers_) {
         w->requestInterruption();
@@ -428,7 +397,6 @@ bool TNBScanTool::start(const NBScanRequest& request)
             ++finished_;
             if (running_ && total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
         });
-        connect(w, &TNBThread::osProbe, this, &TNBScanTool::probeOs);
         connect(w, &TNBThread::playSound, this, [](const QString& file) { platform::playSoundFile(file); });
         connect(w, &QThread::finished, this, &TNBScanTool::workerDone);
         workers_.append(w);
@@ -448,42 +416,13 @@ void TNBScanTool::workerDone()
         }
     }
     if (!running_) return;
-    if (--running_workers_ == 0 && probes_.isEmpty()) end(false);
-}
-
-void TNBScanTool::probeOs(quint64 row, quint32 address)
-{
-    if (!running_) {
-        // Handed over as the scan was stopped.
-        model_->setCell(row, 1, QStringLiteral("Terminated"));
-        shared_->probeSlots.release();
-        return;
-    }
-    if (!nbt_) nbt_ = std::make_unique<platform::NbtClient>();
-    const quint64 query = nbt_->query(
-        address, false, [](std::uint16_t id) { return codec::nbns::BuildNodeStatusRequest(id); },
-        [this, row](const platform::NbReply& reply) {
-            probes_.remove(row);
-            shared_->probeSlots.release();
-            model_->setCell(row, 1, OsOnlyStatus(OsOf(reply)));
-            ++finished_;
-            if (total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
-            if (running_ && running_workers_ == 0 && probes_.isEmpty()) end(false);
-        },
-        kProbeTiming);
-    probes_.insert(row, query);
+    if (--running_workers_ == 0) end(false);
 }
 
 void TNBScanTool::stop()
 {
     if (!running_) return;
     shared_->stop = true;
-    for (auto it = probes_.cbegin(); it != probes_.cend(); ++it) {
-        nbt_->cancel(it.value());
-        model_->setCell(it.key(), 1, QStringLiteral("Terminated"));
-        shared_->probeSlots.release();
-    }
-    probes_.clear();
     end(true);
 }
 

@@ -9,7 +9,6 @@
 #include "scanners/ScanLists.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QStringList>
@@ -22,7 +21,6 @@
 
 class OutputPane;
 namespace platform {
-class NbtClient;
 class SmbContext;
 }
 namespace codec::nbns {
@@ -113,8 +111,6 @@ Q_SIGNALS:
     void rowInserted(quint64 after, quint64 id);
     void cellSet(quint64 id, int column, const QString& text);
     void targetFinished();
-    // The host's last step, its OS probe, is left to the tool (a scan without listings).
-    void osProbe(quint64 id, quint32 address);
     void playSound(const QString& file);
 
 protected:
@@ -128,7 +124,6 @@ private:
     std::shared_ptr<Shared> shared_;
     platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
     quint64 row_ = 0;
-    bool handedOver_ = false; // the current host waits for the tool's OS probe
 };
 
 class TNBScanTool : public TypedTool<NBScanRequest> {
@@ -145,7 +140,6 @@ public:
 
 private:
     void workerDone();
-    void probeOs(quint64 row, quint32 address);
     void end(bool stopped);
 
     OutputPane& pane_;
@@ -153,8 +147,6 @@ private:
     NBScanSettings settings_;
     std::shared_ptr<TNBThread::Shared> shared_;
     QList<TNBThread*> workers_;
-    std::unique_ptr<platform::NbtClient> nbt_; // the OS probes of a scan without listings
-    QHash<quint64, quint64> probes_;           // row → query in flight
     QList<quint64> ownRows_;   // rows of this run (records at the end)
     int running_workers_ = 0;
     bool running_ = false;
