@@ -239,6 +239,17 @@ bool TSnmpScanModel::compact()
 
 // ---- scanner ---------------------------------------------------------------
 
+namespace {
+
+// A refused port (an ICMP error on the connected socket) reads as the closed connection it stands for.
+QString SocketErrorText(int code)
+{
+    return code == 10061 || code == 10054 ? QStringLiteral("Connection closed by the remote host")
+                                          : platform::SocketErrorMessage(code);
+}
+
+} // namespace
+
 struct TSnmpScanner::Get {
     QString oid;
     // Index into the used communities; -1 while the host's community is not known:
@@ -538,8 +549,9 @@ void TSnmpScanner::sendTry(Host* h, Get* g)
         m.requestId = g->community >= 0 ? g->id : g->ids.at(c);
         const auto bytes = codec::snmp::encode(m);
         if (!bytes) return finishGet(h, g, false, QString::fromStdString(bytes.error));
+        // The port refused an earlier send of this try: that send's error, as a reply's.
         const ssize_t sent = ::send(h->fd, bytes.value->data(), bytes.value->size(), 0);
-        if (sent < 0) g->error = platform::SocketErrorMessage(platform::SocketErrorFromErrno(errno));
+        if (sent < 0) g->error = SocketErrorText(platform::SocketErrorFromErrno(errno));
     }
     const int wait = qMax(1, settings_.timeoutMs / 1000) * 1000;
     g->deadline = deadlines_->add(wait, [this, h, g] {
@@ -569,9 +581,7 @@ void TSnmpScanner::onReadable(Host* h)
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
             // An ICMP error (port unreachable) on the connected socket: every try in flight has failed.
-            const int code = platform::SocketErrorFromErrno(errno);
-            const QString text = code == 10061 || code == 10054 ? QStringLiteral("Connection closed by the remote host")
-                                                                 : platform::SocketErrorMessage(code);
+            const QString text = SocketErrorText(platform::SocketErrorFromErrno(errno));
             const QList<Get*> inFlight = h->gets;
             for (Get* g : inFlight) {
                 if (h->finished || !h->gets.contains(g) || !g->deadline) continue;
