@@ -7,6 +7,9 @@ set(NETVANE_APP_ID org.orvell.Netvane)
 set(NETVANE_PROGRAM_DIR lib/netvane)
 
 install(TARGETS netvane netvane-cli RUNTIME DESTINATION ${NETVANE_PROGRAM_DIR})
+if(TARGET netvane-modems)
+  install(TARGETS netvane-modems LIBRARY DESTINATION ${NETVANE_PROGRAM_DIR})
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${NETVANE_PROGRAM_DIR}
         PATTERN CMakeLists.txt EXCLUDE PATTERN setup.ini EXCLUDE)
 
@@ -36,8 +39,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libsmbclient is loaded at run time, so shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libsmbclient")
+# libsmbclient, libcurl and libcanberra are loaded at run time, so shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libsmbclient, libcurl4")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

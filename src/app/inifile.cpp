@@ -22,11 +22,15 @@ QList<QPair<QString, QString>>& overrideList()
 // begins with "[" names the section up to its first "]".
 bool profileSectionName(const QString& line, QString* name)
 {
+    // Called for every line on each lookup: no copy for the lines that are no header.
+    qsizetype first = 0;
+    while (first < line.size() && line.at(first).isSpace()) ++first;
+    if (first == line.size() || line.at(first) != QLatin1Char('[')) return false;
+    if (!name) return true;
     const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('['))) return false;
     int close = t.indexOf(QLatin1Char(']'));
     if (close < 0) close = t.size();
-    if (name) *name = t.mid(1, close - 1).trimmed();
+    *name = t.mid(1, close - 1).trimmed();
     return true;
 }
 

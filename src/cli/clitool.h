@@ -44,6 +44,9 @@ public:
     // The tool writes its own progress and errors on standard error, so a failure
     // has been said there already.
     virtual bool failureShown() const { return false; }
+    // The tool reads the program's data files (host descriptions, services table),
+    // loaded before it starts; tools without them start sooner.
+    virtual bool usesDataFiles() const { return true; }
 };
 
 // A tool that answers at once without an engine run (icmp-status, settings).

@@ -285,9 +285,8 @@ int main(int argc, char** argv)
     if (const QString bad = IniFile(SettingsFilePath()).loadError(); !bad.isEmpty()) return usageError(bad);
     IniFile::setOverrides(context.overrides);
     for (const QString& e : LoadGlobalSettings()) std::fprintf(stderr, "netvane-cli: warning: %s\n", qPrintable(e));
-    loadDataFiles();
-
     std::unique_ptr<CliTool> cli = info->make();
+    if (cli->usesDataFiles()) loadDataFiles();
     // Text: the pane is standard output (held to the end when the tool rewrites
     // earlier lines). Records: the pane is kept in memory for the tool to read back.
     StdoutPane stdoutPane;

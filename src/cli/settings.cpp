@@ -17,6 +17,7 @@ namespace {
 class SettingsTool : public CliTool {
 public:
     bool closingLine() const override { return false; }
+    bool usesDataFiles() const override { return false; }
     Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         const QString usage = QStringLiteral(

@@ -5,8 +5,8 @@
 #include "cli/clitool.h"
 #include "cli/snmpargs.h"
 #include "monitors/sysinfo.h"
+#include "net/AddrList.h"
 
-#include <QHostAddress>
 
 namespace {
 
@@ -34,9 +34,8 @@ public:
         const QStringList& positional = o.positional;
         if (positional.size() != 1) return UsageError(error, QStringLiteral("give one host"), usage);
         const QString host = positional.first();
-        QHostAddress address;
-        if (address.setAddress(host) && address.protocol() == QHostAddress::IPv4Protocol)
-            t.address = address.toIPv4Address();
+        if (const auto address = ParseDottedIPv4(host))
+            t.address = *address;
         else
             t.host = host;
         return StartTool(tool_, *context.pane, request, error);

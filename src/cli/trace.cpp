@@ -41,6 +41,7 @@ private:
 class IcmpStatusCliTool : public CliTool {
 public:
     bool closingLine() const override { return false; }
+    bool usesDataFiles() const override { return false; }
     Tool* start(const QStringList& args, CliContext& context, QString* error) override
     {
         if (!args.isEmpty()) {

@@ -9,23 +9,63 @@
 
 namespace {
 
-// Removes every block from `open` to the end of `close`; a start without an end stops the pass.
-void RemoveBlocks(QString& text, QLatin1String open, QLatin1String close)
+// Every step below copies the text once, left to right: a page with many tags
+// costs its length, not its length times the number of tags.
+
+// `what` at `at`, in any letter case.
+bool At(const QString& text, qsizetype at, QLatin1String what)
 {
-    int from = 0;
-    for (;;) {
-        const int start = text.indexOf(open, from, Qt::CaseInsensitive);
-        if (start < 0) return;
-        const int end = text.indexOf(close, start + open.size(), Qt::CaseInsensitive);
-        if (end < 0) return;
-        text.remove(start, end + close.size() - start);
-        from = start;
-    }
+    return at + what.size() <= text.size()
+           && QStringView(text).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
-void ReplaceAll(QString& text, QLatin1String what, const QString& with)
+// Removes every block from `open` to the end of `close`; a start without an end stops the pass.
+QString RemoveBlocks(const QString& text, QLatin1String open, QLatin1String close)
 {
-    text.replace(what, with, Qt::CaseInsensitive);
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(open, from, Qt::CaseInsensitive);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(close, start + open.size(), Qt::CaseInsensitive);
+        if (end < 0) break;
+        out.append(QStringView(text).mid(from, start - from));
+        from = end + close.size();
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
+}
+
+// Replaces, left to right, every `what` of `swaps` by its `with`. Each `what`
+// starts with `first` and holds it only there, so no two matches overlap.
+struct Swap {
+    QLatin1String what;
+    QString with;
+};
+QString ReplaceAll(const QString& text, QChar first, std::initializer_list<Swap> swaps)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at)) {
+        const Swap* hit = nullptr;
+        for (const Swap& s : swaps) {
+            if (At(text, at, s.what)) {
+                hit = &s;
+                break;
+            }
+        }
+        if (!hit) {
+            ++at;
+            continue;
+        }
+        out.append(QStringView(text).mid(from, at - from));
+        out.append(hit->with);
+        at += hit->what.size();
+        from = at;
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
 }
 
 bool IsBlank(QChar c)
@@ -70,40 +110,50 @@ QString Iconv(const QByteArray& bytes, const QString& charset, bool* known)
 
 QString HtmlToText(const QString& html)
 {
-    QString t = html;
-    RemoveBlocks(t, QLatin1String("<!--"), QLatin1String("-->"));
-    RemoveBlocks(t, QLatin1String("<applet"), QLatin1String("</applet>"));
-    RemoveBlocks(t, QLatin1String("<object"), QLatin1String("</object>"));
-    RemoveBlocks(t, QLatin1String("<script"), QLatin1String("</script>"));
+    QString t = RemoveBlocks(html, QLatin1String("<!--"), QLatin1String("-->"));
+    t = RemoveBlocks(t, QLatin1String("<applet"), QLatin1String("</applet>"));
+    t = RemoveBlocks(t, QLatin1String("<object"), QLatin1String("</object>"));
+    t = RemoveBlocks(t, QLatin1String("<script"), QLatin1String("</script>"));
 
+    // Each pattern holds one "<" (its first character), so one pass replaces them all.
     const QString crlf = QStringLiteral("\r\n");
-    ReplaceAll(t, QLatin1String("<p>"), crlf);
-    ReplaceAll(t, QLatin1String("<br>"), crlf);
-    ReplaceAll(t, QLatin1String("<tr>"), crlf);
-    ReplaceAll(t, QLatin1String("<li>"), crlf + QStringLiteral(" - "));
-    ReplaceAll(t, QLatin1String("</td>"), crlf);
+    t = ReplaceAll(t, QLatin1Char('<'),
+                   {{QLatin1String("<p>"), crlf},
+                    {QLatin1String("<br>"), crlf},
+                    {QLatin1String("<tr>"), crlf},
+                    {QLatin1String("<li>"), crlf + QStringLiteral(" - ")},
+                    {QLatin1String("</td>"), crlf}});
 
     // Remaining tags; a "<" without a ">" after it stays.
-    for (int from = 0;;) {
-        const int lt = t.indexOf(QLatin1Char('<'), from);
-        if (lt < 0) break;
-        const int gt = t.indexOf(QLatin1Char('>'), lt + 1);
-        if (gt < 0) break;
-        t.remove(lt, gt + 1 - lt);
-        from = lt;
+    {
+        QString out;
+        out.reserve(t.size());
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype lt = t.indexOf(QLatin1Char('<'), from);
+            const qsizetype gt = lt < 0 ? -1 : t.indexOf(QLatin1Char('>'), lt + 1);
+            if (gt < 0) break;
+            out.append(QStringView(t).mid(from, lt - from));
+            from = gt + 1;
+        }
+        out.append(QStringView(t).mid(from));
+        t = out;
     }
 
-    ReplaceAll(t, QLatin1String("&copy;"), QStringLiteral("(c)"));
-    ReplaceAll(t, QLatin1String("&#8226;"), QStringLiteral("-"));
-    ReplaceAll(t, QLatin1String("&#149;"), QStringLiteral("-"));
-    ReplaceAll(t, QLatin1String("&nbsp;"), QStringLiteral(" "));
-    ReplaceAll(t, QLatin1String("&amp;"), QStringLiteral("&"));
-    ReplaceAll(t, QLatin1String("&gt;"), QStringLiteral(">"));
-    ReplaceAll(t, QLatin1String("&lt;"), QStringLiteral("<"));
+    // The first four give no "&"; "&amp;" does, so "&amp;lt;" ends as "<" as it did
+    // when each entity was replaced in turn.
+    t = ReplaceAll(t, QLatin1Char('&'),
+                   {{QLatin1String("&copy;"), QStringLiteral("(c)")},
+                    {QLatin1String("&#8226;"), QStringLiteral("-")},
+                    {QLatin1String("&#149;"), QStringLiteral("-")},
+                    {QLatin1String("&nbsp;"), QStringLiteral(" ")}});
+    t = ReplaceAll(t, QLatin1Char('&'), {{QLatin1String("&amp;"), QStringLiteral("&")}});
+    t = ReplaceAll(t, QLatin1Char('&'), {{QLatin1String("&gt;"), QStringLiteral(">")}});
+    t = ReplaceAll(t, QLatin1Char('&'), {{QLatin1String("&lt;"), QStringLiteral("<")}});
 
     // Lines: leading blanks go (trailing ones too on the last line); two line
     // breaks in a row become one, three or more become two.
-    t.replace(crlf, QStringLiteral("\n"));
+    t = ReplaceAll(t, QLatin1Char('\r'), {{QLatin1String("\r\n"), QStringLiteral("\n")}});
     QStringList lines = t.split(QLatin1Char('\n'));
     for (QString& line : lines) {
         int i = 0;

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "clients/answertext.h"
 #include "clients/httptext.h"
+#include "platform/dynlib.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -19,10 +20,46 @@
 
 namespace {
 
-void InitCurl()
+// libcurl is loaded for the first request: it and the libraries it brings
+// would otherwise add to the start-up of every run.
+struct CurlApi {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&curl_share_init) shareInit = nullptr;
+    decltype(&curl_share_setopt) shareSetopt = nullptr;
+    decltype(&curl_share_cleanup) shareCleanup = nullptr;
+    QString error; // empty when the library and every function were found
+};
+
+const CurlApi& Curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CurlApi api = [] {
+        CurlApi a;
+        static platform::DynLib so("libcurl.so.4", QStringLiteral("HTTP client library (libcurl)"));
+        so.bind(a.globalInit, "curl_global_init");
+        so.bind(a.easyInit, "curl_easy_init");
+        so.bind(a.setopt, "curl_easy_setopt");
+        so.bind(a.perform, "curl_easy_perform");
+        so.bind(a.getinfo, "curl_easy_getinfo");
+        so.bind(a.cleanup, "curl_easy_cleanup");
+        so.bind(a.strerror, "curl_easy_strerror");
+        so.bind(a.slistAppend, "curl_slist_append");
+        so.bind(a.slistFreeAll, "curl_slist_free_all");
+        so.bind(a.shareInit, "curl_share_init");
+        so.bind(a.shareSetopt, "curl_share_setopt");
+        so.bind(a.shareCleanup, "curl_share_cleanup");
+        a.error = so.error();
+        if (a.error.isEmpty()) a.globalInit(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
 }
 
 // One transfer's state, shared with curl's callbacks.
@@ -112,8 +149,9 @@ int OnCloseSocket(void* user, curl_socket_t fd)
 
 double Ms(CURL* curl, CURLINFO info)
 {
+    const CurlApi& api = Curl();
     curl_off_t us = 0;
-    curl_easy_getinfo(curl, info, &us);
+    api.getinfo(curl, info, &us);
     return double(us) / 1000.0;
 }
 
@@ -264,29 +302,37 @@ int HttpAbort::closeSocket(int fd)
     return ::close(fd);
 }
 
-HttpSession::HttpSession()
-{
-    InitCurl();
-    CURLSH* share = curl_share_init();
-    if (share) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    share_ = share;
-}
-
 HttpSession::~HttpSession()
 {
-    if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
+    if (share_) Curl().shareCleanup(static_cast<CURLSH*>(share_));
+}
+
+void* HttpSession::handle()
+{
+    const CurlApi& api = Curl();
+    if (!share_ && api.error.isEmpty()) {
+        CURLSH* share = api.shareInit();
+        if (share) api.shareSetopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        share_ = share;
+    }
+    return share_;
 }
 
 HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* session)
 {
-    InitCurl();
+    const CurlApi& api = Curl();
     HttpReply reply;
+    if (!api.error.isEmpty()) {
+        reply.error = api.error;
+        reply.errorCode = -1;
+        return reply;
+    }
     HttpAbort ownAbort;
     Transfer t;
     t.abort = abort ? abort : &ownAbort;
     t.limit = qMax<qint64>(1, rec.BodyLimit);
 
-    CURL* curl = curl_easy_init();
+    CURL* curl = api.easyInit();
     if (!curl) {
         reply.error = QStringLiteral("Cannot start the HTTP client");
         reply.errorCode = -1;
@@ -300,105 +346,105 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
     const QByteArray proxy = rec.ProxyHost.trimmed().toUtf8();
     const QByteArray proxyUser = rec.ProxyUser.toUtf8(), proxyPassword = rec.ProxyPswd.toUtf8();
 
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    api.setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // An aborted request does not wait for a name lookup that hangs: its thread ends on its own.
-    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    api.setopt(curl, CURLOPT_QUICK_EXIT, 1L);
+    api.setopt(curl, CURLOPT_URL, url.constData());
+    api.setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "http");
+    api.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.setopt(curl, CURLOPT_USERAGENT, agent.constData());
     // The whole request is bounded, also when the setting asks for no limit.
     const long totalMs = (rec.Timeout > 0 ? rec.Timeout : HttpDefaultLimitSec) * 1000L;
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, qMin<long>(totalMs, HttpConnectLimitSec * 1000L));
+    api.setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    api.setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, qMin<long>(totalMs, HttpConnectLimitSec * 1000L));
 
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, rec.Redirect ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, HttpMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.setopt(curl, CURLOPT_FOLLOWLOCATION, rec.Redirect ? 1L : 0L);
+    api.setopt(curl, CURLOPT_MAXREDIRS, HttpMaxRedirects);
+    api.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Credentials go only to the host they were given for, not to a redirection's other host.
-    curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    api.setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
     if (!rec.Username.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        api.setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        api.setopt(curl, CURLOPT_USERNAME, user.constData());
+        api.setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
     // An empty proxy also keeps curl from taking one from the environment.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
+    api.setopt(curl, CURLOPT_PROXY, proxy.constData());
     if (!proxy.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(rec.ProxyPort));
+        api.setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        api.setopt(curl, CURLOPT_PROXYPORT, long(rec.ProxyPort));
         if (!rec.ProxyUser.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            api.setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            api.setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            api.setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
         }
     }
     if (rec.CookiesOn) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // the cookie engine, nothing read from disk
-        if (session && session->handle()) curl_easy_setopt(curl, CURLOPT_SHARE, session->handle());
+        api.setopt(curl, CURLOPT_COOKIEFILE, ""); // the cookie engine, nothing read from disk
+        if (session && session->handle()) api.setopt(curl, CURLOPT_SHARE, session->handle());
     }
 
-    curl_slist* headers = curl_slist_append(nullptr, "Pragma: no-cache");
+    curl_slist* headers = api.slistAppend(nullptr, "Pragma: no-cache");
     switch (rec.Request) {
-    case 0: curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); break;
+    case 0: api.setopt(curl, CURLOPT_NOBODY, 1L); break;
     case 2:
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
+        api.setopt(curl, CURLOPT_POST, 1L);
+        api.setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
+        api.setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
         if (!post.isEmpty())
-            headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+            headers = api.slistAppend(headers, "Content-Type: application/x-www-form-urlencoded");
         break;
-    default: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
+    default: api.setopt(curl, CURLOPT_HTTPGET, 1L); break;
     }
     // Post data goes with a GET or a HEAD too, as its body (no Content-Type: only a POST
     // has one). curl drops the body of a HEAD it knows as such, so that one is sent as a
     // custom method, and its redirections are followed here.
     const bool headWithBody = rec.Request == 0 && !post.isEmpty();
     if ((rec.Request == 1 || headWithBody) && !post.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, headWithBody ? "HEAD" : "GET");
-        headers = curl_slist_append(headers, "Content-Type:");
+        api.setopt(curl, CURLOPT_NOBODY, 0L);
+        api.setopt(curl, CURLOPT_POSTFIELDSIZE, long(post.size()));
+        api.setopt(curl, CURLOPT_COPYPOSTFIELDS, post.constData());
+        api.setopt(curl, CURLOPT_CUSTOMREQUEST, headWithBody ? "HEAD" : "GET");
+        headers = api.slistAppend(headers, "Content-Type:");
     }
     // Extra headers last: one of the same name replaces the library's own.
     QList<QByteArray> extra;
     for (const QString& h : rec.Headers) extra.append(h.toUtf8());
-    for (const QByteArray& h : extra) headers = curl_slist_append(headers, h.constData());
+    for (const QByteArray& h : extra) headers = api.slistAppend(headers, h.constData());
     if (headWithBody) {
         t.headerOnly = true;
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        api.setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api.setopt(curl, CURLOPT_HTTPHEADER, headers);
     // HTTP/2 when the server offers it (over TLS, by ALPN); HTTP/1.1 otherwise.
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    api.setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
     const QByteArray caFile = rec.CAFile.toLocal8Bit();
-    if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    if (!caFile.isEmpty()) api.setopt(curl, CURLOPT_CAINFO, caFile.constData());
     if (rec.Insecure) {
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        api.setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &t);
+    api.setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    api.setopt(curl, CURLOPT_HEADERDATA, &t);
+    api.setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    api.setopt(curl, CURLOPT_WRITEDATA, &t);
+    api.setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    api.setopt(curl, CURLOPT_XFERINFODATA, &t);
+    api.setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    api.setopt(curl, CURLOPT_OPENSOCKETDATA, &t);
+    api.setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+    api.setopt(curl, CURLOPT_CLOSESOCKETDATA, &t);
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = api.perform(curl);
     long redirects = 0;
     double total = 0;
     while (t.headerOnly && rc == CURLE_WRITE_ERROR && t.headerEnded) {
         rc = CURLE_OK;
         long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        api.getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         const QString location = HeaderValue(t.lines, QStringLiteral("Location"));
         if (!rec.Redirect || code < 300 || code > 399 || location.isEmpty()) break;
         if (redirects == HttpMaxRedirects) {
@@ -409,28 +455,28 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
         ++redirects;
         total += Ms(curl, CURLINFO_TOTAL_TIME_T);
         char* here = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &here);
+        api.getinfo(curl, CURLINFO_EFFECTIVE_URL, &here);
         const QUrl from(QString::fromUtf8(here));
         const QUrl to = from.resolved(QUrl(location));
         const QByteArray target = to.toEncoded();
         // Credentials go only to the host they were given for.
         if (to.host() != from.host()) {
-            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_NONE));
-            curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+            api.setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_NONE));
+            api.setopt(curl, CURLOPT_USERNAME, nullptr);
+            api.setopt(curl, CURLOPT_PASSWORD, nullptr);
         }
-        curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+        api.setopt(curl, CURLOPT_URL, target.constData());
         t.headerEnded = false;
         errorBuffer[0] = 0;
-        rc = curl_easy_perform(curl);
+        rc = api.perform(curl);
     }
 
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     char* effective = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    api.getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
     char* contentType = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+    api.getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
     reply.effectiveUrl = effective ? QString::fromUtf8(effective) : QString();
     reply.contentType = contentType ? QString::fromLatin1(contentType) : QString();
     reply.times.dns = Ms(curl, CURLINFO_NAMELOOKUP_TIME_T);
@@ -438,11 +484,11 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
     reply.times.tls = Ms(curl, CURLINFO_APPCONNECT_TIME_T);
     reply.times.firstByte = Ms(curl, CURLINFO_STARTTRANSFER_TIME_T);
     reply.times.total = total + Ms(curl, CURLINFO_TOTAL_TIME_T);
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &reply.times.redirects);
+    api.getinfo(curl, CURLINFO_REDIRECT_COUNT, &reply.times.redirects);
     reply.times.redirects += redirects;
 
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    api.cleanup(curl);
+    api.slistFreeAll(headers);
 
     reply.status = int(status);
     if (t.abort->aborted()) {
@@ -453,7 +499,7 @@ HttpReply DoHttpRequest(const THTTPRec& rec, HttpAbort* abort, HttpSession* sess
     }
     const bool cutHere = rc == CURLE_WRITE_ERROR && t.cut;
     if (rc != CURLE_OK && !cutHere) {
-        QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(api.strerror(rc));
         if (rc == CURLE_OPERATION_TIMEDOUT && rec.Timeout <= 0)
             text += QStringLiteral(" (Timeout is 0: every request ends after %1 s)").arg(HttpDefaultLimitSec);
         if (rc == CURLE_PEER_FAILED_VERIFICATION)

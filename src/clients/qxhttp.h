@@ -115,14 +115,15 @@ private:
 // Cookies kept between requests of one tool (a curl share handle).
 class HttpSession {
 public:
-    HttpSession();
+    HttpSession() = default;
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
-    void* handle() const { return share_; }
+    // Made on first use; null when the library is missing.
+    void* handle();
 
 private:
-    void* share_;
+    void* share_ = nullptr;
 };
 
 // Runs the request synchronously (on the calling thread).

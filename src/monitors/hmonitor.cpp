@@ -6,7 +6,6 @@
 #include "app/lerecords.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QLocale>
 
 #include <cmath>

@@ -1,31 +1,22 @@
 #include "monitors/localinfo.h"
 
 #include "app/outputpane.h"
+#include "monitors/modemlist.h"
 #include "net/socketlayer.h"
 #include "platform/sockerr.h"
 #include "platform/localmib.h"
 #include "scanners/netbios.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSysInfo>
-
-#if NETVANE_HAVE_DBUS
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusVariant>
-#endif
 
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gnu/libc-version.h>
 #include <netdb.h>
 #include <sys/resource.h>
@@ -437,7 +428,9 @@ void WriteSockets(OutputPane& pane)
         addrinfo* res = nullptr;
         if (getaddrinfo(host, nullptr, &hints, &res) == 0 && res) {
             name = QString::fromLocal8Bit(res->ai_canonname ? res->ai_canonname : host);
-            addr = QHostAddress(res->ai_addr).toString();
+            char text[INET_ADDRSTRLEN] = {};
+            if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(res->ai_addr)->sin_addr, text, sizeof text))
+                addr = QString::fromLatin1(text);
             freeaddrinfo(res);
         }
     }
@@ -662,52 +655,29 @@ void WriteRouteTable(OutputPane& pane)
 void WriteModems(OutputPane& pane)
 {
     line(pane, QStringLiteral("-------------------------  Modems  ------------------------"));
-#if NETVANE_HAVE_DBUS
     // ModemManager on the system bus, when it runs.
-    QDBusConnection bus = QDBusConnection::systemBus();
-    const QString service = QStringLiteral("org.freedesktop.ModemManager1");
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service).value()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/ModemManager1"),
-                                                           QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                           QStringLiteral("GetManagedObjects"));
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-        QList<QVariantMap> modems;
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            // a{oa{sa{sv}}}: object path -> interface -> properties
-            const QDBusArgument arg = reply.arguments().first().value<QDBusArgument>();
-            arg.beginMap();
-            while (!arg.atEnd()) {
-                arg.beginMapEntry();
-                QDBusObjectPath path;
-                QMap<QString, QVariantMap> interfaces;
-                arg >> path >> interfaces;
-                arg.endMapEntry();
-                const auto it = interfaces.constFind(QStringLiteral("org.freedesktop.ModemManager1.Modem"));
-                if (it != interfaces.constEnd()) modems.append(it.value());
-            }
-            arg.endMap();
+    QString error;
+    const QList<QVariantMap> modems = ListModems(&error);
+    if (!error.isEmpty()) line(pane, QStringLiteral("Modems cannot be listed: ") + error);
+    if (!modems.isEmpty()) {
+        line(pane, QStringLiteral("Number of modems   : ") + QString::number(modems.size()));
+        line(pane);
+        bool first = true;
+        for (const QVariantMap& m : modems) {
+            if (!first) line(pane);
+            first = false;
+            auto text = [&](const char* key) { return m.value(QLatin1String(key)).toString(); };
+            const QString friendly = (text("Manufacturer") + QLatin1Char(' ') + text("Model")).trimmed();
+            const QString drivers = m.value(QStringLiteral("Drivers")).toStringList().join(QStringLiteral(", "));
+            const std::pair<const char*, QString> rows[] = {
+                {"Model              : ", text("Model")},      {"Friendly Name      : ", friendly},
+                {"Attached To        : ", text("PrimaryPort")}, {"Driver Description : ", drivers},
+                {"Driver Version     : ", text("Revision")}};
+            for (const auto& [label, value] : rows)
+                if (!value.isEmpty()) line(pane, QLatin1String(label) + value);
         }
-        if (!modems.isEmpty()) {
-            line(pane, QStringLiteral("Number of modems   : ") + QString::number(modems.size()));
-            line(pane);
-            bool first = true;
-            for (const QVariantMap& m : modems) {
-                if (!first) line(pane);
-                first = false;
-                auto text = [&](const char* key) { return m.value(QLatin1String(key)).toString(); };
-                const QString friendly = (text("Manufacturer") + QLatin1Char(' ') + text("Model")).trimmed();
-                const QString drivers = m.value(QStringLiteral("Drivers")).toStringList().join(QStringLiteral(", "));
-                const std::pair<const char*, QString> rows[] = {
-                    {"Model              : ", text("Model")},      {"Friendly Name      : ", friendly},
-                    {"Attached To        : ", text("PrimaryPort")}, {"Driver Description : ", drivers},
-                    {"Driver Version     : ", text("Revision")}};
-                for (const auto& [label, value] : rows)
-                    if (!value.isEmpty()) line(pane, QLatin1String(label) + value);
-            }
-            line(pane);
-        }
+        line(pane);
     }
-#endif
     line(pane, Dashes);
     line(pane);
 }

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <ifaddrs.h>
+#include <linux/errqueue.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <vector>
 
 namespace platform {
 
@@ -39,13 +41,44 @@ int Mtu(const QString& iface)
     return f.readAll().trimmed().toInt();
 }
 
-int OpenUdp()
+int OpenUdp(bool errors = false)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -errno;
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // ICMP errors of an unconnected socket are reported only on request (ReadRefusal).
+    if (errors) ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
     return fd;
+}
+
+// One error of the socket's error queue: a request of ours to `*address` with
+// transaction `*id` met a refused port, an unreachable host or network. False when
+// the queue is empty; true with *address 0 for an error of another kind.
+bool ReadRefusal(int fd, std::uint32_t* address, std::uint16_t* id)
+{
+    std::uint8_t payload[64];
+    alignas(cmsghdr) char control[512];
+    sockaddr_in to{};
+    iovec iov{payload, sizeof payload};
+    msghdr msg{};
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (n < 0) return false;
+    *address = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+        const auto* e = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+        const bool refused = e->ee_errno == ECONNREFUSED || e->ee_errno == EHOSTUNREACH
+                             || e->ee_errno == ENETUNREACH || e->ee_errno == EHOSTDOWN;
+        if (refused && codec::nbns::PeekId({payload, size_t(n)}, id)) *address = ntohl(to.sin_addr.s_addr);
+    }
+    return true;
 }
 
 sockaddr_in Peer(std::uint32_t address)
@@ -115,7 +148,7 @@ NbtClient::NbtClient(QObject* parent)
       deadlines_(DeadlineQueue::forCurrentThread()),
       nextId_(std::uint16_t(QRandomGenerator::global()->generate()))
 {
-    fd_ = OpenUdp();
+    fd_ = OpenUdp(true);
     if (fd_ < 0) {
         error_ = -fd_;
         fd_ = -1;
@@ -139,6 +172,24 @@ NbtClient::~NbtClient()
     }
 }
 
+void NbtClient::onRefused()
+{
+    std::uint32_t address = 0;
+    std::uint16_t id = 0;
+    while (ReadRefusal(fd_, &address, &id)) {
+        const auto it = byId_.find(id);
+        // Queries that do not end on refusal wait for their time-out (the wait decides).
+        if (!address || it == byId_.end() || it->second.broadcast || it->second.address != address
+            || !it->second.endOnRefusal)
+            continue;
+        deadlines_->cancel(it->second.deadline);
+        Done done = std::move(it->second.done);
+        byHandle_.erase(it->second.handle);
+        byId_.erase(it);
+        done(std::nullopt);
+    }
+}
+
 std::uint16_t NbtClient::freeId()
 {
     while (byId_.count(nextId_)) ++nextId_;
@@ -149,8 +200,8 @@ quint64 NbtClient::query(std::uint32_t address, bool broadcast, Build build, Don
 {
     const std::uint16_t id = freeId();
     const quint64 handle = nextHandle_++;
-    Pending p{handle, address, broadcast, build(id), std::max(1, timing.sends), std::max(1, timing.intervalMs), 0,
-              std::move(done)};
+    Pending p{handle,  address, broadcast, build(id), std::max(1, timing.sends), std::max(1, timing.intervalMs),
+              timing.endOnRefusal, 0, std::move(done)};
     byHandle_[handle] = id;
     auto& stored = byId_.emplace(id, std::move(p)).first->second;
     send(stored);
@@ -206,7 +257,9 @@ void NbtClient::onReadable()
         const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return; // EAGAIN, or an ICMP error queued on the socket: the wait decides
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            onRefused(); // an ICMP error queued on the socket
+            continue;
         }
         std::uint16_t id = 0;
         if (!codec::nbns::PeekId({buf, size_t(n)}, &id)) continue;
@@ -222,23 +275,25 @@ void NbtClient::onReadable()
     }
 }
 
-NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs)
+NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs, bool endOnRefusal)
 {
-    return NodeStatusAllBlocking({address}, sends, intervalMs).value(0);
+    return NodeStatusAllBlocking({address}, sends, intervalMs, endOnRefusal).value(0);
 }
 
-QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs)
+QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs,
+                                     bool endOnRefusal)
 {
     QList<NbReply> replies(addresses.size());
     if (addresses.isEmpty()) return replies;
-    const int fd = OpenUdp();
+    const int fd = OpenUdp(endOnRefusal);
     if (fd < 0) return replies;
+    std::vector<bool> refused(addresses.size());
     const std::uint16_t first = std::uint16_t(QRandomGenerator::global()->generate());
     auto idOf = [&](int k) { return std::uint16_t(first + k); };
     int open = int(addresses.size());
     for (int s = 0; s < std::max(1, sends) && open > 0; ++s) {
         for (int k = 0; k < addresses.size(); ++k) {
-            if (replies[k]) continue;
+            if (replies[k] || refused[k]) continue;
             const codec::Bytes packet = codec::nbns::BuildNodeStatusRequest(idOf(k));
             const sockaddr_in to = Peer(addresses[k]);
             ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
@@ -250,6 +305,17 @@ QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int 
             if (left <= 0) break;
             pollfd pfd{fd, POLLIN, 0};
             if (::poll(&pfd, 1, int(left)) <= 0) continue;
+            if (pfd.revents & POLLERR) {
+                std::uint32_t address = 0;
+                std::uint16_t id = 0;
+                while (ReadRefusal(fd, &address, &id)) {
+                    const int k = std::uint16_t(id - first);
+                    if (!address || k >= addresses.size() || replies[k] || refused[k] || addresses[k] != address) continue;
+                    refused[k] = true;
+                    --open;
+                }
+                continue;
+            }
             std::uint8_t buf[2048];
             sockaddr_in from{};
             socklen_t len = sizeof from;
@@ -257,7 +323,7 @@ QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int 
             std::uint16_t got = 0;
             if (n <= 2 || !(buf[2] & 0x80) || !codec::nbns::PeekId({buf, size_t(n)}, &got)) continue;
             const int k = std::uint16_t(got - first);
-            if (k >= addresses.size() || replies[k] || ntohl(from.sin_addr.s_addr) != addresses[k]) continue;
+            if (k >= addresses.size() || replies[k] || refused[k] || ntohl(from.sin_addr.s_addr) != addresses[k]) continue;
             replies[k] = codec::Bytes(buf, buf + n);
             --open;
         }

@@ -51,6 +51,7 @@ public:
     struct Timing {
         int sends = 2;        // the request goes out this many times
         int intervalMs = 500; // between sends; the last send's wait ends the query
+        bool endOnRefusal = false; // a refused port or unreachable host ends the query at once
     };
     using Build = std::function<codec::Bytes(std::uint16_t id)>;
     using Done = std::function<void(const NbReply& reply)>;
@@ -72,12 +73,14 @@ private:
         codec::Bytes packet;
         int sendsLeft;
         int intervalMs;
+        bool endOnRefusal;
         quint64 deadline = 0;
         Done done;
     };
     void send(Pending& p);
     void arm(std::uint16_t id);
     void onReadable();
+    void onRefused();
     std::uint16_t freeId();
 
     int fd_ = -1;
@@ -92,10 +95,12 @@ private:
 };
 
 // A blocking node status exchange on a socket of its own: for callers on a
-// worker thread (the local interfaces block). Nothing when no reply came in time.
-NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs);
+// worker thread (the local interfaces block). Nothing when no reply came in time,
+// or, with endOnRefusal, when the host refused the port or cannot be reached.
+NbReply NodeStatusBlocking(std::uint32_t address, int sends, int intervalMs, bool endOnRefusal = false);
 // The same for many addresses at once on one socket: the whole exchange takes
 // sends * intervalMs at most, whatever the count. One result per address, in order.
-QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs);
+QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int sends, int intervalMs,
+                                     bool endOnRefusal = false);
 
 } // namespace platform

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <type_traits>
 
 #ifdef NETVANE_HAVE_SMBCLIENT
-#include <dlfcn.h>
+#include "platform/dynlib.h"
+
 #include <libsmbclient.h>
 #endif
 
@@ -53,34 +53,22 @@ const SmbLibrary& Smb()
 {
     static const SmbLibrary lib = [] {
         SmbLibrary l;
-        void* h = ::dlopen("libsmbclient.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!h) {
-            l.error = QStringLiteral("SMB client library (libsmbclient) not available: ") +
-                      QString::fromLocal8Bit(::dlerror());
-            return l;
-        }
-        bool ok = true;
-        const auto bind = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(h, name));
-            if (!fn && ok) {
-                ok = false;
-                l.error = QStringLiteral("SMB client library (libsmbclient) lacks ") + QLatin1String(name);
-            }
-        };
-        bind(l.newContext, "smbc_new_context");
-        bind(l.freeContext, "smbc_free_context");
-        bind(l.initContext, "smbc_init_context");
-        bind(l.setDebug, "smbc_setDebug");
-        bind(l.setUserData, "smbc_setOptionUserData");
-        bind(l.getUserData, "smbc_getOptionUserData");
-        bind(l.setAuth, "smbc_setFunctionAuthDataWithContext");
-        bind(l.setTimeout, "smbc_setTimeout");
-        bind(l.setUseKerberos, "smbc_setOptionUseKerberos");
-        bind(l.setFallbackAfterKerberos, "smbc_setOptionFallbackAfterKerberos");
-        bind(l.setNoAutoAnonymousLogin, "smbc_setOptionNoAutoAnonymousLogin");
-        bind(l.opendir, "smbc_getFunctionOpendir");
-        bind(l.readdir, "smbc_getFunctionReaddir");
-        bind(l.closedir, "smbc_getFunctionClosedir");
+        static DynLib so("libsmbclient.so.0", QStringLiteral("SMB client library (libsmbclient)"));
+        so.bind(l.newContext, "smbc_new_context");
+        so.bind(l.freeContext, "smbc_free_context");
+        so.bind(l.initContext, "smbc_init_context");
+        so.bind(l.setDebug, "smbc_setDebug");
+        so.bind(l.setUserData, "smbc_setOptionUserData");
+        so.bind(l.getUserData, "smbc_getOptionUserData");
+        so.bind(l.setAuth, "smbc_setFunctionAuthDataWithContext");
+        so.bind(l.setTimeout, "smbc_setTimeout");
+        so.bind(l.setUseKerberos, "smbc_setOptionUseKerberos");
+        so.bind(l.setFallbackAfterKerberos, "smbc_setOptionFallbackAfterKerberos");
+        so.bind(l.setNoAutoAnonymousLogin, "smbc_setOptionNoAutoAnonymousLogin");
+        so.bind(l.opendir, "smbc_getFunctionOpendir");
+        so.bind(l.readdir, "smbc_getFunctionReaddir");
+        so.bind(l.closedir, "smbc_getFunctionClosedir");
+        l.error = so.error();
         return l;
     }();
     return lib;

@@ -295,7 +295,8 @@ void TNBThread::scanHost(const QString& target)
     if (s.detectOS) {
         status(QStringLiteral("Detecting OS ..."));
         QString os;
-        if (const auto reply = platform::NodeStatusBlocking(addr, 2, 500)) {
+        // A refused port or an unreachable host ends the probe at once.
+        if (const auto reply = platform::NodeStatusBlocking(addr, 2, 500, true)) {
             if (const auto st = codec::nbns::DecodeNodeStatus(*reply)) os = NBOsText(*st.value);
         }
         if (terminated()) return;

@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+
 SnmpScanSettings SnmpScanSettings::fromOptions()
 {
     const auto& o = Options();
@@ -244,11 +246,28 @@ bool TSnmpScanModel::compact()
 
 // ---- scanner ---------------------------------------------------------------
 
+namespace {
+
+// A refused port (an ICMP error on the connected socket) reads as the closed connection it stands for.
+QString SocketErrorText(int code)
+{
+    return code == 10061 || code == 10054 ? QStringLiteral("Connection closed by the remote host")
+                                          : platform::SocketErrorMessage(code);
+}
+
+} // namespace
+
 struct TSnmpScanner::Get {
     QString oid;
-    int community = 0;      // index into the used communities
+    // Index into the used communities; -1 while the host's community is not known:
+    // each try then sends the request once with every community (ids[c]), and of
+    // those that answer the first in list order is taken.
+    int community = 0;
     int attempt = 0;
     qint32 id = 0;
+    QList<qint32> ids;
+    std::optional<codec::snmp::Message> best;
+    int bestCommunity = -1;
     QByteArray bytes;
     quint64 deadline = 0;
     QString error;
@@ -514,10 +533,13 @@ void TSnmpScanner::snmpGet(Host* h, const QString& oid, std::function<void(bool,
 {
     auto* g = new Get;
     g->oid = oid.startsWith(QLatin1Char('.')) ? oid.mid(1) : oid;
-    g->community = h->community >= 0 ? h->community : 0;
+    g->community = h->community;
     g->done = std::move(done);
     h->gets.append(g);
-    g->id = NewRequestId();
+    if (g->community >= 0)
+        g->id = NewRequestId();
+    else
+        for (int c = 0; c < settings_.communities.size(); ++c) g->ids.append(NewRequestId());
     sendTry(h, g);
 }
 
@@ -525,14 +547,19 @@ void TSnmpScanner::sendTry(Host* h, Get* g)
 {
     codec::snmp::Message m;
     m.version = settings_.version;
-    m.community = settings_.communities.value(g->community).toStdString();
     m.pduType = codec::ber::tag::GetRequest;
-    m.requestId = g->id;
     m.varbinds.push_back({g->oid.toStdString(), codec::ber::tag::Null, {}});
-    const auto bytes = codec::snmp::encode(m);
-    if (!bytes) return finishGet(h, g, false, QString::fromStdString(bytes.error));
-    const ssize_t sent = ::send(h->fd, bytes.value->data(), bytes.value->size(), 0);
-    if (sent < 0) g->error = platform::SocketErrorMessage(platform::SocketErrorFromErrno(errno));
+    const int first = g->community >= 0 ? g->community : 0;
+    const int last = g->community >= 0 ? g->community : int(settings_.communities.size()) - 1;
+    for (int c = first; c <= last; ++c) {
+        m.community = settings_.communities.value(c).toStdString();
+        m.requestId = g->community >= 0 ? g->id : g->ids.at(c);
+        const auto bytes = codec::snmp::encode(m);
+        if (!bytes) return finishGet(h, g, false, QString::fromStdString(bytes.error));
+        // The port refused an earlier send of this try: that send's error, as a reply's.
+        const ssize_t sent = ::send(h->fd, bytes.value->data(), bytes.value->size(), 0);
+        if (sent < 0) g->error = SocketErrorText(platform::SocketErrorFromErrno(errno));
+    }
     const int wait = qMax(1, settings_.timeoutMs / 1000) * 1000;
     g->deadline = deadlines_->add(wait, [this, h, g] {
         g->deadline = 0;
@@ -544,16 +571,10 @@ void TSnmpScanner::sendTry(Host* h, Get* g)
 void TSnmpScanner::onTryTimeout(Host* h, Get* g)
 {
     if (stopped_) return finishGet(h, g, false, QStringLiteral("Terminated"));
+    // A later community answered this try and no earlier one did.
+    if (g->best) return takeReply(h, g, g->bestCommunity, *g->best);
     if (++g->attempt < settings_.retries) {
         g->error.clear();
-        return sendTry(h, g);
-    }
-    // A host without a community that worked goes on with the next used one.
-    if (h->community < 0 && g->community + 1 < settings_.communities.size()) {
-        ++g->community;
-        g->attempt = 0;
-        g->error.clear();
-        g->id = NewRequestId();
         return sendTry(h, g);
     }
     finishGet(h, g, false, g->error);
@@ -567,9 +588,7 @@ void TSnmpScanner::onReadable(Host* h)
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
             // An ICMP error (port unreachable) on the connected socket: every try in flight has failed.
-            const int code = platform::SocketErrorFromErrno(errno);
-            const QString text = code == 10061 || code == 10054 ? QStringLiteral("Connection closed by the remote host")
-                                                                 : platform::SocketErrorMessage(code);
+            const QString text = SocketErrorText(platform::SocketErrorFromErrno(errno));
             const QList<Get*> inFlight = h->gets;
             for (Get* g : inFlight) {
                 if (h->finished || !h->gets.contains(g) || !g->deadline) continue;
@@ -589,38 +608,54 @@ void TSnmpScanner::onReadable(Host* h)
         }
         const codec::snmp::Message& m = *d.value;
         Get* g = nullptr;
-        for (Get* x : h->gets)
-            if (x->id == m.requestId && x->deadline) g = x;
+        int community = -1;
+        for (Get* x : h->gets) {
+            if (!x->deadline) continue;
+            if (x->community >= 0 && x->id == m.requestId) {
+                g = x;
+                community = x->community;
+            } else if (x->community < 0 && x->ids.contains(m.requestId)) {
+                g = x;
+                community = int(x->ids.indexOf(m.requestId));
+            }
+        }
         if (!g) continue;
-        deadlines_->cancel(g->deadline);
-        g->deadline = 0;
-        if (h->community < 0) h->community = g->community;
-        if (m.errorStatus != 0) {
-            finishGet(h, g, false, SnmpErrorText(m.errorStatus));
-            continue;
+        if (g->community < 0) {
+            if (!g->best || community < g->bestCommunity) {
+                g->best = m;
+                g->bestCommunity = community;
+            }
+            // Only the first community's answer cannot be bettered; a later one's
+            // waits for this try's end.
+            if (g->bestCommunity != 0) continue;
         }
-        const codec::snmp::VarBind* vb = nullptr;
-        for (const auto& b : m.varbinds)
-            if (b.oid == g->oid.toStdString()) vb = &b;
-        if (!vb) {
-            finishGet(h, g, false, QStringLiteral("SNMP error: no value returned"));
-            continue;
-        }
-        if (codec::snmp::isException(vb->type)) {
-            finishGet(h, g, false, vb->type == codec::ber::tag::NoSuchObject ? QStringLiteral("SNMP error: No such object")
-                                   : vb->type == codec::ber::tag::NoSuchInstance ? QStringLiteral("SNMP error: No such instance")
-                                                                                 : QStringLiteral("SNMP error: End of MIB view"));
-            continue;
-        }
-        QByteArray value = QByteArray::fromStdString(vb->value);
-        if (vb->type == codec::ber::tag::OctetString
-            && std::any_of(value.begin(), value.end(), [](char c) { return (uchar(c) < 0x20 && c != '\r' && c != '\n') || uchar(c) == 0x7F; })) {
-            QByteArray hex;
-            for (char c : value) hex += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
-            value = hex;
-        }
-        finishGet(h, g, true, QString::fromUtf8(value));
+        takeReply(h, g, community, m);
     }
+}
+
+void TSnmpScanner::takeReply(Host* h, Get* g, int community, const codec::snmp::Message& m)
+{
+    if (g->deadline) deadlines_->cancel(g->deadline);
+    g->deadline = 0;
+    if (h->community < 0) h->community = community;
+    if (m.errorStatus != 0) return finishGet(h, g, false, SnmpErrorText(m.errorStatus));
+    const codec::snmp::VarBind* vb = nullptr;
+    for (const auto& b : m.varbinds)
+        if (b.oid == g->oid.toStdString()) vb = &b;
+    if (!vb) return finishGet(h, g, false, QStringLiteral("SNMP error: no value returned"));
+    if (codec::snmp::isException(vb->type)) {
+        return finishGet(h, g, false, vb->type == codec::ber::tag::NoSuchObject ? QStringLiteral("SNMP error: No such object")
+                                      : vb->type == codec::ber::tag::NoSuchInstance ? QStringLiteral("SNMP error: No such instance")
+                                                                                    : QStringLiteral("SNMP error: End of MIB view"));
+    }
+    QByteArray value = QByteArray::fromStdString(vb->value);
+    if (vb->type == codec::ber::tag::OctetString
+        && std::any_of(value.begin(), value.end(), [](char c) { return (uchar(c) < 0x20 && c != '\r' && c != '\n') || uchar(c) == 0x7F; })) {
+        QByteArray hex;
+        for (char c : value) hex += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        value = hex;
+    }
+    finishGet(h, g, true, QString::fromUtf8(value));
 }
 
 void TSnmpScanner::finishGet(Host* h, Get* g, bool ok, const QString& value)

@@ -21,6 +21,9 @@
 
 class EchoEngine;
 class StopFlag;
+namespace codec::snmp {
+struct Message;
+}
 class TSnmpTargetList;
 namespace platform {
 class DeadlineQueue;
@@ -157,6 +160,7 @@ private:
     void sendTry(Host* h, Get* g);
     void onReadable(Host* h);
     void onTryTimeout(Host* h, Get* g);
+    void takeReply(Host* h, Get* g, int community, const codec::snmp::Message& m);
     void finishGet(Host* h, Get* g, bool ok, const QString& value);
     void stepAfterDescription(Host* h);
     void hostDone(Host* h, bool finished);

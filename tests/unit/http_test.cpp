@@ -55,6 +55,20 @@ TEST(HttpText, HtmlToText)
     for (const auto& c : cases) EXPECT_EQ(HtmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 }
 
+TEST(HttpText, HtmlToTextLargePage)
+{
+    // 200 000 paragraphs with tags and entities: cutting each tag out of the whole
+    // text in place took minutes here; one copy per step takes moments.
+    QString html;
+    QStringList want;
+    for (int i = 0; i < 200000; ++i) {
+        const QString n = QString::number(i);
+        html += QStringLiteral("<p>a&amp;b <i>") + n + QStringLiteral("</i>&lt;</p><!-- c -->\r\n");
+        want.append(QStringLiteral("a&b ") + n + QLatin1Char('<'));
+    }
+    EXPECT_EQ(HtmlToText(html), want.join(QLatin1Char('\n')));
+}
+
 TEST(HttpText, DecodeBody)
 {
     const struct {

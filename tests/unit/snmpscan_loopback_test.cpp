@@ -94,7 +94,9 @@ TEST(SnmpScanLoopback, RowsOfAnsweringSilentAndClosedHosts)
     // After the community was found, every request of that host used it.
     int firstCommunity = 0;
     for (const auto& q : answering.received()) firstCommunity += q.community == "first";
-    EXPECT_EQ(firstCommunity, 2);  // the two tries of the first request
+    // The first request's first try went out with both communities; "second"
+    // answered, "first" not, so that answer was taken at the try's end.
+    EXPECT_EQ(firstCommunity, 1);
 
     EXPECT_EQ(m->text(2, SnmpColStatus), QStringLiteral("SNMP: No answer"));
     EXPECT_EQ(silent.requests(), 4);  // Retries sends for each of the two communities

@@ -55,6 +55,16 @@ check "name server only: OS from its name table" \
 run --set NBScanner/NBScanScanRes=0 --format json nbscan "$smb" >"$tmp/os2.json"
 check "OS only" test "$(json "$tmp/os2.json" '[x["status"] for x in r if x["host"] == "10.201.3.139"]')" = "Ok (OS: NT MEMBER SERVER)"
 
+# OS only, many hosts at once: name servers, a host without one, loopback
+# addresses that refuse the port, each with its own row and its kind.
+{ echo 10.201.3.44; echo 10.201.3.10; seq -f '127.0.0.%g' 1 40; echo 10.201.3.139; } >"$tmp/oslist"
+run --set NBScanner/NBScanScanRes=0 --set NBScanner/NBScanPing=0 --format json nbscan --list "$tmp/oslist" >"$tmp/oslist.json"
+check "OS list: exit 0" test $? -eq 0
+check "OS list: a row per host" test "$(json "$tmp/oslist.json" '[x["host"] for x in r if x["host"][:1].isdigit()]' | wc -l)" -eq 43
+check "OS list: name servers' kinds" test "$(json "$tmp/oslist.json" '[x["host"] + " " + x["status"] for x in r if x["status"].startswith("Ok")]' | sort | tr '\n' ';')" = "10.201.3.139 Ok (OS: NT MEMBER SERVER);10.201.3.44 Ok (OS: NT MEMBER SERVER);"
+check "OS list: the others Unknown" test "$(json "$tmp/oslist.json" '[x["status"] for x in r if x["host"][:1].isdigit() and not x["status"].startswith("Ok")]' | sort | uniq -c | awk '{$1=$1; print}')" = "41 OS: Unknown"
+check "OS list: Done last" test "$(json "$tmp/oslist.json" '[x["host"] for x in r if x["host"]][-1:]' | cut -c1-4)" = "Done"
+
 # The lab user: the listing is made as that user (a wrong password fails).
 run "${user[@]}" --format json nbscan "$smb" >"$tmp/user.json"
 shares "$tmp/user.json" >"$tmp/user.got"
