@@ -1,7 +1,7 @@
 #include "snmp/ui/SnmpTargetWin.h"
 
-#include "app/ui/asker.h"
 #include "platform/resolver.h"
+#include "uikit/asker.h"
 
 #include <QComboBox>
 #include <QFormLayout>
