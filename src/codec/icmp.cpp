@@ -246,7 +246,9 @@ Decoded<Message> decode(Family f, std::span<const std::uint8_t> data, bool withI
         auto h = readIpv4Header(r, false, &icmp);
         if (!h) return Decoded<Message>::fail(h.error);
         if (h.value->protocol != kProtoIcmp) return Decoded<Message>::fail("not an ICMP datagram");
-        if ((data[6] & 0x3f) != 0 || data[7] != 0)
+        ByteReader fragment(data);
+        fragment.skip(6); // the header was read: flags and offset are there
+        if ((*fragment.u16be() & 0x3fff) != 0)
             return Decoded<Message>::fail("IPv4 fragment"); // more-fragments flag or an offset
         m.ip = *h.value;
     }

@@ -157,6 +157,14 @@ bool PeekId(std::span<const std::uint8_t> data, std::uint16_t* id)
     return true;
 }
 
+bool PeekResponse(std::span<const std::uint8_t> data)
+{
+    ByteReader r(data);
+    r.skip(2);
+    const auto flags = r.u8();
+    return flags && (*flags & 0x80);
+}
+
 Decoded<NodeStatus> DecodeNodeStatus(std::span<const std::uint8_t> data)
 {
     auto a = FirstAnswer(data);

@@ -187,8 +187,7 @@ std::string ShownBytes(std::uint8_t displayMode, std::span<const std::uint8_t> r
     if (from > till || from >= reply.size()) return out;
     const std::size_t last = std::min<std::size_t>(till, reply.size() - 1);
     static const char hex[] = "0123456789ABCDEF";
-    for (std::size_t i = from; i <= last; ++i) {
-        const std::uint8_t b = reply[i];
+    for (const std::uint8_t b : reply.subspan(from, last - from + 1)) {
         if (displayMode == ReplyHex) {
             out += hex[b >> 4];
             out += hex[b & 15];
