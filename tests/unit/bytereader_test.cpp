@@ -24,7 +24,7 @@ TEST(ByteReader, ByteOrders)
     EXPECT_EQ(ByteReader(b).u64be(), 0x0102030405060708ull);
 
     // A short read takes nothing and fails every read after it.
-    ByteReader s(std::span(b).first(3));
+    ByteReader s{std::span(b).first(3)};
     EXPECT_FALSE(s.u32le());
     EXPECT_EQ(s.pos(), 0u);
     EXPECT_FALSE(s.u8());

@@ -325,8 +325,10 @@ TEST(DnsCodec, RecordDataLeftAfterItsFieldsIsAnError)
             ok = bool(r), error = r.error;
         }
         EXPECT_EQ(ok, c.ok) << c.what << ": " << error;
-        if (!c.ok && c.type != type::MINFO)
-            EXPECT_NE(error.find("at the end of the record data belong to no field"), std::string::npos) << c.what << ": " << error;
+        if (!c.ok && c.type != type::MINFO) {
+            EXPECT_NE(error.find("at the end of the record data belong to no field"), std::string::npos)
+                << c.what << ": " << error;
+        }
     }
 }
 
