@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -18,6 +19,11 @@
 #include <unistd.h>
 
 namespace {
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& b)
+{
+    return {reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())};
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -124,15 +130,9 @@ DnsQueryResult viaTcp(const addrinfo* ai, const codec::Bytes& query, Clock::time
     // The answer arrives in pieces: read until the length prefix is satisfied.
     QByteArray buf;
     std::size_t want = 2;
-    bool haveLength = false;
     char chunk[16384];
-    while (true) {
-        if (size_t(buf.size()) >= want) {
-            if (haveLength) break;
-            want = 2 + (std::size_t(std::uint8_t(buf[0])) << 8 | std::uint8_t(buf[1]));
-            haveLength = true;
-            continue;
-        }
+    std::optional<std::span<const std::uint8_t>> got;
+    while (!(got = codec::dns::tcpMessage(bytesOf(buf), &want))) {
         if (!waitFor(s.fd, POLLIN, deadline)) return timeout();
         const ssize_t n = ::recv(s.fd, chunk, sizeof chunk, 0);
         if (n < 0) {
@@ -142,13 +142,11 @@ DnsQueryResult viaTcp(const addrinfo* ai, const codec::Bytes& query, Clock::time
         }
         if (n == 0)
             return fail(-5, QStringLiteral("The server closed the connection after %1 of %2 bytes")
-                                .arg(buf.size()).arg(haveLength ? want : 2));
+                                .arg(buf.size()).arg(want));
         buf.append(chunk, n);
     }
-    const QByteArray reply = buf.mid(2, int(want - 2));
-    const std::span<const std::uint8_t> got(reinterpret_cast<const std::uint8_t*>(reply.constData()),
-                                            size_t(reply.size()));
-    if (!codec::dns::matchesQuery(got, query))
+    const QByteArray reply(reinterpret_cast<const char*>(got->data()), qsizetype(got->size()));
+    if (!codec::dns::matchesQuery(*got, query))
         return fail(-5, QStringLiteral("The reply does not answer the query (ID or question differ)"));
     DnsQueryResult r;
     r.result = int(reply.size());
@@ -200,7 +198,7 @@ std::uint16_t randomId()
 
 bool truncated(const QByteArray& reply)
 {
-    return reply.size() > 2 && (std::uint8_t(reply[2]) & 0x02);
+    return codec::dns::truncated(bytesOf(reply));
 }
 
 // The same question over TCP after a truncated UDP reply (a new ID, a fresh time-out).
@@ -299,11 +297,11 @@ void DnsQueryMany(const std::vector<DnsQueryParams>& queries, int window, const 
                 pending.clear();
                 break;
             }
-            if (n < 2) continue;
-            const auto id = std::uint16_t(std::uint8_t(buf[0]) << 8 | std::uint8_t(buf[1]));
-            const auto it = pending.find(id);
-            if (it == pending.end()) continue;
             const std::span<const std::uint8_t> got(reinterpret_cast<const std::uint8_t*>(buf.constData()), size_t(n));
+            const auto id = codec::dns::peekId(got);
+            if (!id) continue;
+            const auto it = pending.find(*id);
+            if (it == pending.end()) continue;
             // A late answer to an earlier query or a stray datagram is not this reply.
             if (!codec::dns::matchesQuery(got, it->second.query)) continue;
             const int index = it->second.index;

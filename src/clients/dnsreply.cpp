@@ -73,7 +73,7 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& b)
 
 std::span<const std::uint8_t> rdata(std::span<const std::uint8_t> msg, const dns::Record& r)
 {
-    return msg.subspan(r.rdataOffset, r.rdlength); // decode() checked the bounds
+    return dns::rdataBytes(msg, r);
 }
 
 // The data lines of one record (shown at every level of detail); an error text
@@ -86,7 +86,7 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
     switch (r.rtype) {
     case dns::type::A:
         if (data.size() != 4) return QStringLiteral("an A record holds %1 octets, not 4").arg(data.size());
-        out << D + QStringLiteral("RR lists an IPv4 of [%1.%2.%3.%4]").arg(data[0]).arg(data[1]).arg(data[2]).arg(data[3]);
+        out << D + QStringLiteral("RR lists an IPv4 of [") + text(dns::ipv4Text(data.first<4>())) + QLatin1Char(']');
         return {};
     case dns::type::AAAA:
         if (data.size() != 16) return QStringLiteral("an AAAA record holds %1 octets, not 16").arg(data.size());
@@ -127,8 +127,8 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
     }
     case dns::type::WKS:
         if (data.size() < 5) return QStringLiteral("a WKS record holds %1 octets, fewer than 5").arg(data.size());
-        out << QStringLiteral("  Address     : %1.%2.%3.%4").arg(data[0]).arg(data[1]).arg(data[2]).arg(data[3]);
-        out << QStringLiteral("  Protocol    : ") + QString::number(data[4]);
+        out << QStringLiteral("  Address     : ") + text(dns::ipv4Text(data.first<4>()));
+        out << QStringLiteral("  Protocol    : ") + QString::number(*codec::ByteReader(data.subspan(4)).u8());
         return {};
     case dns::type::HINFO: {
         auto s = dns::readStrings(data);
@@ -139,12 +139,10 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
         return {};
     }
     case dns::type::MINFO: {
-        auto a = dns::readNameData(msg, r);
-        auto b = dns::readNameData(msg, r, true);
-        if (!a) return text(a.error);
-        if (!b) return text(b.error);
-        out << QStringLiteral("  RMAILBX     : ") + text(*a.value);
-        out << QStringLiteral("  EMAILBX     : ") + text(*b.value);
+        auto m = dns::readMinfo(msg, r);
+        if (!m) return text(m.error);
+        out << QStringLiteral("  RMAILBX     : ") + text(m.value->rmailbx);
+        out << QStringLiteral("  EMAILBX     : ") + text(m.value->emailbx);
         return {};
     }
     case dns::type::MX: {
@@ -298,7 +296,7 @@ QStringList DnsAnswerValues(const QByteArray& reply)
         const auto data = rdata(msg, r);
         switch (r.rtype) {
         case dns::type::A:
-            if (data.size() == 4) out << QStringLiteral("%1.%2.%3.%4").arg(data[0]).arg(data[1]).arg(data[2]).arg(data[3]);
+            if (data.size() == 4) out << text(dns::ipv4Text(data.first<4>()));
             break;
         case dns::type::AAAA:
             if (data.size() == 16) out << text(dns::ipv6Text(data.first<16>()));

@@ -21,6 +21,9 @@ public:
 
     std::size_t size() const { return data_.size(); }
     std::size_t pos() const { return pos_; }
+    // Where this reader's first byte lies in the reader it was cut from by sub()
+    // (0 for a reader made from a span).
+    std::size_t base() const { return base_; }
     std::size_t remaining() const { return data_.size() - pos_; }
     bool atEnd() const { return pos_ >= data_.size(); }
     // True once any read asked for more than was there; later reads keep failing.
@@ -29,7 +32,14 @@ public:
     std::optional<std::uint8_t> u8();
     std::optional<std::uint16_t> u16be();
     std::optional<std::uint32_t> u32be();
-    // Next n bytes as a view; nothing is consumed when fewer remain.
+    std::optional<std::uint64_t> u64be();
+    // Little-endian (file formats, NetBIOS interface blocks).
+    std::optional<std::uint16_t> u16le();
+    std::optional<std::uint32_t> u32le();
+    // Host order (netlink and other kernel structures).
+    std::optional<std::uint16_t> u16host();
+    std::optional<std::uint32_t> u32host();
+    // Next bytes as a view; nothing is consumed when fewer remain.
     std::optional<std::span<const std::uint8_t>> take(std::size_t n);
     // A reader over the next n bytes (a length-prefixed part); consumes them.
     std::optional<ByteReader> sub(std::size_t n);
@@ -42,6 +52,7 @@ private:
     bool need(std::size_t n);
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
+    std::size_t base_ = 0;
     bool failed_ = false;
 };
 
@@ -50,6 +61,8 @@ public:
     void u8(std::uint8_t v) { buf_.push_back(v); }
     void u16be(std::uint16_t v);
     void u32be(std::uint32_t v);
+    void u16le(std::uint16_t v);
+    void u32le(std::uint32_t v);
     void bytes(std::span<const std::uint8_t> b) { buf_.insert(buf_.end(), b.begin(), b.end()); }
     void text(std::string_view s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
     // Overwrites two bytes already written (for lengths and checksums known later).

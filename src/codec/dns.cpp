@@ -1,6 +1,8 @@
 #include "codec/dns.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace codec::dns {
 
@@ -27,20 +29,25 @@ void appendLabel(std::string& out, std::span<const std::uint8_t> label)
     }
 }
 
-// The record's RDATA as its own bounded view.
-std::span<const std::uint8_t> rdataOf(std::span<const std::uint8_t> message, const Record& r)
+using NameResult = Decoded<std::string>;
+
+// The record's RDATA as a reader of exactly RDLENGTH bytes (its base() the offset
+// in the message, so that names in it can follow pointers); nothing when the
+// record's data does not lie inside the message.
+std::optional<ByteReader> rdataReader(std::span<const std::uint8_t> message, const Record& r)
 {
-    if (r.rdataOffset > message.size() || message.size() - r.rdataOffset < r.rdlength) return {};
-    return message.subspan(r.rdataOffset, r.rdlength);
+    ByteReader whole(message);
+    if (!whole.seek(r.rdataOffset)) return std::nullopt;
+    return whole.sub(r.rdlength);
 }
 
-// A name inside RDATA must end inside RDATA.
-Decoded<std::string> nameInRdata(std::span<const std::uint8_t> message, const Record& r, std::size_t* pos)
+const char* const kRdataPastReply = "the record data runs past the end of the reply";
+
+// Bytes of RDATA left after its fields: an error, since they belong to no field.
+std::string leftover(const ByteReader& rdata)
 {
-    auto name = readName(message, pos);
-    if (name && *pos > r.rdataOffset + r.rdlength)
-        return Decoded<std::string>::fail("a name runs past the end of the record data");
-    return name;
+    if (rdata.atEnd()) return {};
+    return std::to_string(rdata.remaining()) + " bytes at the end of the record data belong to no field";
 }
 
 } // namespace
@@ -88,19 +95,21 @@ Decoded<Bytes> buildQuery(std::uint16_t id, std::string_view name, std::uint16_t
 
 Header decodeHeader(std::span<const std::uint8_t, kHeaderSize> b)
 {
+    ByteReader r(b); // twelve bytes: every read below is there
     Header h;
-    h.id = std::uint16_t(b[0] << 8 | b[1]);
-    h.qr = (b[2] & 0x80) != 0;
-    h.opcode = std::uint8_t((b[2] >> 3) & 0x0f);
-    h.aa = (b[2] & 0x04) != 0;
-    h.tc = (b[2] & 0x02) != 0;
-    h.rd = (b[2] & 0x01) != 0;
-    h.ra = (b[3] & 0x80) != 0;
-    h.rcode = std::uint8_t(b[3] & 0x0f);
-    h.qdcount = std::uint16_t(b[4] << 8 | b[5]);
-    h.ancount = std::uint16_t(b[6] << 8 | b[7]);
-    h.nscount = std::uint16_t(b[8] << 8 | b[9]);
-    h.arcount = std::uint16_t(b[10] << 8 | b[11]);
+    h.id = *r.u16be();
+    const std::uint8_t f1 = *r.u8(), f2 = *r.u8();
+    h.qr = (f1 & 0x80) != 0;
+    h.opcode = std::uint8_t((f1 >> 3) & 0x0f);
+    h.aa = (f1 & 0x04) != 0;
+    h.tc = (f1 & 0x02) != 0;
+    h.rd = (f1 & 0x01) != 0;
+    h.ra = (f2 & 0x80) != 0;
+    h.rcode = std::uint8_t(f2 & 0x0f);
+    h.qdcount = *r.u16be();
+    h.ancount = *r.u16be();
+    h.nscount = *r.u16be();
+    h.arcount = *r.u16be();
     return h;
 }
 
@@ -111,41 +120,49 @@ Decoded<Header> readHeader(std::span<const std::uint8_t> message)
     return Decoded<Header>::ok(decodeHeader(message.first<kHeaderSize>()));
 }
 
-Decoded<std::string> readName(std::span<const std::uint8_t> message, std::size_t* pos)
+Decoded<std::string> readName(std::span<const std::uint8_t> message, ByteReader& in, std::string_view within)
 {
-    using R = Decoded<std::string>;
     std::string out;
-    std::size_t at = *pos;
-    std::size_t wire = 0;  // octets of the name as if uncompressed
-    std::size_t after = 0; // where the caller goes on: after the first pointer
-    bool jumped = false;
+    std::size_t wire = 0; // octets of the name as if uncompressed
     int jumps = 0;
+    ByteReader jumped;    // after a pointer: the labels it leads to, anywhere before it
+    ByteReader* r = &in;
+    auto past = [&](const char* what) { return NameResult::fail(std::string(what) + " runs past the end of " + std::string(within)); };
     while (true) {
-        if (at >= message.size()) return R::fail("a name runs past the end of the reply");
-        const std::uint8_t len = message[at];
-        if ((len & 0xc0) == 0xc0) {
-            if (at + 1 >= message.size()) return R::fail("a compression pointer runs past the end of the reply");
-            const std::size_t target = std::size_t(len & 0x3f) << 8 | message[at + 1];
+        const std::size_t at = r->base() + r->pos();
+        const auto len = r->u8();
+        if (!len) return past("a name");
+        if ((*len & 0xc0) == 0xc0) {
+            const auto low = r->u8();
+            if (!low) return past("a compression pointer");
+            const std::size_t target = std::size_t(*len & 0x3f) << 8 | *low;
             // Only backwards: each jump lands before the pointer, so no loop is possible.
-            if (target >= at) return R::fail("a compression pointer does not point backwards");
-            if (++jumps > kMaxJumps) return R::fail("too many compression pointers in a name");
-            if (!jumped) after = at + 2;
-            jumped = true;
-            at = target;
+            if (target >= at) return NameResult::fail("a compression pointer does not point backwards");
+            if (++jumps > kMaxJumps) return NameResult::fail("too many compression pointers in a name");
+            jumped = ByteReader(message);
+            if (!jumped.seek(target)) return past("a compression pointer");
+            r = &jumped;
+            within = "the reply";
             continue;
         }
-        if (len > kMaxLabel) return R::fail("a label is longer than 63 octets");
-        wire += std::size_t(len) + 1;
-        if (wire > kMaxName) return R::fail("a name is longer than 255 octets");
-        if (len == 0) {
-            *pos = jumped ? after : at + 1;
-            return R::ok(std::move(out));
-        }
-        if (message.size() - at - 1 < len) return R::fail("a label runs past the end of the reply");
+        if (*len > kMaxLabel) return NameResult::fail("a label is longer than 63 octets");
+        wire += std::size_t(*len) + 1;
+        if (wire > kMaxName) return NameResult::fail("a name is longer than 255 octets");
+        if (*len == 0) return NameResult::ok(std::move(out));
+        const auto label = r->take(*len);
+        if (!label) return past("a label");
         if (!out.empty()) out += '.';
-        appendLabel(out, message.subspan(at + 1, len));
-        at += std::size_t(len) + 1;
+        appendLabel(out, *label);
     }
+}
+
+Decoded<std::string> readName(std::span<const std::uint8_t> message, std::size_t* pos)
+{
+    ByteReader in(message);
+    if (!in.seek(*pos)) return NameResult::fail("a name runs past the end of the reply");
+    auto name = readName(message, in);
+    if (name) *pos = in.pos();
+    return name;
 }
 
 Message decode(std::span<const std::uint8_t> message)
@@ -157,39 +174,40 @@ Message decode(std::span<const std::uint8_t> message)
         return m;
     }
     m.header = *h.value;
-    std::size_t pos = kHeaderSize;
+    ByteReader in(message);
+    in.skip(kHeaderSize);
     for (unsigned q = 0; q < m.header.qdcount; ++q) {
-        auto name = readName(message, &pos);
+        auto name = readName(message, in);
         if (!name) {
             m.error = "question: " + name.error;
             return m;
         }
-        if (message.size() - pos < 4) {
+        const auto qtype = in.u16be();
+        const auto qclass = in.u16be();
+        if (!qclass) {
             m.error = "question: the reply ends inside the question";
             return m;
         }
         if (q == 0) {
             m.hasQuestion = true;
             m.question.name = std::move(*name.value);
-            m.question.qtype = std::uint16_t(message[pos] << 8 | message[pos + 1]);
-            m.question.qclass = std::uint16_t(message[pos + 2] << 8 | message[pos + 3]);
+            m.question.qtype = *qtype;
+            m.question.qclass = *qclass;
         }
-        pos += 4;
     }
     const unsigned total = unsigned(m.header.ancount) + m.header.nscount + m.header.arcount;
     for (unsigned i = 0; i < total; ++i) {
         Record r;
-        auto name = readName(message, &pos);
+        auto name = readName(message, in);
         if (!name) {
             m.error = "record " + std::to_string(i + 1) + ": " + name.error;
             return m;
         }
         r.name = std::move(*name.value);
-        ByteReader fixed(message.subspan(pos));
-        const auto t = fixed.u16be();
-        const auto c = fixed.u16be();
-        const auto ttl = fixed.u32be();
-        const auto len = fixed.u16be();
+        const auto t = in.u16be();
+        const auto c = in.u16be();
+        const auto ttl = in.u32be();
+        const auto len = in.u16be();
         if (!len) {
             m.error = "record " + std::to_string(i + 1) + ": the reply ends inside the record";
             return m;
@@ -198,39 +216,63 @@ Message decode(std::span<const std::uint8_t> message)
         r.rclass = *c;
         r.ttl = *ttl;
         r.rdlength = *len;
-        r.rdataOffset = pos + 10;
-        if (fixed.remaining() < r.rdlength) {
+        r.rdataOffset = in.pos();
+        if (!in.skip(r.rdlength)) {
             m.error = "record " + std::to_string(i + 1) + ": its data (" + std::to_string(r.rdlength)
                     + " bytes) runs past the end of the reply";
             return m;
         }
-        pos = r.rdataOffset + r.rdlength;
         m.records.push_back(std::move(r));
     }
     return m;
 }
 
+std::optional<std::uint16_t> peekId(std::span<const std::uint8_t> message)
+{
+    return ByteReader(message).u16be();
+}
+
+bool truncated(std::span<const std::uint8_t> message)
+{
+    ByteReader r(message);
+    r.skip(2);
+    const auto flags = r.u8();
+    return flags && (*flags & 0x02);
+}
+
+std::optional<std::span<const std::uint8_t>> tcpMessage(std::span<const std::uint8_t> stream, std::size_t* want)
+{
+    ByteReader r(stream);
+    const auto length = r.u16be();
+    if (!length) {
+        *want = 2;
+        return std::nullopt;
+    }
+    *want = 2 + std::size_t(*length);
+    return r.take(*length);
+}
+
 bool matchesQuery(std::span<const std::uint8_t> reply, std::span<const std::uint8_t> query)
 {
-    if (reply.size() < kHeaderSize || query.size() < kHeaderSize) return false;
-    if (reply[0] != query[0] || reply[1] != query[1] || (reply[2] & 0x80) == 0) return false;
+    const auto rh = readHeader(reply), qh = readHeader(query);
+    if (!rh || !qh || rh.value->id != qh.value->id || !rh.value->qr) return false;
     // Question section: the same QNAME (case-insensitive), QTYPE and QCLASS.
     // Replies to our queries echo it uncompressed at the same place.
-    const Header rh = decodeHeader(reply.first<kHeaderSize>());
     // A server that cannot parse or will not take a query may answer with the
     // header alone: its code is the answer.
-    if (rh.qdcount == 0) return rh.rcode == 1 || rh.rcode == 4 || rh.rcode == 5;
-    if (rh.qdcount != 1) return false;
-    std::size_t qp = kHeaderSize, rp = kHeaderSize;
-    auto qn = readName(query, &qp);
-    auto rn = readName(reply, &rp);
+    const std::uint8_t rcode = rh.value->rcode;
+    if (rh.value->qdcount == 0) return rcode == 1 || rcode == 4 || rcode == 5;
+    if (rh.value->qdcount != 1) return false;
+    ByteReader qr(query), rr(reply);
+    qr.skip(kHeaderSize);
+    rr.skip(kHeaderSize);
+    auto qn = readName(query, qr);
+    auto rn = readName(reply, rr);
     if (!qn || !rn || qn.value->size() != rn.value->size()) return false;
     for (std::size_t i = 0; i < qn.value->size(); ++i)
         if (lower((*qn.value)[i]) != lower((*rn.value)[i])) return false;
-    if (query.size() - qp < 4 || reply.size() - rp < 4) return false;
-    for (int i = 0; i < 4; ++i)
-        if (query[qp + i] != reply[rp + i]) return false;
-    return true;
+    const auto qtail = qr.take(4), rtail = rr.take(4);
+    return qtail && rtail && std::ranges::equal(*qtail, *rtail);
 }
 
 Decoded<std::vector<std::string>> readStrings(std::span<const std::uint8_t> rdata)
@@ -250,19 +292,19 @@ Decoded<std::vector<std::string>> readStrings(std::span<const std::uint8_t> rdat
 Decoded<SoaData> readSoa(std::span<const std::uint8_t> message, const Record& r)
 {
     using R = Decoded<SoaData>;
-    if (rdataOf(message, r).size() != r.rdlength) return R::fail("the record data runs past the end of the reply");
+    auto rd = rdataReader(message, r);
+    if (!rd) return R::fail(kRdataPastReply);
     SoaData s;
-    std::size_t pos = r.rdataOffset;
-    auto m = nameInRdata(message, r, &pos);
+    auto m = readName(message, *rd, "the record data");
     if (!m) return R::fail(m.error);
-    auto n = nameInRdata(message, r, &pos);
+    auto n = readName(message, *rd, "the record data");
     if (!n) return R::fail(n.error);
     s.mname = std::move(*m.value);
     s.rname = std::move(*n.value);
-    ByteReader rest(message.subspan(pos, r.rdataOffset + r.rdlength - pos));
-    const auto serial = rest.u32be(), refresh = rest.u32be(), retry = rest.u32be(), expire = rest.u32be(),
-               minimum = rest.u32be();
+    const auto serial = rd->u32be(), refresh = rd->u32be(), retry = rd->u32be(), expire = rd->u32be(),
+               minimum = rd->u32be();
     if (!minimum) return R::fail("the SOA record data is too short");
+    if (auto extra = leftover(*rd); !extra.empty()) return R::fail(extra);
     s.serial = *serial;
     s.refresh = *refresh;
     s.retry = *retry;
@@ -274,25 +316,62 @@ Decoded<SoaData> readSoa(std::span<const std::uint8_t> message, const Record& r)
 Decoded<MxData> readMx(std::span<const std::uint8_t> message, const Record& r)
 {
     using R = Decoded<MxData>;
-    const auto data = rdataOf(message, r);
-    if (data.size() < 3 || data.size() != r.rdlength) return R::fail("the MX record data is too short");
+    auto rd = rdataReader(message, r);
+    if (!rd || rd->size() < 3) return R::fail("the MX record data is too short");
     MxData mx;
-    mx.preference = std::uint16_t(data[0] << 8 | data[1]);
-    std::size_t pos = r.rdataOffset + 2;
-    auto name = nameInRdata(message, r, &pos);
+    mx.preference = *rd->u16be();
+    auto name = readName(message, *rd, "the record data");
     if (!name) return R::fail(name.error);
+    if (auto extra = leftover(*rd); !extra.empty()) return R::fail(extra);
     mx.exchange = std::move(*name.value);
     return R::ok(std::move(mx));
 }
 
-Decoded<std::string> readNameData(std::span<const std::uint8_t> message, const Record& r, bool second)
+namespace {
+
+// The names that fill RDATA, in order.
+Decoded<std::vector<std::string>> namesFillingRdata(std::span<const std::uint8_t> message, const Record& r, int count)
 {
-    if (rdataOf(message, r).size() != r.rdlength || r.rdlength == 0)
-        return Decoded<std::string>::fail("the record data is empty or runs past the end of the reply");
-    std::size_t pos = r.rdataOffset;
-    auto name = nameInRdata(message, r, &pos);
-    if (name && second) name = nameInRdata(message, r, &pos);
-    return name;
+    using R = Decoded<std::vector<std::string>>;
+    auto rd = rdataReader(message, r);
+    if (!rd || r.rdlength == 0) return R::fail("the record data is empty or runs past the end of the reply");
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        auto name = readName(message, *rd, "the record data");
+        if (!name) return R::fail(name.error);
+        names.push_back(std::move(*name.value));
+    }
+    if (auto extra = leftover(*rd); !extra.empty()) return R::fail(extra);
+    return R::ok(std::move(names));
+}
+
+} // namespace
+
+Decoded<std::string> readNameData(std::span<const std::uint8_t> message, const Record& r)
+{
+    auto names = namesFillingRdata(message, r, 1);
+    if (!names) return Decoded<std::string>::fail(names.error);
+    return Decoded<std::string>::ok(std::move(names.value->front()));
+}
+
+Decoded<MinfoData> readMinfo(std::span<const std::uint8_t> message, const Record& r)
+{
+    auto names = namesFillingRdata(message, r, 2);
+    if (!names) return Decoded<MinfoData>::fail(names.error);
+    return Decoded<MinfoData>::ok(MinfoData{std::move((*names.value)[0]), std::move((*names.value)[1])});
+}
+
+std::span<const std::uint8_t> rdataBytes(std::span<const std::uint8_t> message, const Record& r)
+{
+    const auto rd = rdataReader(message, r);
+    return rd ? rd->all() : std::span<const std::uint8_t>();
+}
+
+std::string ipv4Text(std::span<const std::uint8_t, 4> a)
+{
+    std::string out;
+    for (const std::uint8_t octet : a) out += (out.empty() ? "" : ".") + std::to_string(octet);
+    return out;
 }
 
 std::string reverseName4(const std::uint8_t (&a)[4])
@@ -317,7 +396,8 @@ std::string reverseName6(const std::uint8_t (&a)[16])
 std::string ipv6Text(std::span<const std::uint8_t, 16> a)
 {
     std::uint16_t w[8];
-    for (int i = 0; i < 8; ++i) w[i] = std::uint16_t(a[2 * i] << 8 | a[2 * i + 1]);
+    ByteReader r(a); // sixteen bytes: eight words
+    for (std::uint16_t& word : w) word = *r.u16be();
     // The longest run of two or more zero words (the first of equal runs) becomes "::".
     int best = -1, bestLen = 0;
     for (int i = 0; i < 8;) {
@@ -344,8 +424,8 @@ std::string ipv6Text(std::span<const std::uint8_t, 16> a)
             if (mapped) {
                 std::snprintf(buf, sizeof buf, "ffff:");
                 out += buf;
-                return out + std::to_string(a[12]) + "." + std::to_string(a[13]) + "." + std::to_string(a[14]) + "."
-                     + std::to_string(a[15]);
+                return out + std::to_string(w[6] >> 8) + "." + std::to_string(w[6] & 0xff) + "."
+                     + std::to_string(w[7] >> 8) + "." + std::to_string(w[7] & 0xff);
             }
             continue;
         }

@@ -6,6 +6,7 @@
 #include "codec/bytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,9 +83,23 @@ Decoded<Header> readHeader(std::span<const std::uint8_t> message);
 // pointer when there is one). Label characters outside printable ASCII, "." and
 // "\" are written as "\DDD" or "\." / "\\".
 Decoded<std::string> readName(std::span<const std::uint8_t> message, std::size_t* pos);
+// The same from a reader over part of `message` (its base() the offset there):
+// the labels are bounded by the reader, pointers lead anywhere in `message`
+// before them. `within` names the reader's bounds in errors.
+Decoded<std::string> readName(std::span<const std::uint8_t> message, ByteReader& in,
+                              std::string_view within = "the reply");
 
 // Header, question and records. Never reads outside `message`.
 Message decode(std::span<const std::uint8_t> message);
+
+// The ID of a message, when it holds two bytes.
+std::optional<std::uint16_t> peekId(std::span<const std::uint8_t> message);
+// The TC bit: the reply was cut to fit a datagram (false for a message shorter than three bytes).
+bool truncated(std::span<const std::uint8_t> message);
+// A message over TCP (RFC 1035 4.2.2): a two-byte length, then the message. The
+// message once `stream` holds all of it; until then *want is the number of bytes
+// the stream must hold (2 while the length is not known).
+std::optional<std::span<const std::uint8_t>> tcpMessage(std::span<const std::uint8_t> stream, std::size_t* want);
 
 // The answer the query asked for: a response with the same id and the same
 // question (name case-insensitively, type and class). Anything else is not ours.
@@ -95,7 +110,8 @@ bool matchesQuery(std::span<const std::uint8_t> reply, std::span<const std::uint
 Decoded<std::vector<std::string>> readStrings(std::span<const std::uint8_t> rdata);
 
 // Record data of the types that hold names or numbers, read from the whole
-// message at the record's offset (names may be compressed).
+// message at the record's offset (names may be compressed). The fields must
+// fill RDATA: bytes left after them are an error.
 struct SoaData {
     std::string mname, rname;
     std::uint32_t serial = 0, refresh = 0, retry = 0, expire = 0, minimum = 0;
@@ -106,9 +122,19 @@ struct MxData {
     std::string exchange;
 };
 Decoded<MxData> readMx(std::span<const std::uint8_t> message, const Record& r);
-// One domain name that fills RDATA (NS, CNAME, PTR, MD, MF, MB, MG, MR); with
-// `second`, the second of two names (MINFO).
-Decoded<std::string> readNameData(std::span<const std::uint8_t> message, const Record& r, bool second = false);
+// One domain name that fills RDATA (NS, CNAME, PTR, MD, MF, MB, MG, MR).
+Decoded<std::string> readNameData(std::span<const std::uint8_t> message, const Record& r);
+// The two names of MINFO.
+struct MinfoData {
+    std::string rmailbx, emailbx;
+};
+Decoded<MinfoData> readMinfo(std::span<const std::uint8_t> message, const Record& r);
+
+// The record's RDATA, bounded by RDLENGTH; empty when it does not lie inside the message.
+std::span<const std::uint8_t> rdataBytes(std::span<const std::uint8_t> message, const Record& r);
+
+// An A record's data (or WKS's address) as dotted decimal.
+std::string ipv4Text(std::span<const std::uint8_t, 4> data);
 
 // The reverse names: "4.3.2.1.in-addr.arpa" style and the nibble form in ip6.arpa.
 std::string reverseName4(const std::uint8_t (&addr)[4]);

@@ -33,7 +33,8 @@ std::string Address::text() const
     }
     // Compressed form: lower-case groups, the first longest run of (two or more) zero groups as "::".
     std::uint16_t g[8];
-    for (int i = 0; i < 8; ++i) g[i] = std::uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    ByteReader r(bytes);
+    for (std::uint16_t& group : g) group = r.u16be().value_or(0);
     int bestStart = -1, bestLen = 0;
     for (int i = 0; i < 8;) {
         if (g[i] != 0) { ++i; continue; }
@@ -71,9 +72,9 @@ Bytes echoData(Family f, std::uint8_t blocksize)
 std::uint16_t internetChecksum(std::span<const std::uint8_t> data)
 {
     std::uint32_t sum = 0;
-    std::size_t i = 0;
-    for (; i + 1 < data.size(); i += 2) sum += std::uint32_t(data[i] << 8 | data[i + 1]);
-    if (i < data.size()) sum += std::uint32_t(data[i] << 8);
+    ByteReader r(data);
+    while (r.remaining() >= 2) sum += *r.u16be();
+    if (const auto last = r.u8()) sum += std::uint32_t(*last) << 8;
     while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
     return std::uint16_t(~sum);
 }
@@ -245,7 +246,9 @@ Decoded<Message> decode(Family f, std::span<const std::uint8_t> data, bool withI
         auto h = readIpv4Header(r, false, &icmp);
         if (!h) return Decoded<Message>::fail(h.error);
         if (h.value->protocol != kProtoIcmp) return Decoded<Message>::fail("not an ICMP datagram");
-        if ((data[6] & 0x3f) != 0 || data[7] != 0)
+        ByteReader fragment(data);
+        fragment.skip(6); // the header was read: flags and offset are there
+        if ((*fragment.u16be() & 0x3fff) != 0)
             return Decoded<Message>::fail("IPv4 fragment"); // more-fragments flag or an offset
         m.ip = *h.value;
     }

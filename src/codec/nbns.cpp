@@ -40,8 +40,8 @@ struct Answer {
     std::uint16_t id = 0;
     std::uint16_t flags = 0;
     std::uint16_t type = 0;
-    ByteReader rdata;
-    std::size_t rdlength = 0; // as the record claims; rdata may hold less
+    ByteReader rdata;         // exactly RDLENGTH bytes
+    std::size_t rdlength = 0;
 };
 
 // Header and the first answer record; questions are skipped.
@@ -71,9 +71,12 @@ Decoded<Answer> FirstAnswer(std::span<const std::uint8_t> data)
     const auto rdlength = r.u16be();
     if (!type || !cls || !ttl || !rdlength) return Decoded<Answer>::fail("NetBIOS answer shorter than its record header");
     a.type = *type;
-    // RDATA: what RDLENGTH says, but never more than was received.
     a.rdlength = *rdlength;
-    a.rdata = *r.sub(std::min<std::size_t>(*rdlength, r.remaining()));
+    const auto rdata = r.sub(*rdlength);
+    if (!rdata)
+        return Decoded<Answer>::fail("malformed answer: cut short (" + std::to_string(r.remaining()) + " of "
+                                     + std::to_string(*rdlength) + " data bytes)");
+    a.rdata = *rdata;
     return Decoded<Answer>::ok(std::move(a));
 }
 
@@ -100,14 +103,6 @@ void PutLe16(Bytes& b, std::size_t at, std::uint16_t v)
 void PutLe32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
-
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16
-         | std::uint32_t(b[at + 3]) << 24;
 }
 
 } // namespace
@@ -162,6 +157,14 @@ bool PeekId(std::span<const std::uint8_t> data, std::uint16_t* id)
     return true;
 }
 
+bool PeekResponse(std::span<const std::uint8_t> data)
+{
+    ByteReader r(data);
+    r.skip(2);
+    const auto flags = r.u8();
+    return flags && (*flags & 0x80);
+}
+
 Decoded<NodeStatus> DecodeNodeStatus(std::span<const std::uint8_t> data)
 {
     auto a = FirstAnswer(data);
@@ -171,9 +174,6 @@ Decoded<NodeStatus> DecodeNodeStatus(std::span<const std::uint8_t> data)
     ByteReader& r = a.value->rdata;
     NodeStatus st;
     st.id = a.value->id;
-    if (r.remaining() < a.value->rdlength)
-        return Decoded<NodeStatus>::fail("malformed answer: cut short (" + std::to_string(r.remaining()) + " of "
-                                         + std::to_string(a.value->rdlength) + " data bytes)");
     const auto count = r.u8();
     if (!count) return Decoded<NodeStatus>::fail("NetBIOS node status without a name count");
     // Names that are not all there would be read from the statistics that follow.
@@ -235,9 +235,16 @@ Decoded<NameQueryAnswer> DecodeNameQueryAnswer(std::span<const std::uint8_t> dat
     if (q.rcode != 0) return Decoded<NameQueryAnswer>::ok(std::move(q));
     if (a.value->type != kTypeNb) return Decoded<NameQueryAnswer>::fail("NetBIOS answer is not a name record");
     ByteReader& r = a.value->rdata;
-    while (r.remaining() >= 6) {
-        q.nbFlags.push_back(*r.u16be());
-        q.addresses.push_back(*r.u32be());
+    while (!r.atEnd()) {
+        const auto flags = r.u16be();
+        const auto address = r.u32be();
+        if (!address) {
+            if (q.addresses.empty()) break;
+            return Decoded<NameQueryAnswer>::fail("malformed answer: " + std::to_string(r.size() % 6)
+                                                  + " bytes after the last address entry");
+        }
+        q.nbFlags.push_back(*flags);
+        q.addresses.push_back(*address);
     }
     if (q.addresses.empty()) return Decoded<NameQueryAnswer>::fail("NetBIOS name answer without an address");
     return Decoded<NameQueryAnswer>::ok(std::move(q));
@@ -343,45 +350,39 @@ Bytes AdapterStatus::toBuffer() const
 
 Decoded<AdapterStatus> AdapterStatus::fromBuffer(std::span<const std::uint8_t> b)
 {
-    if (b.size() < kAdapterStatusSize) return Decoded<AdapterStatus>::fail("adapter status shorter than 60 bytes");
+    ByteReader r(b);
+    auto head = r.sub(kAdapterStatusSize);
+    if (!head) return Decoded<AdapterStatus>::fail("adapter status shorter than 60 bytes");
     AdapterStatus a;
-    std::copy(b.begin(), b.begin() + 6, a.adapterAddress.begin());
-    a.revMajor = b[6];
-    a.adapterType = b[8];
-    a.revMinor = b[9];
-    a.duration = Le16(b, 10);
-    a.frmrRecv = Le16(b, 12);
-    a.frmrXmit = Le16(b, 14);
-    a.iframeRecvErr = Le16(b, 16);
-    a.xmitAborts = Le16(b, 18);
-    a.xmitSuccess = Le32(b, 20);
-    a.recvSuccess = Le32(b, 24);
-    a.iframeXmitErr = Le16(b, 28);
-    a.recvBuffUnavail = Le16(b, 30);
-    a.t1Timeouts = Le16(b, 32);
-    a.tiTimeouts = Le16(b, 34);
-    a.reserved1 = Le32(b, 36);
-    a.freeNcbs = Le16(b, 40);
-    a.maxCfgNcbs = Le16(b, 42);
-    a.maxNcbs = Le16(b, 44);
-    a.xmitBufUnavail = Le16(b, 46);
-    a.maxDgramSize = Le16(b, 48);
-    a.pendingSess = Le16(b, 50);
-    a.maxCfgSess = Le16(b, 52);
-    a.maxSess = Le16(b, 54);
-    a.maxSessPktSize = Le16(b, 56);
-    a.nameCount = Le16(b, 58);
+    const auto mac = head->take(6);
+    std::copy(mac->begin(), mac->end(), a.adapterAddress.begin());
+    a.revMajor = *head->u8();
+    head->skip(1);
+    a.adapterType = *head->u8();
+    a.revMinor = *head->u8();
+    // The block is 60 bytes: every read below is inside it.
+    for (std::uint16_t* v : {&a.duration, &a.frmrRecv, &a.frmrXmit, &a.iframeRecvErr, &a.xmitAborts})
+        *v = *head->u16le();
+    a.xmitSuccess = *head->u32le();
+    a.recvSuccess = *head->u32le();
+    for (std::uint16_t* v : {&a.iframeXmitErr, &a.recvBuffUnavail, &a.t1Timeouts, &a.tiTimeouts})
+        *v = *head->u16le();
+    a.reserved1 = *head->u32le();
+    for (std::uint16_t* v : {&a.freeNcbs, &a.maxCfgNcbs, &a.maxNcbs, &a.xmitBufUnavail, &a.maxDgramSize, &a.pendingSess,
+                             &a.maxCfgSess, &a.maxSess, &a.maxSessPktSize, &a.nameCount})
+        *v = *head->u16le();
     // Entries: the count, bounded by the buffer and the 16 it can hold.
-    const std::size_t held = std::min({std::size_t(a.nameCount), (b.size() - kAdapterStatusSize) / kNameEntrySize, kMaxNames});
-    for (std::size_t i = 0; i < held; ++i) {
-        const std::size_t at = kAdapterStatusSize + i * kNameEntrySize;
+    while (a.names.size() < std::min(std::size_t(a.nameCount), kMaxNames)) {
+        auto entry = r.sub(kNameEntrySize);
+        if (!entry) break;
         Entry e;
-        std::copy(b.begin() + at, b.begin() + at + 16, e.name.begin());
-        e.number = b[at + 16];
-        e.flags = b[at + 17];
+        const auto name = entry->take(16);
+        std::copy(name->begin(), name->end(), e.name.begin());
+        e.number = *entry->u8();
+        e.flags = *entry->u8();
         a.names.push_back(e);
     }
-    a.nameCount = std::uint16_t(held);
+    a.nameCount = std::uint16_t(a.names.size());
     return Decoded<AdapterStatus>::ok(std::move(a));
 }
 

@@ -33,6 +33,8 @@ Bytes BuildNameQuery(std::uint16_t id, std::string_view name, std::uint8_t suffi
 
 // Reads the transaction id of any name service packet (first two bytes).
 bool PeekId(std::span<const std::uint8_t> data, std::uint16_t* id);
+// The packet is a response (R bit of byte 2 set); false for one shorter than three bytes.
+bool PeekResponse(std::span<const std::uint8_t> data);
 
 struct NodeName {
     std::array<std::uint8_t, 16> raw{}; // 15 name bytes + the suffix (16th byte)

@@ -149,8 +149,8 @@ Decoded<Message> decode(std::span<const std::uint8_t> data)
 {
     using D = Decoded<Message>;
     if (data.size() < 2) return D::fail("Message too short");
-    if (!isConstructed(data[0])) return D::fail("Not a constructed element");
     ByteReader in(data);
+    if (!isConstructed(*ByteReader(data).u8())) return D::fail("Not a constructed element");
     auto outer = readTlv(in, tag::Sequence);
     if (!outer) return D::fail("Message: " + (outer.error.empty() ? std::string("not a SEQUENCE") : outer.error));
     ByteReader& body = outer.value->content;

@@ -1,6 +1,9 @@
 #include "socktable.h"
 
-#include <cstring>
+#include "codec/bytes.h"
+
+#include <algorithm>
+#include <bit>
 
 namespace codec {
 
@@ -14,40 +17,57 @@ constexpr std::uint16_t NlmsgDone = 3;
 constexpr std::uint16_t SockDiagByFamily = 20;
 constexpr std::size_t DiagMsgSize = 72;       // struct inet_diag_msg
 
-std::uint32_t hostU32(const std::uint8_t* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-std::uint16_t hostU16(const std::uint8_t* p)
-{
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
 
-bool decodeDiagMsg(const std::uint8_t* m, std::uint8_t protocol, SockRow* row)
+// One netlink message: its header read, its payload as a reader of exactly the
+// bytes the length gives. The padding to the next message is skipped (the last
+// message's may lie past the end).
+struct NlMessage {
+    std::uint16_t type = 0;
+    ByteReader payload;
+};
+
+enum class NlNext { Message, End, Malformed };
+
+NlNext nextMessage(ByteReader& in, NlMessage* m)
+{
+    if (in.remaining() < NlHeaderSize) return NlNext::End;
+    auto header = *in.sub(NlHeaderSize);
+    const std::uint32_t len = *header.u32host();
+    m->type = *header.u16host();
+    if (len < NlHeaderSize) return NlNext::Malformed;
+    const auto payload = in.sub(len - NlHeaderSize);
+    if (!payload) return NlNext::Malformed;
+    m->payload = *payload;
+    in.skip(std::min(align4(len) - len, in.remaining()));
+    return NlNext::Message;
+}
+
+bool decodeDiagMsg(ByteReader m, std::uint8_t protocol, SockRow* row)
 {
     // inet_diag_msg: family u8, state u8, timer u8, retrans u8, then inet_diag_sockid:
     // sport be16, dport be16, src be32[4], dst be32[4], if u32, cookie u32[2];
     // then expires, rqueue, wqueue, uid, inode (u32 each).
+    auto msg = m.sub(DiagMsgSize);
+    if (!msg) return false;
     row->protocol = protocol;
-    row->family = m[0];
+    row->family = *msg->u8();
     if (row->family != 2 && row->family != 10) return false;
-    row->kernelState = m[1];
-    row->localPort = static_cast<std::uint16_t>(m[4] << 8 | m[5]);
-    row->remotePort = static_cast<std::uint16_t>(m[6] << 8 | m[7]);
-    std::memcpy(row->local.data(), m + 8, 16);
-    std::memcpy(row->remote.data(), m + 24, 16);
-    if (row->family == 2) {
-        std::memset(row->local.data() + 4, 0, 12);
-        std::memset(row->remote.data() + 4, 0, 12);
-    }
-    row->ifindex = hostU32(m + 40);
-    row->uid = hostU32(m + 64);
-    row->inode = hostU32(m + 68);
+    row->kernelState = *msg->u8();
+    msg->skip(2);
+    row->localPort = *msg->u16be();
+    row->remotePort = *msg->u16be();
+    const auto local = *msg->take(16);
+    const auto remote = *msg->take(16);
+    const std::size_t kept = row->family == 2 ? 4 : 16;
+    row->local.fill(0);
+    row->remote.fill(0);
+    std::copy_n(local.begin(), kept, row->local.begin());
+    std::copy_n(remote.begin(), kept, row->remote.begin());
+    row->ifindex = *msg->u32host();
+    msg->skip(20); // cookie, expires, rqueue, wqueue
+    row->uid = *msg->u32host();
+    row->inode = *msg->u32host();
     return true;
 }
 
@@ -95,8 +115,8 @@ bool parseEndpoint(std::string_view s, std::uint8_t family, std::array<std::uint
     for (std::size_t w = 0; w < words; ++w) {
         std::uint64_t v;
         if (!parseHex(s.substr(w * 8, 8), &v)) return false;
-        const auto word = static_cast<std::uint32_t>(v);
-        std::memcpy(addr->data() + w * 4, &word, 4);
+        const auto word = std::bit_cast<std::array<std::uint8_t, 4>>(static_cast<std::uint32_t>(v));
+        std::copy(word.begin(), word.end(), addr->begin() + std::ptrdiff_t(w * 4));
     }
     std::uint64_t p;
     if (!parseHex(s.substr(colon + 1), &p)) return false;
@@ -110,40 +130,32 @@ bool ParseInetDiagBuffer(std::span<const std::uint8_t> buffer, std::uint8_t prot
                          bool* done, std::string* error, int* errnoValue)
 {
     *done = false;
-    std::size_t pos = 0;
-    while (buffer.size() - pos >= NlHeaderSize) {
-        const std::uint8_t* h = buffer.data() + pos;
-        const std::uint32_t len = hostU32(h);
-        const std::uint16_t type = hostU16(h + 4);
-        if (len < NlHeaderSize || len > buffer.size() - pos) {
-            *error = "truncated netlink message";
-            return false;
+    ByteReader in(buffer);
+    NlMessage m;
+    while (true) {
+        switch (nextMessage(in, &m)) {
+        case NlNext::End: return true;
+        case NlNext::Malformed: *error = "truncated netlink message"; return false;
+        case NlNext::Message: break;
         }
-        const std::uint8_t* payload = h + NlHeaderSize;
-        const std::size_t payloadSize = len - NlHeaderSize;
-        if (type == NlmsgDone) {
+        if (m.type == NlmsgDone) {
             *done = true;
             return true;
         }
-        if (type == NlmsgError) {
-            int code = 0;
-            if (payloadSize >= 4) std::memcpy(&code, payload, 4);
-            if (errnoValue) *errnoValue = code;
+        if (m.type == NlmsgError) {
+            if (errnoValue) *errnoValue = std::int32_t(m.payload.u32host().value_or(0));
             *error = "netlink error";
             return false;
         }
-        if (type == SockDiagByFamily) {
-            if (payloadSize < DiagMsgSize) {
+        if (m.type == SockDiagByFamily) {
+            if (m.payload.remaining() < DiagMsgSize) {
                 *error = "short inet_diag message";
                 return false;
             }
             SockRow row;
-            if (decodeDiagMsg(payload, protocol, &row)) rows.push_back(row);
+            if (decodeDiagMsg(m.payload, protocol, &row)) rows.push_back(row);
         }
-        pos += align4(len);
-        if (pos > buffer.size()) break;
     }
-    return true;
 }
 
 void ParseProcNetTable(std::string_view text, std::uint8_t protocol, std::uint8_t family, std::vector<SockRow>& rows)
@@ -185,20 +197,14 @@ void ParseProcNetTable(std::string_view text, std::uint8_t protocol, std::uint8_
 
 int ParseNetlinkAck(std::span<const std::uint8_t> buffer)
 {
-    std::size_t pos = 0;
-    while (buffer.size() - pos >= NlHeaderSize + 4) {
-        const std::uint8_t* h = buffer.data() + pos;
-        const std::uint32_t len = hostU32(h);
-        if (len < NlHeaderSize || len > buffer.size() - pos) return 1;
-        if (hostU16(h + 4) == NlmsgError) {
-            int code;
-            std::memcpy(&code, h + NlHeaderSize, 4);
-            return code;
+    ByteReader in(buffer);
+    NlMessage m;
+    // A message too short to carry an error code ends the search.
+    while (in.remaining() >= NlHeaderSize + 4 && nextMessage(in, &m) == NlNext::Message)
+        if (m.type == NlmsgError) {
+            if (const auto code = m.payload.u32host()) return std::int32_t(*code);
+            return 1;
         }
-        // The padding of the last message may lie past the end.
-        pos += align4(len);
-        if (pos >= buffer.size()) break;
-    }
     return 1;
 }
 

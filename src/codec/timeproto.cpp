@@ -85,6 +85,14 @@ SntpMeasure SntpClockOffset(NtpTimestamp t0, NtpTimestamp t1, NtpTimestamp t2, N
     return m;
 }
 
+std::optional<NtpTimestamp> PeekSntpOriginate(std::span<const std::uint8_t> data)
+{
+    if (data.size() < kSntpPacketSize) return std::nullopt;
+    ByteReader r(data);
+    r.skip(24);
+    return r.u64be();
+}
+
 Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data)
 {
     using D = Decoded<SntpReply>;

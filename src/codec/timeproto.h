@@ -4,6 +4,7 @@
 #include "codec/bytes.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -62,6 +63,10 @@ struct SntpReply {
 // a mode other than server or broadcast, a Kiss-o'-Death (stratum 0), a server
 // whose clock is not synchronised (leap indicator 3), no transmit time.
 Decoded<SntpReply> DecodeSntpReply(std::span<const std::uint8_t> data);
+
+// The Originate Timestamp (bytes 24-31) of a reply of at least 48 bytes, before
+// any other check: a reply that does not echo one of our requests is not ours.
+std::optional<NtpTimestamp> PeekSntpOriginate(std::span<const std::uint8_t> data);
 
 // What a unicast client checks beyond the decoder (RFC 4330, section 5): the
 // reply comes from a server (mode 4, not broadcast), its stratum is 1 to 15,

@@ -77,7 +77,7 @@ std::string trapTypeText(std::int32_t generic, std::int32_t specific)
 
 Result decode(std::span<const std::uint8_t> data)
 {
-    if (data.size() <= 1 || !isConstructed(data[0])) return notTrap();
+    if (data.size() <= 1 || !isConstructed(*ByteReader(data).u8())) return notTrap();
     ByteReader in(data);
     auto outer = readTlv(in);
     if (!outer) return notTrap();

@@ -18,37 +18,24 @@ std::string scramble(std::string bytes)
     return bytes;
 }
 
-// Little-endian reads over the bounded reader.
+// Little-endian reads over the bounded reader, each true when the value was there.
 struct LeReader {
     ByteReader in;
-    bool u8(std::uint8_t* v)
-    {
-        const auto b = in.u8();
-        if (!b) return false;
-        *v = *b;
-        return true;
-    }
-    bool u16(std::uint16_t* v)
-    {
-        const auto b = in.take(2);
-        if (!b) return false;
-        *v = std::uint16_t((*b)[0] | ((*b)[1] << 8));
-        return true;
-    }
-    bool u32(std::uint32_t* v)
-    {
-        const auto b = in.take(4);
-        if (!b) return false;
-        *v = std::uint32_t((*b)[0]) | (std::uint32_t((*b)[1]) << 8) | (std::uint32_t((*b)[2]) << 16)
-           | (std::uint32_t((*b)[3]) << 24);
-        return true;
-    }
+    bool u8(std::uint8_t* v) { return put(in.u8(), v); }
+    bool u16(std::uint16_t* v) { return put(in.u16le(), v); }
+    bool u32(std::uint32_t* v) { return put(in.u32le(), v); }
     bool bytes(std::size_t n, std::string* out)
     {
         const auto b = in.take(n);
         if (!b) return false;
         out->assign(b->begin(), b->end());
         return true;
+    }
+    template <typename T>
+    static bool put(std::optional<T> got, T* v)
+    {
+        if (got) *v = *got;
+        return got.has_value();
     }
 };
 
@@ -200,8 +187,7 @@ std::string ShownBytes(std::uint8_t displayMode, std::span<const std::uint8_t> r
     if (from > till || from >= reply.size()) return out;
     const std::size_t last = std::min<std::size_t>(till, reply.size() - 1);
     static const char hex[] = "0123456789ABCDEF";
-    for (std::size_t i = from; i <= last; ++i) {
-        const std::uint8_t b = reply[i];
+    for (const std::uint8_t b : reply.subspan(from, last - from + 1)) {
         if (displayMode == ReplyHex) {
             out += hex[b >> 4];
             out += hex[b & 15];

@@ -4,6 +4,7 @@
 #include "app/lerecords.h"
 #include "codec/ber.h"
 #include "codec/trap.h"
+#include "codec/trapfilter.h"
 #include "app/settings.h"
 
 #include <QFile>
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("QxNVATrapFilters");
-constexpr quint16 kVersion = 7;
 // Eight strings of at most 65535 bytes and a few numbers: a larger file is none.
 constexpr qint64 FilterFileLimit = qint64(1) << 20;
 
@@ -44,74 +43,58 @@ bool LoadTrapFilter(const QString& path, TTrapRec& record, QString* error)
     record = TTrapRec();
     QByteArray data;
     if (!ReadBoundedFile(path, &data, error, FilterFileLimit)) return false;
-    LeRecordReader in(data);
-    QByteArray magic;
-    if (!in.string(&magic, error)) return false;
-    if (magic != kMagic) {
-        *error = QStringLiteral("File is corrupt, or is not a filter list file");
+    const auto parsed = codec::trapfilter::Parse(
+        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
+    if (!parsed) {
+        *error = QString::fromStdString(parsed.error);
         return false;
     }
-    quint16 version = 0;
-    quint32 count = 0;
-    QByteArray skipped;
-    if (!in.u16(&version)) return LeRecordReader::fail(error);
-    if (version > kVersion) {
-        *error = QStringLiteral("Unsupported file version, please download the latest version of Netvane");
-        return false;
-    }
-    if (!in.u32(&count) || !in.bytes(8, &skipped)) return LeRecordReader::fail(error);
+    const codec::trapfilter::File& in = *parsed.value;
+    const auto latin1 = [](const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); };
+    const auto bytes = [](const auto& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); };
     TTrapFilter& f = record.Filter;
-    QByteArray text;
-    auto modeAndList = [&](quint8* mode, QString* list) {
-        if (!in.u8(mode)) return LeRecordReader::fail(error);
-        if (!in.string(&text, error)) return false;
-        *list = QString::fromLatin1(text);
-        return true;
-    };
-    if (!modeAndList(&f.DeviceMode, &f.DeviceList) || !modeAndList(&f.SpecificMode, &f.SpecificList)
-        || !modeAndList(&f.EnterpriseMode, &f.EnterpriseList))
-        return false;
-    quint8 oidCheck = 0;
-    quint32 condition = 0;
-    if (!in.u8(&f.GenericMode) || !in.u8(&f.GenericSet) || !in.u8(&oidCheck) || !in.u32(&condition))
-        return LeRecordReader::fail(error);
-    f.OidCheck = oidCheck != 0;
-    f.Condition = qint32(condition);
-    if (!in.string(&text, error)) return false;
-    f.Oid = QString::fromLatin1(text);
-    if (!in.string(&text, error)) return false;
-    f.Value = QString::fromLatin1(text);
-    if (!in.bytes(17, &f.Reserved17)) return LeRecordReader::fail(error);
-    if (!in.string(&f.ReservedText1, error) || !in.string(&f.ReservedText2, error)) return false;
-    if (!in.u8(&record.Reserved)) return LeRecordReader::fail(error);
+    f.DeviceMode = in.deviceMode;
+    f.DeviceList = latin1(in.deviceList);
+    f.SpecificMode = in.specificMode;
+    f.SpecificList = latin1(in.specificList);
+    f.EnterpriseMode = in.enterpriseMode;
+    f.EnterpriseList = latin1(in.enterpriseList);
+    f.GenericMode = in.genericMode;
+    f.GenericSet = in.genericSet;
+    f.OidCheck = in.oidCheck;
+    f.Condition = in.condition;
+    f.Oid = latin1(in.oid);
+    f.Value = latin1(in.value);
+    f.Reserved17 = bytes(in.reserved17);
+    f.ReservedText1 = bytes(in.reservedText1);
+    f.ReservedText2 = bytes(in.reservedText2);
+    record.Reserved = in.reserved;
     return true;
 }
 
 bool SaveTrapFilter(const QString& path, const TTrapRec& record, QString* error)
 {
     const TTrapFilter& f = record.Filter;
-    QByteArray out;
-    PutCounted(out, kMagic);
-    PutLe(out, kVersion, 2);
-    PutLe(out, 1, 4);
-    out.append(QByteArray(8, '\0'));
-    out.append(char(f.DeviceMode));
-    PutCounted(out, f.DeviceList.toLatin1());
-    out.append(char(f.SpecificMode));
-    PutCounted(out, f.SpecificList.toLatin1());
-    out.append(char(f.EnterpriseMode));
-    PutCounted(out, f.EnterpriseList.toLatin1());
-    out.append(char(f.GenericMode));
-    out.append(char(f.GenericSet));
-    out.append(char(f.OidCheck ? 1 : 0));
-    PutLe(out, quint32(f.Condition), 4);
-    PutCounted(out, f.Oid.toLatin1());
-    PutCounted(out, f.Value.toLatin1());
-    out.append(f.Reserved17.leftJustified(17, '\0', true));
-    PutCounted(out, f.ReservedText1);
-    PutCounted(out, f.ReservedText2);
-    out.append(char(record.Reserved));
-    return SaveRecordFile(path, out, error);
+    codec::trapfilter::File out;
+    const auto latin1 = [](const QString& s) { return s.toLatin1().toStdString(); };
+    out.deviceMode = f.DeviceMode;
+    out.deviceList = latin1(f.DeviceList);
+    out.specificMode = f.SpecificMode;
+    out.specificList = latin1(f.SpecificList);
+    out.enterpriseMode = f.EnterpriseMode;
+    out.enterpriseList = latin1(f.EnterpriseList);
+    out.genericMode = f.GenericMode;
+    out.genericSet = f.GenericSet;
+    out.oidCheck = f.OidCheck;
+    out.condition = f.Condition;
+    out.oid = latin1(f.Oid);
+    out.value = latin1(f.Value);
+    out.reserved17.assign(f.Reserved17.begin(), f.Reserved17.end());
+    out.reservedText1 = f.ReservedText1.toStdString();
+    out.reservedText2 = f.ReservedText2.toStdString();
+    out.reserved = record.Reserved;
+    const codec::Bytes bytes = codec::trapfilter::Serialize(out);
+    return SaveRecordFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), error);
 }
 
 TTrapRec& LiveTrapFilter()

@@ -6,7 +6,6 @@
 #include "platform/dgram.h"
 #include "platform/sockerr.h"
 
-#include <QtEndian>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -145,7 +144,7 @@ void TNTPClient::dataArrived()
     accumulator_.append(datagram);
     if (accumulator_.size() < qsizetype(codec::kSntpPacketSize)) return;
     // A reply that does not echo one of our requests is stale or forged: not ours to judge.
-    const quint64 originate = qFromBigEndian<quint64>(accumulator_.constData() + 24);
+    const quint64 originate = codec::PeekSntpOriginate(bytesOf(accumulator_)).value_or(0);
     if (!sent_.contains(originate)) {
         accumulator_.clear();
         ignore(QStringLiteral("Reply ignored: it does not answer our request (originate time differs)"));

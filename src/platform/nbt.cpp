@@ -266,7 +266,7 @@ void NbtClient::onReadable()
         const auto it = byId_.find(id);
         if (it == byId_.end()) continue;
         if (!it->second.broadcast && ntohl(from.sin_addr.s_addr) != it->second.address) continue;
-        if (n < 3 || !(buf[2] & 0x80)) continue; // our own broadcast, or another request
+        if (!codec::nbns::PeekResponse({buf, size_t(n)})) continue; // our own broadcast, or another request
         deadlines_->cancel(it->second.deadline);
         Done done = std::move(it->second.done);
         byHandle_.erase(it->second.handle);
@@ -321,7 +321,8 @@ QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int 
             socklen_t len = sizeof from;
             const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             std::uint16_t got = 0;
-            if (n <= 2 || !(buf[2] & 0x80) || !codec::nbns::PeekId({buf, size_t(n)}, &got)) continue;
+            if (n <= 2 || !codec::nbns::PeekResponse({buf, size_t(n)}) || !codec::nbns::PeekId({buf, size_t(n)}, &got))
+                continue;
             const int k = std::uint16_t(got - first);
             if (k >= addresses.size() || replies[k] || refused[k] || ntohl(from.sin_addr.s_addr) != addresses[k]) continue;
             replies[k] = codec::Bytes(buf, buf + n);

@@ -1,6 +1,7 @@
 #include "snmp/SnmpSend.h"
 
 #include "codec/snmp.h"
+#include "codec/snmpvalue.h"
 #include "platform/resolver.h"
 #include "platform/sockerr.h"
 
@@ -429,19 +430,10 @@ SnmpValue ReadVarBind(const TSNMPRec& reply, const QString& oid, bool floatFlag)
     }
     case snmptag::Opaque: {
         const QByteArray& o = b->Value;
-        if (floatFlag && o.size() == 7 && o.startsWith("\x9F\x78\x04")) {
-            quint32 bits = 0;
-            for (int i = 3; i < 7; ++i) bits = bits << 8 | uchar(o[i]);
-            float f;
-            std::memcpy(&f, &bits, 4);
-            v.value = QString::asprintf("%4.2f", double(f)).toLatin1();
-            v.type = snmptag::Float;
-        } else if (floatFlag && o.size() == 11 && o.startsWith("\x9F\x79\x08")) {
-            quint64 bits = 0;
-            for (int i = 3; i < 11; ++i) bits = bits << 8 | uchar(o[i]);
-            double d;
-            std::memcpy(&d, &bits, 8);
-            v.value = QString::asprintf("%4.2f", d).toLatin1();
+        if (!floatFlag) break;
+        if (const auto f = codec::snmpvalue::OpaqueFloat({reinterpret_cast<const std::uint8_t*>(o.constData()),
+                                                          std::size_t(o.size())})) {
+            v.value = QString::asprintf("%4.2f", *f).toLatin1();
             v.type = snmptag::Float;
         }
         break;

@@ -4,40 +4,27 @@
 #include "app/datafolder.h"
 #include "app/lerecords.h"
 #include "app/settings.h"
+#include "codec/snmptargets.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
-// The strings of the file are XORed with this key: it hides them from a casual
-// look, nothing more.
-const char kKey[] = "HAZt9xslXTTIQrh6bpy0VAq3GZuO2R8UziJdi0Y4mj4TIJZ9RnvIh4TOe";
-constexpr int kKeyLength = sizeof(kKey) - 1;
 const char kMagic[] = "QxSnmpBase";
 constexpr quint16 kFileVersion = 7;
 
-QByteArray scramble(QByteArray bytes)
+QByteArray scramble(const QByteArray& bytes)
 {
-    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ kKey[(i + 1) % kKeyLength]);
-    return bytes;
+    return QByteArray::fromStdString(codec::snmptargets::Scramble(bytes.toStdString()));
 }
 
 void putString(QByteArray& out, const QByteArray& s) { PutCounted(out, scramble(s.left(65535))); }
-
-bool getString(LeRecordReader& r, QByteArray* out, QString* error)
-{
-    if (!r.string(out, error)) {
-        if (error->startsWith(QLatin1String("Unexpected"))) *error = QStringLiteral("Unexpected end of file/stream.");
-        return false;
-    }
-    *out = scramble(*out);
-    return true;
-}
 
 double nowAsDays()
 {
@@ -173,41 +160,32 @@ bool TSnmpTargetList::LoadFromFile(const QString& fileName, QString* error)
 {
     QByteArray data;
     if (!ReadBoundedFile(fileName, &data, error)) return false;
-    LeRecordReader r(data);
-    QByteArray magic;
-    if (!getString(r, &magic, error)) return false;
-    if (magic != kMagic) {
-        *error = QStringLiteral("File is corrupt");
-        return false;
-    }
-    quint16 version = 0;
-    quint32 count = 0, lo = 0, hi = 0, rlo = 0, rhi = 0;
-    if (!r.u16(&version) || !r.u32(&count) || !r.u32(&lo) || !r.u32(&hi) || !r.u32(&rlo) || !r.u32(&rhi)) {
-        *error = QStringLiteral("Unexpected end of file");
+    const codec::snmptargets::File file = codec::snmptargets::Parse(
+        {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())});
+    // A header that could not be read leaves the list's times as they were.
+    if (!file.headerRead) {
+        *error = QString::fromStdString(file.error);
         return false;
     }
     {
         QMutexLocker l(&lock_);
-        const quint64 bits = quint64(hi) << 32 | lo;
-        std::memcpy(&saved_, &bits, 8);
-        reserved_ = quint64(rhi) << 32 | rlo;
+        saved_ = std::bit_cast<double>(file.savedBits);
+        reserved_ = file.reserved;
     }
-    // No storage is reserved from the count: records are added as they are read.
-    quint32 read = 0;
-    while (read < count && !r.atEnd()) {
+    for (const codec::snmptargets::Target& in : file.targets) {
         TSnmpTargetRec t;
-        quint32 port = 0;
-        QByteArray name;
-        if (!r.u32(&t.address) || !r.u32(&port) || !r.u8(&t.version)) break;
-        if (!getString(r, &name, error) || !getString(r, &t.community, error)) return false;
-        if (!r.u32(&t.reserved32) || !r.u16(&t.reserved16) || !r.u8(&t.reserved8)) break;
-        t.port = qint32(port);
-        t.hostName = QString::fromUtf8(name);
+        t.address = in.address;
+        t.port = qint32(in.port);
+        t.version = in.version;
+        t.hostName = QString::fromUtf8(in.hostName.data(), qsizetype(in.hostName.size()));
+        t.community = QByteArray(in.community.data(), qsizetype(in.community.size()));
+        t.reserved32 = in.reserved32;
+        t.reserved16 = in.reserved16;
+        t.reserved8 = in.reserved8;
         AddTarget(t, true);
-        ++read;
     }
-    if (read < count) {
-        *error = QStringLiteral("Unexpected end of file");
+    if (!file.error.empty()) {
+        *error = QString::fromStdString(file.error);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "snmp/sysinfoquery.h"
 
 #include "codec/snmp.h"
+#include "codec/snmpvalue.h"
 
 #include <QLocale>
 #include <QMap>
@@ -712,20 +713,10 @@ ListResult ReadInstalledSoftware(const TSnmpToolRec& target, int maxCount, int b
 
 QString DateAndTimeText(const QString& value)
 {
-    QByteArray bytes;
-    const QByteArray in = value.toLatin1();
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in.at(i) == '%' && i + 2 < in.size() + 0 && std::isxdigit(uchar(in.at(i + 1)))
-            && std::isxdigit(uchar(in.at(i + 2)))) {
-            bytes += char(in.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else {
-            bytes += in.at(i);
-        }
-    }
-    if (bytes.size() != 8 && bytes.size() != 11) return QString();
-    const int year = uchar(bytes.at(0)) << 8 | uchar(bytes.at(1));
-    if (year <= 1) return QString();
+    const QByteArray text = value.toLatin1();
+    const codec::Bytes bytes = codec::snmpvalue::UnescapePercentHex({text.constData(), std::size_t(text.size())});
+    const auto t = codec::snmpvalue::DecodeDateAndTime(bytes);
+    if (!t) return QString();
     const QLocale locale;
     QString dateSep = QStringLiteral("-"), timeSep = QStringLiteral(":");
     // The separators of the locale's short formats, when they have any.
@@ -744,8 +735,8 @@ QString DateAndTimeText(const QString& value)
         timeSep = QStringLiteral(":");
     }
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QString::number(year).rightJustified(4, QLatin1Char('0')) + dateSep + two(uchar(bytes.at(2))) + dateSep
-           + two(uchar(bytes.at(3))) + QLatin1Char(' ') + two(uchar(bytes.at(4))) + timeSep + two(uchar(bytes.at(5)));
+    return QString::number(t->year).rightJustified(4, QLatin1Char('0')) + dateSep + two(t->month) + dateSep
+           + two(t->day) + QLatin1Char(' ') + two(t->hour) + timeSep + two(t->minutes);
 }
 
 namespace {

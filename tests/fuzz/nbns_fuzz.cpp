@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto q = DecodeNameQueryAnswer({data, size});
     if (!q && q.error.empty()) std::abort();
     if (q && q.value->addresses.size() * 6 > size) std::abort();
+    if (PeekResponse({data, size}) && size < 3) std::abort();
     const auto b = AdapterStatus::fromBuffer({data, size});
     if (b && b.value->names.size() > kMaxNames) std::abort();
     return 0;

@@ -282,3 +282,70 @@ TEST(DnsCodec, ReverseNamesAndIPv6Text)
     };
     for (const auto& t : texts) EXPECT_EQ(ipv6Text(std::span<const std::uint8_t, 16>(t.a, 16)), t.text);
 }
+
+// Every byte of RDATA belongs to a field: bytes after the name (or after SOA's
+// numbers) are an error, not silently passed over.
+TEST(DnsCodec, RecordDataLeftAfterItsFieldsIsAnError)
+{
+    const struct {
+        const char* what;
+        std::uint16_t type;
+        Bytes rdata;
+        bool ok;
+    } cases[] = {
+        {"CNAME filled", type::CNAME, {3, 'w', 'e', 'b', 0xc0, 0x0c}, true},
+        {"CNAME with a byte after the name", type::CNAME, {3, 'w', 'e', 'b', 0xc0, 0x0c, 0x00}, false},
+        {"MX filled", type::MX, {0, 10, 2, 'm', 'x', 0}, true},
+        {"MX with two bytes after the name", type::MX, {0, 10, 2, 'm', 'x', 0, 1, 2}, false},
+        {"MINFO filled", type::MINFO, {1, 'a', 0, 1, 'b', 0}, true},
+        {"MINFO with one name only", type::MINFO, {1, 'a', 0}, false},
+        {"SOA with a byte after MINIMUM", type::SOA, {0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 9},
+         false},
+    };
+    for (const auto& c : cases) {
+        Bytes msg = {0, 0, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, 0, 1, 0, 1};
+        msg.insert(msg.end(), {0xc0, 0x0c, std::uint8_t(c.type >> 8), std::uint8_t(c.type), 0, 1, 0, 0, 0, 0, 0,
+                               std::uint8_t(c.rdata.size())});
+        msg.insert(msg.end(), c.rdata.begin(), c.rdata.end());
+        const Message m = decode(span(msg));
+        ASSERT_EQ(m.records.size(), 1u) << c.what << ": " << m.error;
+        std::string error;
+        bool ok = false;
+        if (c.type == type::MX) {
+            const auto r = readMx(span(msg), m.records[0]);
+            ok = bool(r), error = r.error;
+        } else if (c.type == type::SOA) {
+            const auto r = readSoa(span(msg), m.records[0]);
+            ok = bool(r), error = r.error;
+        } else if (c.type == type::MINFO) {
+            const auto r = readMinfo(span(msg), m.records[0]);
+            ok = bool(r), error = r.error;
+        } else {
+            const auto r = readNameData(span(msg), m.records[0]);
+            ok = bool(r), error = r.error;
+        }
+        EXPECT_EQ(ok, c.ok) << c.what << ": " << error;
+        if (!c.ok && c.type != type::MINFO) {
+            EXPECT_NE(error.find("at the end of the record data belong to no field"), std::string::npos)
+                << c.what << ": " << error;
+        }
+    }
+}
+
+// A reply over TCP comes in pieces: the message only once its length and all its bytes are in.
+TEST(DnsCodec, TcpFraming)
+{
+    Bytes stream = {0x00, 0x05, 0xab, 0xcd, 0x83, 0x00, 0x00, 0xff};
+    std::size_t want = 0;
+    EXPECT_FALSE(tcpMessage(std::span(stream).first(1), &want));
+    EXPECT_EQ(want, 2u);
+    EXPECT_FALSE(tcpMessage(std::span(stream).first(6), &want));
+    EXPECT_EQ(want, 7u);
+    const auto msg = tcpMessage(stream, &want);
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(Bytes(msg->begin(), msg->end()), (Bytes{0xab, 0xcd, 0x83, 0x00, 0x00})); // what follows is not its
+    EXPECT_EQ(peekId(*msg), 0xabcd);
+    EXPECT_TRUE(truncated(*msg));
+    EXPECT_FALSE(peekId(std::span(stream).first(1)));
+    EXPECT_FALSE(truncated(std::span(stream).subspan(2, 2)));
+}

@@ -306,6 +306,15 @@ TEST(NbnsCodec, NameQueryAnswers)
     EXPECT_EQ(n.value->rcode, 3);
     EXPECT_TRUE(n.value->addresses.empty());
 
-    pos.resize(pos.size() - 12); // RDATA shorter than one entry
-    EXPECT_FALSE(DecodeNameQueryAnswer(pos));
+    Bytes stray = pos; // RDLENGTH 14: a partial third entry
+    stray[stray.size() - 13] = 14;
+    stray.insert(stray.end(), {0x00, 0x00});
+    const auto st = DecodeNameQueryAnswer(stray);
+    EXPECT_FALSE(st);
+    EXPECT_EQ(st.error, "malformed answer: 2 bytes after the last address entry");
+
+    pos.resize(pos.size() - 12); // RDLENGTH 12, none of it received: refused
+    const auto cut = DecodeNameQueryAnswer(pos);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.error, "malformed answer: cut short (0 of 12 data bytes)");
 }
