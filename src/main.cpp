@@ -1,6 +1,6 @@
 // netvane: the desktop program.
 
-#include "app/ui/startup.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv)
 {

@@ -4,11 +4,11 @@
 #include "uitestenv.h"
 
 #include "app/settings.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
+#include "uikit/helpLib2.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "uitestenv.h"
 
 #include "app/settings.h"
-#include "app/ui/textpane.h"
 #include "monitors/hostmon.h"
 #include "monitors/trapwatch.h"
 #include "monitors/traplistener.h"
 #include "monitors/ui/SysInfoWin2.h"
 #include "platform/workers.h"
 #include "snmp/ui/SnmpTargetWin.h"
+#include "uikit/textpane.h"
 
 #include <QComboBox>
 #include <QHostAddress>

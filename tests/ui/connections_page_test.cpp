@@ -3,7 +3,7 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/mainwin.h"
+#include "shell/mainwin.h"
 
 #include <QAbstractItemModel>
 #include <QFile>

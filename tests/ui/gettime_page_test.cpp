@@ -4,11 +4,11 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/startup.h"
-#include "app/ui/textpane.h"
 #include "clients/gettime.h"
 #include "codec/timeproto.h"
 #include "platform/clock.h"
+#include "shell/startup.h"
+#include "uikit/textpane.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "uitestenv.h"
 
 #include "app/inifile.h"
-#include "app/ui/shellhooks.h"
 #include "clients/trace.h"
 #include "monitors/ui/host1dlg.h"
 #include "net/icmp.h"
+#include "uikit/shellhooks.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

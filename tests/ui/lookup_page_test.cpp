@@ -4,8 +4,8 @@
 #include "uitestenv.h"
 
 #include "app/settings.h"
-#include "app/ui/textpane.h"
 #include "scanners/ScanLists.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QComboBox>

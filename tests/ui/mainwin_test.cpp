@@ -4,11 +4,12 @@
 #include "uitestenv.h"
 
 #include "app/inifile.h"
-#include "app/ui/busyindicator.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
+#include "clients/ui/timebinding.h"
+#include "shell/mainwin.h"
+#include "uikit/busyindicator.h"
+#include "uikit/helpLib2.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -547,7 +548,7 @@ private Q_SLOTS:
         QCOMPARE(time->pane()->lines(), lines);
         QCOMPARE(testBinding(time)->starts, started ? 1 : 0);
         QCOMPARE(w->ActivePageIndex(), lines.isEmpty() ? 0 : int(TimePageIndex));
-        if (started) QCOMPARE(w->autoSync().hosts, (QStringList{"ntp1.lab", "ntp2.lab"}));
+        if (started) QCOMPARE(autoSyncOf(time).hosts, (QStringList{"ntp1.lab", "ntp2.lab"}));
     }
 
     void closeStopsToolsInOrder()
@@ -672,7 +673,7 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QStringList, governed);
         int dialogs = 0;
-        RegisterShellHook(ShellHook::ScanListDialog, [&dialogs](TMainForm&) {
+        RegisterShellHook(ShellHook::ScanListDialog, [&dialogs](Workbench&) {
             ++dialogs;
             return QString();
         });

@@ -4,9 +4,9 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
 #include "monitors/ui/monitor.h"
+#include "shell/mainwin.h"
+#include "uikit/textpane.h"
 
 #include <QHostAddress>
 #include <QImage>

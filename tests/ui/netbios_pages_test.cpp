@@ -5,9 +5,9 @@
 #include "uitestenv.h"
 
 #include "app/settings.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
 #include "scanners/ScanLists.h"
+#include "shell/mainwin.h"
+#include "uikit/textpane.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

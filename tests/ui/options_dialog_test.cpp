@@ -6,18 +6,18 @@
 
 #include "app/inifile.h"
 #include "app/profiles.h"
-#include "app/ui/OptDlg.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
 #include "monitors/TrapFilter.h"
 #include "scanners/PortList.h"
-#include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
+#include "scanners/ScanLists.h"
 #include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
 #include "scanners/ui/UdpSrvWin.h"
+#include "shell/OptDlg.h"
 #include "snmp/ui/SnmpFieldWin.h"
+#include "uikit/helpLib2.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/findWin.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/resultlist.h"
-#include "app/ui/textpane.h"
+#include "shell/findWin.h"
+#include "shell/mainwin.h"
+#include "uikit/resultlist.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QClipboard>

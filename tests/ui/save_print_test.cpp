@@ -5,8 +5,8 @@
 #include "uitestenv.h"
 
 #include "app/inifile.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/textpane.h"
+#include "shell/saveprint.h"
+#include "uikit/textpane.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -353,7 +353,7 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         };
         // The files, without the report's "Generated on" time.
-        auto save = [&](const char* name, void (*command)(TMainForm&)) {
+        auto save = [&](const char* name, void (*command)(Workbench&)) {
             path = QDir(dir.path()).filePath(QLatin1String(name));
             command(*w);
             QByteArray data = readAll(path);

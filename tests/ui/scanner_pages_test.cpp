@@ -3,10 +3,10 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
 #include "net/icmp.h"
 #include "scanners/pingscan.h"
+#include "shell/mainwin.h"
+#include "uikit/textpane.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

@@ -4,11 +4,11 @@
 #include "uitestenv.h"
 
 #include "../unit/fake_snmp_agent.h"
+#include "app/datafolder.h"
 #include "scanners/snmpscan.h"
 #include "snmp/SnmpTarget.h"
 #include "snmp/ui/SnmpTargetWin.h"
-#include "app/datafolder.h"
-#include "app/ui/helpLib2.h"
+#include "uikit/helpLib2.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -6,13 +6,13 @@
 #include "app/dateformat.h"
 #include "app/inifile.h"
 #include "app/profiles.h"
-#include "app/ui/debugWin.h"
-#include "app/ui/diagsWin.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/startup.h"
 #include "net/names.h"
 #include "scanners/ScanLists.h"
+#include "shell/debugWin.h"
+#include "shell/diagsWin.h"
+#include "shell/mainwin.h"
+#include "shell/startup.h"
+#include "uikit/shellhooks.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -5,9 +5,9 @@
 #include "uitestenv.h"
 
 #include "app/inifile.h"
-#include "app/ui/textpane.h"
 #include "clients/ui/EmulVT.h"
 #include "clients/ui/telnetpage.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -3,11 +3,11 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
 #include "clients/trace.h"
 #include "net/icmp.h"
+#include "shell/mainwin.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>

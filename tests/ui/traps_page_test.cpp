@@ -5,8 +5,8 @@
 
 #include "uitestenv.h"
 
-#include "app/ui/OptDlg.h"
-#include "app/ui/saveprint.h"
+#include "shell/OptDlg.h"
+#include "shell/saveprint.h"
 
 #include "codec/snmp.h"
 #include "monitors/TrapFilter.h"

@@ -6,9 +6,9 @@
 #include "app/datafolder.h"
 #include "app/history.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/toolpage.h"
+#include "shell/mainwin.h"
+#include "uikit/asker.h"
+#include "uikit/toolpage.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,10 @@
 // The Finger page: binds FingerTool to the "[User@]Host" box and the pane. The
 // window disables the page's "Use List" box; it has no effect here.
 
-#include "app/ui/toolpage.h"
-#include "app/ui/textpane.h"
 #include "clients/finger.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
 
 #include <QComboBox>
 
@@ -31,3 +32,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(FingerPageIndex, FingerBinding);
+
+static const bool fingerSaver = RegisterPageSaver(FingerPageIndex, PageSaver{.row = {"Finger", "Finger", "FingerFile", "FingerFile", "Finger.Log", "FingerFileCheck", 0, 6}});

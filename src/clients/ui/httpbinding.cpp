@@ -2,14 +2,14 @@
 // settings of the options dialog's "HTTP" page, and the pane's "Launch browser".
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/qxhttp.h"
+#include "uikit/asker.h"
+#include "uikit/helpLib2.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QComboBox>
 #include <QUrl>
@@ -48,12 +48,13 @@ NETVANE_TOOL_PAGE(HttpPageIndex, HttpBinding);
 
 // Save as HTML writes the last received body as it came.
 static const bool httpSaver = RegisterPageSaver(HttpPageIndex, PageSaver{
+    .row = {"Http", "HTTP", "HttpFile", "HttpFile", "HTTP.Log", "HTTPCheck", 0, 14},
     .htmlBytes = [](ToolPage* page) {
         auto* binding = dynamic_cast<HttpBinding*>(page->binding());
         return binding ? binding->httpTool()->lastBody() : QByteArray();
     }});
 
-NETVANE_SHELL_HOOK(ShellHook::LaunchBrowser, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::LaunchBrowser, [](Workbench& window) {
     auto* box = window.findChild<QComboBox*>(QStringLiteral("URLCombo"));
     const QString url = HttpBrowserUrl(box ? box->currentText() : QString());
     if (!OpenUrl(QUrl(url)))

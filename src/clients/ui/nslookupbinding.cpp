@@ -2,9 +2,10 @@
 // the pane; the mode and the server come from the "Lookup" settings.
 
 #include "app/settings.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/nslookup.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,3 +43,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(LookUpPageIndex, NsLookupBinding);
+
+static const bool lookUpSaver = RegisterPageSaver(LookUpPageIndex, PageSaver{.row = {"LookUp", "LookUp", "LookUpFile", "LookUpFile", "LookUp.Log", "LookUpFileCheck", 0, 7}});

@@ -3,16 +3,16 @@
 // four layouts, and the bottom bar of terminal settings.
 
 #include "app/settings.h"
-#include "app/ui/OptDlg.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/telnet.h"
 #include "clients/telnetkeys.h"
 #include "clients/ui/EmulVT.h"
 #include "clients/ui/telnetpage.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -311,8 +311,7 @@ private:
     // The options dialog at the page that holds the terminal font.
     void changeFont()
     {
-        if (auto* dialog = page()->window()->findChild<TOptionsDlg*>()) dialog->selectNode(TOptionsDlg::OtherNode);
-        runShellHook(ShellHook::OptionsDialog, *page()->window());
+        runShellHook(ShellHook::FontOptions, *page()->window());
         applyFont();
     }
 
@@ -335,7 +334,7 @@ private:
         memo_->setMaximumHeight(QWIDGETSIZE_MAX);
         if (layout == 2) memo_->setFixedHeight(SmallHeight);
         if (layout == 3) term_->setFixedHeight(SmallHeight);
-        TMainForm* window = page()->window();
+        Workbench* window = page()->window();
         if (!byUser || !window || window->phase() != 1) return;
         if (window->pageControl()->currentWidget() != page()->widget()) return;
         focusMain();
@@ -372,7 +371,11 @@ private:
 
 NETVANE_TOOL_PAGE(TelnetPageIndex, TelnetBinding);
 
-bool OpenHostInTelnet(TMainForm& window, const QString& host)
+static const bool telnetSaver = RegisterPageSaver(TelnetPageIndex, PageSaver{
+    .row = {"Telnet", "Telnet", "TelnetFile", "TelnetFile", "Telnet.Log", "TelnetFileCheck", 0, 9},
+    .printable = false});
+
+bool OpenHostInTelnet(Workbench& window, const QString& host)
 {
     ToolPage* page = window.toolPage(TelnetPageIndex);
     if (!page || !page->box1()) return false;

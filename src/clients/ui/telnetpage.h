@@ -3,8 +3,8 @@
 
 #include <QString>
 
-class TMainForm;
+class Workbench;
 
 // Puts `host` into the Telnet page's host box, switches to the page and starts a
 // connection when the page is idle. False when the window has no Telnet page.
-bool OpenHostInTelnet(TMainForm& window, const QString& host);
+bool OpenHostInTelnet(Workbench& window, const QString& host);

@@ -4,17 +4,19 @@
 // unattended mode started by "/SETTIME" runs through the hosts here.
 // "TimeServ.lst" fills the host box's list at start-up.
 
+#include "clients/ui/timebinding.h"
+
 #include "app/datafolder.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/combohistory.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/startup.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/gettime.h"
 #include "platform/clock.h"
+#include "uikit/asker.h"
+#include "uikit/combohistory.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -68,7 +70,7 @@ public:
     bool start() override
     {
         ToolPage* p = page();
-        TMainForm::AutoSync& sync = p->window()->autoSync();
+        const AutoSync& sync = autoSyncOf(p);
         if (sync.active && p->box1()) p->box1()->setEditText(sync.hosts.value(sync.currentHost - 1).trimmed());
         GetTimeRequest request;
         request.text = p->box1() ? p->box1()->currentText() : QString();
@@ -76,7 +78,7 @@ public:
         return tool_->start(request);
     }
 
-    bool automatic() const override { return page()->window()->autoSync().active; }
+    bool automatic() const override { return autoSyncOf(page()).active; }
 
     GetTimeTool* tool() const { return tool_; }
 
@@ -100,8 +102,7 @@ private:
     void finished(ToolOutcome outcome)
     {
         if (tool_->hasReading()) setTime_->setEnabled(true);
-        TMainForm* window = page()->window();
-        TMainForm::AutoSync& sync = window->autoSync();
+        AutoSync& sync = autoSyncOf(page());
         if (!sync.active) return;
         if (outcome == ToolOutcome::Stopped) { // the user took over: the program stays open
             sync.active = false;
@@ -130,7 +131,7 @@ private:
 
     void endUnattended(int code)
     {
-        page()->window()->autoSync().active = false;
+        autoSyncOf(page()).active = false;
         // Nobody may be at the screen: the pane goes to standard output too.
         std::fputs(qPrintable(page()->pane()->lines().join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
         std::fflush(stdout);
@@ -145,12 +146,70 @@ private:
     QTimer* timer_;
 };
 
+// The page's state of the unattended mode, a child of the page (so that it
+// lives as long as the page, whatever binds it).
+class AutoSyncHolder : public QObject {
+public:
+    using QObject::QObject;
+    AutoSync state;
+};
+
+const QString AutoSyncName = QStringLiteral("AutoSync");
+
 } // namespace
+
+AutoSync& autoSyncOf(ToolPage* page)
+{
+    auto* holder = static_cast<AutoSyncHolder*>(page->findChild<QObject*>(AutoSyncName, Qt::FindDirectChildrenOnly));
+    if (!holder) {
+        holder = new AutoSyncHolder(page);
+        holder->setObjectName(AutoSyncName);
+    }
+    return holder->state;
+}
 
 NETVANE_TOOL_PAGE(TimePageIndex, TimeBinding);
 
+static const bool timeSaver = RegisterPageSaver(TimePageIndex, PageSaver{.row = {"Time", "Time", "TimeFile", "TimeFile", "Time.Log", "TimeFileCheck", 0, 8}});
+
+// "/SETTIME TryCount Host...": synchronise the clock with the first host that
+// answers, unattended, and close with the outcome as exit status.
+NETVANE_SHELL_HOOK(ShellHook::CommandLine, [](Workbench& window) {
+    const QStringList args = window.arguments();
+    if (args.size() < 3 || args.at(0).toUpper() != QLatin1String("/SETTIME")) return QString();
+    window.SelectToolPage(TimePageIndex);
+    ToolPage* time = window.toolPage(TimePageIndex);
+    TextPane* pane = time->pane();
+    AppendLine(*pane, QStringLiteral("Auto syncronize time mode"));
+    bool ok = false;
+    const int tries = args.at(1).toInt(&ok);
+    if (!ok || tries < 0 || tries > 255) {
+        AppendLine(*pane, QStringLiteral("Invalid parameter: TryCount=") + args.at(1)
+                              + QStringLiteral(" (must be in the range 0..255)"));
+        // An unattended start may have nobody at the screen: the lines go to standard output too.
+        std::fputs(qPrintable(pane->lines().join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+        return QString();
+    }
+    AutoSync& sync = autoSyncOf(time);
+    sync.active = true;
+    sync.tryCount = tries;
+    sync.hosts = args.mid(2);
+    sync.currentHost = 1;
+    AppendLine(*pane, QStringLiteral("TryCount  : ") + args.at(1));
+    AppendLine(*pane, QStringLiteral("HostCount : ") + QString::number(sync.hosts.size()));
+    AppendLine(*pane, QString());
+    if (time->available()) {
+        time->box1()->setEditText(sync.hosts.first());
+        time->start();
+    } else {
+        AppendLine(*pane, ToolNotAvailableText(TimePageIndex));
+    }
+    return QString();
+});
+
 // Start-up: the servers of "TimeServ.lst" into the host box's list.
-NETVANE_SHELL_HOOK(ShellHook::TimeServers, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::TimeServers, [](Workbench& window) {
     ToolPage* page = window.toolPage(TimePageIndex);
     QFile file(FindDataFile(QStringLiteral("TimeServ.lst")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

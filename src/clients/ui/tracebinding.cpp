@@ -1,11 +1,12 @@
 // The Trace page: binds TraceTool to the page's host box, "use DNS" box and pane,
 // and takes the Host Monitor's requests to trace a host.
 
-#include "app/ui/combohistory.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/trace.h"
+#include "uikit/combohistory.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,3 +52,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(TracePageIndex, TraceBinding);
+
+static const bool traceSaver = RegisterPageSaver(TracePageIndex, PageSaver{.row = {"Trace", "Trace", "TraceFile", "TraceFile", "Trace.Log", "TraceFileCheck", 1, 4}});

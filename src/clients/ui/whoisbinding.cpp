@@ -2,12 +2,13 @@
 // "AutoDetect" box and the pane. The user's list ("WhoIs.Lst") is loaded when
 // the page is built; the options page edits the same list.
 
-#include "app/ui/asker.h"
-#include "app/ui/combohistory.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "clients/whois.h"
+#include "uikit/asker.h"
+#include "uikit/combohistory.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,3 +61,5 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(WhoIsPageIndex, WhoisBinding);
+
+static const bool whoisSaver = RegisterPageSaver(WhoIsPageIndex, PageSaver{.row = {"WhoIs", "Who Is", "WhoIsFile", "WhoIsFile", "WhoIs.Log", "WhoIsFileCheck", 0, 5}});

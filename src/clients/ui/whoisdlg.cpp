@@ -1,6 +1,6 @@
 #include "clients/ui/whoisdlg.h"
 
-#include "app/ui/asker.h"
+#include "uikit/asker.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -3,8 +3,8 @@
 // the list's commands Add, Edit, Delete and Update as the options dialog's
 // WhoIs page calls them (buttons, Insert, double-click and Space, Delete).
 
-#include "app/ui/DlgForm.h"
 #include "clients/whoislist.h"
+#include "uikit/DlgForm.h"
 
 #include <QList>
 #include <QUrl>

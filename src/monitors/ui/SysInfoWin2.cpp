@@ -3,13 +3,13 @@
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/resultlist.h"
-#include "app/ui/shellhooks.h"
 #include "snmp/SnmpTarget.h"
 #include "snmp/ui/SnmpTargetWin.h"
+#include "uikit/asker.h"
+#include "uikit/helpLib2.h"
+#include "uikit/resultlist.h"
+#include "uikit/shellhooks.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractItemView>
 #include <QGridLayout>
@@ -655,12 +655,12 @@ void SystemInfo1Click(QWidget* parent, const QString& caption, const QString& co
     openModal(parent, targetWith(a.toIPv4Address(), host, community.toUtf8(), version, port));
 }
 
-NETVANE_SHELL_HOOK(ShellHook::SystemInfo, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::SystemInfo, [](Workbench& window) -> QString {
     Syteminfo1Click(&window);
     return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::SystemInfoFromList, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::SystemInfoFromList, [](Workbench& window) -> QString {
     auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("snmpScanList"));
     if (!list || !list->currentIndex().isValid()) return QString();
     const QStringList cells = resultlist::rowCells(list, list->currentIndex().row());

@@ -2,20 +2,21 @@
 // counters, the Start/Stop toggle (the trap tool netvane-cli drives, on the
 // live filter), and the "Trap filter" dialog (TTrapForm).
 
+#include "monitors/ui/TrapWin.h"
+
 #include "app/outputpane.h"
 #include "app/settings.h"
-#include "app/ui/DlgForm.h"
-#include "app/ui/OptDlg.h"
-#include "app/ui/asker.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "monitors/TrapFilter.h"
 #include "monitors/traptool.h"
 #include "monitors/trapwatch.h"
 #include "platform/localmib.h"
+#include "uikit/asker.h"
+#include "uikit/DlgForm.h"
+#include "uikit/helpLib2.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -431,7 +432,7 @@ public:
         connect(watcher_, &TTrapWatcher::commandDropped, this,
                 [this] { dropped_->setText(QString::number(watcher_->commandsDropped())); });
 
-        TMainForm* window = page->window();
+        Workbench* window = page->window();
         connect(watcher_, &TTrapWatcher::hint, this, [window](const QString& text) {
             QStatusTipEvent tip(text);
             QCoreApplication::sendEvent(window, &tip);
@@ -561,16 +562,20 @@ private:
 NETVANE_TOOL_PAGE(TrapPageIndex, TrapBinding);
 
 // Save as Text and Save All write the list's text export.
-static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{.textLines = [](ToolPage* page) {
-    auto* binding = dynamic_cast<TrapBinding*>(page->binding());
-    return binding ? binding->textLines() : QStringList();
-}});
+static const bool trapSaver = RegisterPageSaver(TrapPageIndex, PageSaver{
+    .row = {"Trap", "Trap Watcher", "TrapFile", "TrapFile", "Traps.txt", "TrapsCheck", 0, 15},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Trap Watcher Info"), {}, ctx);
+    },
+    .textLines = [](ToolPage* page) {
+        auto* binding = dynamic_cast<TrapBinding*>(page->binding());
+        return binding ? binding->textLines() : QStringList();
+    }});
 
-// The options dialog's "Setup filter..." edits its own copy with the same dialog.
-static const bool trapFilterEditorSet = [] {
-    TOptionsDlg::trapFilterEditor() = [](QWidget* parent, TTrapRec& record) {
-        TTrapForm form(parent);
-        return form.edit(record);
-    };
-    return true;
-}();
+bool EditTrapFilter(QWidget* parent, TTrapRec& record)
+{
+    TTrapForm form(parent);
+    return form.edit(record);
+}

@@ -3,16 +3,16 @@
 // engine netvane-cli drives), host and port names, and the pop-up commands.
 
 #include "app/settings.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "app/outputpane.h"
 #include "monitors/connectionstool.h"
 #include "monitors/connmodel.h"
 #include "monitors/connnames.h"
 #include "scanners/PortList.h"
 #include "scanners/portscan.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -200,6 +200,12 @@ NETVANE_TOOL_PAGE(ConnectionsPageIndex, ConnectionsBinding);
 
 // Save as Text and Save All write the page's text report.
 static const bool connectionsSaver = RegisterPageSaver(ConnectionsPageIndex, PageSaver{
+    .row = {"Connects", "Connections", "ConnectsFile", "ConnectsFile", "Connects.Log", "ConnectsFileCheck", 0, 12},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Connections report"), {}, ctx);
+    },
     .textLines = [](ToolPage* page) {
         auto* binding = dynamic_cast<ConnectionsBinding*>(page->binding());
         return binding ? ConnReportLines(binding->model(), Options().ConnList.ConnShowPorts, QDateTime::currentDateTime())

@@ -1,9 +1,9 @@
 #include "monitors/ui/host1dlg.h"
 
-#include "app/ui/asker.h"
-#include "app/ui/combohistory.h"
 #include "net/AddrList.h"
 #include "net/varsin.h"
+#include "uikit/asker.h"
+#include "uikit/combohistory.h"
 
 #include <QCheckBox>
 #include <QComboBox>

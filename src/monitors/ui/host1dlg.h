@@ -2,8 +2,8 @@
 // The host properties dialog of the Host Monitor ("Properties"): adds a host or
 // edits one, with its schedule, the IP version and the two actions.
 
-#include "app/ui/DlgForm.h"
 #include "monitors/hmonitor.h"
+#include "uikit/DlgForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,16 +7,16 @@
 #include "app/outputpane.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "clients/trace.h"
 #include "clients/ui/telnetpage.h"
 #include "monitors/hostmon.h"
 #include "monitors/ui/host1dlg.h"
 #include "net/AddrList.h"
+#include "uikit/asker.h"
+#include "uikit/pagesaver.h"
+#include "uikit/shellhooks.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -201,7 +201,7 @@ public:
         for (int i = 0; i < 9; ++i) view_->header()->resizeSection(i, Widths[i]);
         view_->installEventFilter(this);
 
-        TMainForm* window = page->window();
+        Workbench* window = page->window();
         monitor_->playSound = [window](const QString& file) { window->PlaySoundFile(file); };
         monitor_->loggingSuppressed = [window] { return window->phase() == 2; };
         monitor_->log.onHint = [window](const QString& hint) {
@@ -592,11 +592,13 @@ NETVANE_TOOL_PAGE(HostMonPageIndex, HostMonBinding);
 
 // Save as HTML on this page is the page's own "&Create HTML report ...".
 static const bool hostMonSaver = RegisterPageSaver(HostMonPageIndex, PageSaver{
+    .printsList = true,
+    .savesText = false,
     .htmlCommand = [](ToolPage* page) {
         if (auto* binding = dynamic_cast<HostMonBinding*>(page->binding())) binding->HtmlReportClick();
     }});
 
-NETVANE_SHELL_HOOK(ShellHook::HostMonitor, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::HostMonitor, [](Workbench& window) -> QString {
     ToolPage* page = window.toolPage(HostMonPageIndex);
     if (auto* b = page ? dynamic_cast<HostMonBinding*>(page->binding()) : nullptr) b->load();
     return QString();

@@ -6,11 +6,12 @@
 
 #include "app/outputpane.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/toolpage.h"
 #include "monitors/ipmonitor.h"
 #include "monitors/ui/monitor.h"
+#include "uikit/asker.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -138,7 +139,7 @@ private:
         return parts;
     }
 
-    TMainForm* window() const { return page()->window(); }
+    Workbench* window() const { return page()->window(); }
     bool pageIsActive() const { return window() && window()->ActivePageIndex() == IPMonitorPageIndex; }
 
     void applySettings()
@@ -245,3 +246,6 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(IPMonitorPageIndex, IpMonitorBinding);
+
+// Neither saved as text nor printed.
+static const bool ipMonitorSaver = RegisterPageSaver(IPMonitorPageIndex, PageSaver{.printable = false, .savesText = false});

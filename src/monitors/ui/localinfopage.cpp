@@ -1,15 +1,18 @@
 // The Local Info page: the topic tree beside the pane; picking a topic clears
 // the pane and has the Local Info tool (the one netvane-cli drives) write it;
-// the refresh button writes it again. At start-up the
-// page also gets the "CPU Info" and "Memory Status" blocks.
+// the refresh button writes it again. At start-up the page gets the OS version
+// line and the "CPU Info" and "Memory Status" blocks.
 
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
+#include "app/settings.h"
 #include "monitors/localinfo.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QEvent>
+#include <QSysInfo>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -91,12 +94,29 @@ private:
 
 NETVANE_TOOL_PAGE(InfoPageIndex, LocalInfoBinding);
 
-NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](TMainForm& window) {
-    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
-        localinfo::WriteCpuInfo(*pane);
+static const bool localInfoSaver = RegisterPageSaver(InfoPageIndex, PageSaver{
+    .row = {"LocalInfo", "Local Info", "InfoFile", "InfoFile", "Info.Log", "InfoFileCheck", 0, 0},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return MemoHtmlReport(tp->pane()->lines(), QStringLiteral("Local Info"), ctx);
+    }});
+
+// Start-up: the page shows the OS version and the processors (shown first
+// unless the last active page is restored).
+NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](Workbench& window) {
+    TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr;
+    if (!pane) return QString();
+    pane->clear();
+    if (!Options().Environ.CurrPageSave) window.SelectToolPage(InfoPageIndex);
+    const QString os = QSysInfo::prettyProductName();
+    AppendLine(*pane, os.isEmpty() ? QStringLiteral("GetOSVersion Error")
+                                   : QStringLiteral("OS Version : ") + os + QStringLiteral(" (")
+                                         + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()
+                                         + QLatin1Char(')'));
+    AppendLine(*pane, QString());
+    localinfo::WriteCpuInfo(*pane);
     return QString();
 });
-NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](Workbench& window) {
     if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
         localinfo::WriteMemoryStatus(*pane);
     return QString();

@@ -1,11 +1,11 @@
 // Start-up step: the host descriptions of "HostName.lst" that decorate resolved names.
 
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
 #include "net/hostdesc.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/workbench.h"
 
-NETVANE_SHELL_HOOK(ShellHook::HostNames, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::HostNames, [](Workbench& window) {
     if (!LoadHostDescriptionFile())
         asker().warning(&window, QStringLiteral("Warning: Cannot load file \"HostName.lst\""));
     return QString();

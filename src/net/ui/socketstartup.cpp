@@ -1,12 +1,12 @@
 // Start-up step of the socket layer: sockets can be created and service names
 // can be looked up; either failure is reported and start-up goes on.
 
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
 #include "net/socketlayer.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/workbench.h"
 
-NETVANE_SHELL_HOOK(ShellHook::WinSock, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::WinSock, [](Workbench& window) {
     const SocketLayerStart s = StartSocketLayer();
     // The failure's code stays in SocketLayerStatus() for the Local Info "Winsock" topic.
     if (!s.started())

@@ -1,7 +1,7 @@
 #pragma once
 // "Port Properties": edits one line of the port list.
 
-#include "app/ui/DlgForm.h"
+#include "uikit/DlgForm.h"
 
 class QLineEdit;
 class QSpinBox;

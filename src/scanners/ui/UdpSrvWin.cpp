@@ -1,9 +1,9 @@
 #include "scanners/ui/UdpSrvWin.h"
 
 #include "app/datafolder.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/workbench.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -135,7 +135,7 @@ void TUdpSrvForm::updateRange()
 }
 
 // Start-up: the UDP check list.
-NETVANE_SHELL_HOOK(ShellHook::LoadUdpChecks, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::LoadUdpChecks, [](Workbench& window) -> QString {
     QString error;
     if (!UdpChecks().Load(FindDataFile(QStringLiteral("udpcheck.lst")), &error))
         asker().error(&window, QStringLiteral("Error: Cannot load udpcheck.lst\r\n") + error);

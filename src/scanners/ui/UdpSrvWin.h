@@ -1,8 +1,8 @@
 #pragma once
 // "UDP Service check": edits one check of the UDP check list.
 
-#include "app/ui/DlgForm.h"
 #include "scanners/UdpCheck.h"
+#include "uikit/DlgForm.h"
 
 class QComboBox;
 class QLineEdit;

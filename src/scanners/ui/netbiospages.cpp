@@ -2,12 +2,13 @@
 // the adapter box and Detail box, the share list and keep-found on both.
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
-#include "scanners/ScanLists.h"
 #include "scanners/nbscan.h"
 #include "scanners/netbios.h"
+#include "scanners/ScanLists.h"
+#include "uikit/asker.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -129,4 +130,13 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(NetBIOSPageIndex, NetBIOSBinding);
+
+static const bool netbiosSaver = RegisterPageSaver(NetBIOSPageIndex, PageSaver{.row = {"NetBIOS", "NetBIOS Info", "NetBIOSFile", "NetBIOSFile", "NetBIOS.Log", "NetBIOSFileCheck", 0, 10}});
 NETVANE_TOOL_PAGE(NBScanPageIndex, NBScanBinding);
+
+static const bool nbScanSaver = RegisterPageSaver(NBScanPageIndex, PageSaver{
+    .row = {"NBScanChk", "NB Scanner", "NBScanFile", "NBScanFile", "NBScan.Log", "NBScanCheck", 0, 11},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) { return NBScanHtmlReport(reportListOf(tp->list()), ctx); },
+    .textLines = [](ToolPage* tp) { return NBScanTextReport(reportListOf(tp->list())); }});

@@ -4,16 +4,19 @@
 
 #include "app/datafolder.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "net/names.h"
-#include "scanners/ScanLists.h"
 #include "scanners/namescan.h"
 #include "scanners/pingscan.h"
+#include "scanners/portreport.h"
 #include "scanners/portscan.h"
+#include "scanners/PortList.h"
+#include "scanners/ScanLists.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -224,8 +227,17 @@ NETVANE_TOOL_PAGE(NameScanPageIndex, NameScanBinding);
 NETVANE_TOOL_PAGE(PingScanPageIndex, PingScanBinding);
 NETVANE_TOOL_PAGE(PortScanPageIndex, PortScanBinding);
 
+static const bool nameScanSaver = RegisterPageSaver(NameScanPageIndex, PageSaver{.row = {"Scanner", "Name Scanner", "ScannerFile", "Scan1File", "Scanner.Log", "Scan1FileCheck", 1, 1}});
+static const bool pingScanSaver = RegisterPageSaver(PingScanPageIndex, PageSaver{.row = {"Ping", "Ping Scanner", "PingFile", "PingFile", "Ping.Log", "PingFileCheck", 0, 3}});
+static const bool portScanSaver = RegisterPageSaver(PortScanPageIndex, PageSaver{
+    .row = {"ScanPorts", "Port Scanner", "PortsFile", "PortsFile", "ScanPort.Log", "PortsFileCheck", 1, 2},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return PortHtmlReport(PortScanEvents(tp->events()), QStringLiteral("Port Scanner Report"),
+                              PortReportNames::fromOptions(), ctx);
+    }});
+
 // Start-up: the port list of the Port Scanner and the options dialog.
-NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](TMainForm&) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::InitPortDialog, [](Workbench&) -> QString {
     QString warning;
     if (!ProgramPortList().Load(FindDataFile(QStringLiteral("services.lst")), &warning)) asker().warning(nullptr, warning);
     return QString();

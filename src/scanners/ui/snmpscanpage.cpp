@@ -4,19 +4,24 @@
 
 #include "app/datafolder.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/toolpage.h"
 #include "scanners/snmpscan.h"
 #include "snmp/SnmpTarget.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,22 +122,44 @@ public:
 
 NETVANE_TOOL_PAGE(SnmpScanPageIndex, SnmpScanPageBinding);
 
-NETVANE_SHELL_HOOK(ShellHook::SnmpTargets, [](TMainForm&) -> QString {
+// The text report caps the description column at its on-screen width in
+// average characters, plus 4.
+static int snmpDescriptionLimit(const QTreeView* view)
+{
+    const QFontMetrics fm(view->font());
+    const int average = std::max(1, fm.horizontalAdvance(QStringLiteral("Connection closed by the Windows")) / 32);
+    return view->header()->sectionSize(3) / average + 4;
+}
+
+static const bool snmpScanSaver = RegisterPageSaver(SnmpScanPageIndex, PageSaver{
+    .row = {"snmpScanChk", "SNMP Scanner", "SnmpScanFile", "SnmpScanFile", "SnmpScan.Log", "SnmpScanCheck", 0, 16},
+    .listPage = true,
+    .printsList = true,
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx);
+    },
+    .textLines = [](ToolPage* tp) {
+        return SnmpScanTextReport(reportListOf(tp->list()), snmpDescriptionLimit(tp->list()));
+    }});
+
+NETVANE_SHELL_HOOK(ShellHook::SnmpTargets, [](Workbench&) -> QString {
     ProgramSnmpTargets().setCapacity(Options().Environ.SnmpHistorySize);
     QString warning;
     if (!LoadProgramSnmpTargets(&warning)) asker().warning(nullptr, warning);
     return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::CloseSnmpList, [](TMainForm&) -> QString {
+// Close: the list is cleared (custom widths remembered) before the column
+// widths are saved; "snmpfres.lst" is saved after the fields.
+NETVANE_CLOSE_STEP(CloseStage::BeforeColumnWidths, QStringLiteral("snmp list"), [](Workbench&) {
     if (currentBinding) currentBinding->closeList();
-    return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::CloseSnmpTargets, [](TMainForm&) -> QString {
-    if (ProgramSnmpTargets().Count() == 0) return QString();
+NETVANE_CLOSE_STEP(CloseStage::AfterFields, QStringLiteral("snmp targets"), [](Workbench& window) {
+    if (ProgramSnmpTargets().Count() == 0) return;
     QString error;
     if (ProgramSnmpTargets().SaveToFile(QDir(DataFolder()).filePath(QStringLiteral("snmpfres.lst")), 0, &error))
-        return QString();
-    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
+        return;
+    asker().warning(&window, QStringLiteral("Cannot save snmpfres.lst file.\r\n")
+                                 + (error.isEmpty() ? QStringLiteral("Unknown error") : error));
 });

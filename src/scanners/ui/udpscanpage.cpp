@@ -2,11 +2,12 @@
 // final sort rewrites), the checks of the program's list, keep-found.
 
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "scanners/UdpCheck.h"
 #include "scanners/udpscan.h"
+#include "uikit/asker.h"
+#include "uikit/textpane.h"
+#include "uikit/pagesaver.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -64,3 +65,9 @@ private:
 } // namespace
 
 NETVANE_TOOL_PAGE(UdpScanPageIndex, UdpScanBinding);
+
+static const bool udpScanSaver = RegisterPageSaver(UdpScanPageIndex, PageSaver{
+    .row = {"Udp", "UDP Scanner", "UdpFile", "UDPScanFile", "UDPScan.Log", "UDPScanCheck", 0, 13},
+    .htmlReport = [](ToolPage* tp, const ReportContext& ctx) {
+        return UdpHtmlReport(UdpReportItemsOf(tp->events()), QStringLiteral("UDP Scanner Report"), ctx);
+    }});

@@ -1,6 +1,6 @@
 #include "snmp/ui/SnmpFieldWin.h"
 
-#include "app/ui/asker.h"
+#include "uikit/asker.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

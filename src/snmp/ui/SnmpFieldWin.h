@@ -1,7 +1,7 @@
 #pragma once
 // "Custom request settings": one custom SNMP field (OID and name).
 
-#include "app/ui/DlgForm.h"
+#include "uikit/DlgForm.h"
 
 class QComboBox;
 

@@ -1,8 +1,8 @@
 #include "snmp/ui/SnmpTargetWin.h"
 
-#include "app/ui/asker.h"
 #include "net/lookup.h"
 #include "platform/resolver.h"
+#include "uikit/asker.h"
 
 #include <QComboBox>
 #include <QFormLayout>

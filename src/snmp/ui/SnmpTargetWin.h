@@ -2,9 +2,9 @@
 // "Sysinfo target": the agent System Info asks, picked from the remembered
 // agents or typed as "Host[:port]".
 
-#include "app/ui/DlgForm.h"
 #include "net/lookup.h"
 #include "snmp/SnmpTarget.h"
+#include "uikit/DlgForm.h"
 
 class QComboBox;
 

@@ -4,9 +4,9 @@
 
 #include "../../ui/uitestenv.h"
 
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
 #include "net/icmp.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
 
 #include <QCheckBox>
 #include <QComboBox>

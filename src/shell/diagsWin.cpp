@@ -1,10 +1,10 @@
-#include "app/ui/diagsWin.h"
+#include "shell/diagsWin.h"
 
 #include "app/datafolder.h"
 #include "app/dateformat.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
+#include "uikit/asker.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -19,9 +19,5 @@ struct StartupOptions {
 // first argument keeps the status window open, modally, until it is closed.
 TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options = StartupOptions());
 
-// The program's exit status when its message loop ends normally (an unattended
-// run that failed sets 1).
-void SetNetvaneExitCode(int code);
-int NetvaneExitCode();
 // main(): StartNetvane, then the message loop until the main window closes.
 int RunNetvane(int argc, char** argv);

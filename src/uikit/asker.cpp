@@ -1,4 +1,4 @@
-#include "app/ui/asker.h"
+#include "uikit/asker.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,11 +3,11 @@
 // tool-page frame services, result commands, tray and the close sequence.
 
 #include "app/toolfields.h"
-#include "app/ui/pagedefs.h"
+#include "uikit/pagedefs.h"
+#include "uikit/workbench.h"
 
 #include <QColor>
 #include <QDateTime>
-#include <QMainWindow>
 #include <QMap>
 #include <QStringList>
 #include <QVector>
@@ -29,18 +29,18 @@ class TFindDialog;
 class TextPane;
 class ToolPage;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public Workbench {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Pages.
-    ToolPage* toolPage(int index) const;
-    QTabWidget* pageControl() const { return pages_; }
+    ToolPage* toolPage(int index) const override;
+    QTabWidget* pageControl() const override { return pages_; }
     QToolBar* toolBar() const { return toolBar_; }
-    int ActivePageIndex() const;
-    void SelectToolPage(int index);
+    int ActivePageIndex() const override;
+    void SelectToolPage(int index) override;
     void NextPageClick();
     void PrevPageClick();
     void BackBtnClick();
@@ -56,31 +56,25 @@ public:
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* popupMenu() const { return popup_; }
 
-    // Phase: 0 while initialising, 1 ready, 2 closing.
-    int phase() const { return phase_; }
+    int phase() const override { return phase_; }
     void setPhase(int phase) { phase_ = phase; }
     // Start-up part of the window (status lines through StartupStatus).
     void InitializeMainWindow();
 
     // Tool-page frame services.
-    void SetPageProgress(int index, double percent);
+    void SetPageProgress(int index, double percent) override;
     double pageProgress(int index) const { return progress_.value(index, -1); }
-    bool PlaySoundFile(const QString& path);
-    // SaveToolFields for a group with the controls' current values; false with
-    // the error reported (or returned in *error when given).
-    bool saveToolFieldsGroup(int group, QString* error = nullptr);
-    void markHistoryGroup(int group);
+    bool PlaySoundFile(const QString& path) override;
+    bool saveToolFieldsGroup(int group, QString* error = nullptr) override;
+    void markHistoryGroup(int group) override;
     // The tool fields the controls hold ("Section/Key" -> text).
     ToolFieldMap collectToolFields() const;
     void applyToolFields(const ToolFieldMap& fields);
     void LoadToolFields();
     void LoadAddressHistory();
     bool SaveAddressHistory(QString* error = nullptr);
-    // Boxes outside the pages (the options dialog's "Item" histories): `apply`
-    // receives the loaded histories by section, `collect` adds its boxes' items
-    // by section before they are saved.
-    using HistoryMap = QMap<QString, QStringList>;
-    void addHistoryClient(std::function<void(const HistoryMap&)> apply, std::function<void(HistoryMap&)> collect);
+    void addHistoryClient(std::function<void(const HistoryMap&)> apply,
+                          std::function<void(HistoryMap&)> collect) override;
 
     // View.
     void ApplyPreferences();
@@ -119,16 +113,8 @@ public:
     void HelpClick();
     void AboutClick();
 
-    // Command line of the program (first argument after the executable first).
     void setArguments(const QStringList& args) { args_ = args; }
-    // Parameters of the automatic clock synchronisation started by "/SETTIME".
-    struct AutoSync {
-        bool active = false;
-        int tryCount = 0;
-        QStringList hosts;
-        int currentHost = 1;
-    };
-    AutoSync& autoSync() { return autoSync_; }
+    QStringList arguments() const override { return args_; }
 
     // The close sequence; false when the user chose to stay.
     bool closeSequence();
@@ -155,7 +141,6 @@ private:
     void activated();
     void restorePlacement();
     bool savePlacement(QString* error);
-    void runSetTimeCommand();
     void searchActive(bool fromFind);
     int searchIn(QWidget* target, const QString& text, bool fromStart);
     void updateTray();
@@ -219,7 +204,6 @@ private:
     bool searchMatchCase_ = false;
     bool newSearch_ = false;
     QStringList args_;
-    AutoSync autoSync_;
     QStringList closeLog_;
     QList<std::function<void(const HistoryMap&)>> historyAppliers_;
     QList<std::function<void(HistoryMap&)>> historyCollectors_;

@@ -1,22 +1,22 @@
-#include "app/ui/mainwin.h"
-#include "app/ui/saveprint.h"
+#include "shell/mainwin.h"
+#include "shell/saveprint.h"
 
 #include "app/datafolder.h"
 #include "app/history.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/busyindicator.h"
-#include "app/ui/combohistory.h"
-#include "app/ui/debugWin.h"
-#include "app/ui/findWin.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/icons.h"
-#include "app/ui/resultlist.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
 #include "platform/sound.h"
+#include "shell/debugWin.h"
+#include "shell/findWin.h"
+#include "uikit/asker.h"
+#include "uikit/busyindicator.h"
+#include "uikit/combohistory.h"
+#include "uikit/helpLib2.h"
+#include "uikit/icons.h"
+#include "uikit/resultlist.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,7 +50,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 
@@ -120,7 +119,7 @@ QString twoDigits(qint64 v)
 // ---------------------------------------------------------------------------
 
 TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent), progress_(PageCount, -1)
+    : Workbench(parent), progress_(PageCount, -1)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Netvane"));
@@ -793,17 +792,10 @@ void TMainForm::stayOnTop()
 void TMainForm::InitializeMainWindow()
 {
     phase_ = 0;
-    StartupStatus(QStringLiteral("]   Get Local Info .."));
-    TextPane* info = toolPages_[InfoPageIndex]->pane();
-    info->clear();
-    if (!Options().Environ.CurrPageSave) SelectToolPage(InfoPageIndex);
-    const QString os = QSysInfo::prettyProductName();
-    AppendLine(*info, os.isEmpty() ? QStringLiteral("GetOSVersion Error")
-                                   : QStringLiteral("OS Version : ") + os + QStringLiteral(" (")
-                                         + QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()
-                                         + QLatin1Char(')'));
-    AppendLine(*info, QString());
-    runShellHook(ShellHook::LocalInfo, *this);
+    if (hasShellHook(ShellHook::LocalInfo)) {
+        StartupStatus(QStringLiteral("]   Get Local Info .."));
+        runShellHook(ShellHook::LocalInfo, *this);
+    }
     if (hasShellHook(ShellHook::WinSock)) {
         StartupStatus(QStringLiteral("]   Init sockets .."));
         runShellHook(ShellHook::WinSock, *this);
@@ -878,40 +870,8 @@ void TMainForm::activated()
     if (!firstActivationDone_) {
         // Only once: loading again would append the stored entries a second time.
         firstActivationDone_ = true;
-        runSetTimeCommand();
+        runShellHook(ShellHook::CommandLine, *this);
         LoadAddressHistory();
-    }
-}
-
-void TMainForm::runSetTimeCommand()
-{
-    if (args_.size() < 3 || args_.at(0).toUpper() != QLatin1String("/SETTIME")) return;
-    SelectToolPage(TimePageIndex);
-    ToolPage* time = toolPages_[TimePageIndex];
-    TextPane* pane = time->pane();
-    AppendLine(*pane, QStringLiteral("Auto syncronize time mode"));
-    bool ok = false;
-    const int tries = args_.at(1).toInt(&ok);
-    if (!ok || tries < 0 || tries > 255) {
-        AppendLine(*pane, QStringLiteral("Invalid parameter: TryCount=") + args_.at(1)
-                              + QStringLiteral(" (must be in the range 0..255)"));
-        // An unattended start may have nobody at the screen: the lines go to standard output too.
-        std::fputs(qPrintable(pane->lines().join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    autoSync_.active = true;
-    autoSync_.tryCount = tries;
-    autoSync_.hosts = args_.mid(2);
-    autoSync_.currentHost = 1;
-    AppendLine(*pane, QStringLiteral("TryCount  : ") + args_.at(1));
-    AppendLine(*pane, QStringLiteral("HostCount : ") + QString::number(autoSync_.hosts.size()));
-    AppendLine(*pane, QString());
-    if (time->available()) {
-        time->box1()->setEditText(autoSync_.hosts.first());
-        time->start();
-    } else {
-        AppendLine(*pane, ToolNotAvailableText(TimePageIndex));
     }
 }
 
@@ -987,9 +947,9 @@ bool TMainForm::closeSequence()
         closeLog_ << QStringLiteral("fields %1").arg(group);
         check(saveToolFieldsGroup(group, &error), error);
     }
-    if (hasShellHook(ShellHook::CloseSnmpList)) {
-        closeLog_ << QStringLiteral("snmp list");
-        runShellHook(ShellHook::CloseSnmpList, *this);
+    for (const CloseStep& step : closeSteps(CloseStage::BeforeColumnWidths)) {
+        closeLog_ << step.name;
+        step.fn(*this);
     }
     // Column widths, then the state of the latching tools.
     QList<int> groups{ColumnWidthFields};
@@ -999,10 +959,9 @@ bool TMainForm::closeSequence()
         closeLog_ << QStringLiteral("fields %1").arg(group);
         check(saveToolFieldsGroup(group, &error), error);
     }
-    if (hasShellHook(ShellHook::CloseSnmpTargets)) {
-        closeLog_ << QStringLiteral("snmp targets");
-        const QString failed = runShellHook(ShellHook::CloseSnmpTargets, *this);
-        if (!failed.isEmpty()) asker().warning(this, QStringLiteral("Cannot save snmpfres.lst file.\r\n") + failed);
+    for (const CloseStep& step : closeSteps(CloseStage::AfterFields)) {
+        closeLog_ << step.name;
+        step.fn(*this);
     }
     phase_ = 2;
     closeLog_ << QStringLiteral("phase 2");

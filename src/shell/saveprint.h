@@ -3,6 +3,7 @@
 // the active page. The writers themselves are app/reports.h.
 
 #include "app/reports.h"
+#include "uikit/pagesaver.h"
 
 #include <QDialog>
 #include <QFont>
@@ -11,29 +12,22 @@
 #include <QString>
 
 #include <functional>
-#include <span>
 
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
 class QTreeView;
-class TMainForm;
+class Workbench;
 class TextPane;
 class ToolPage;
 
-// One row of the "Save to file" dialog.
-struct SaveRowDef {
-    int page;              // page index
-    const char* checkName; // check box objectName
-    const char* caption;
-    const char* fileName;  // file box objectName
-    const char* fileKey;   // "SaveDlg" keys and defaults
-    const char* fileDefault;
-    const char* checkKey;
-    int checkDefault;
+// One row of the "Save to file" dialog, from the page's saver.
+struct SaveRowDef : SaveRow {
+    int page; // page index
 };
-std::span<const SaveRowDef> SaveRows();
+// The rows, in page order.
+QList<SaveRowDef> SaveRows();
 // Save All's order of the pages.
 QList<int> SaveAllOrder();
 
@@ -56,42 +50,30 @@ public:
     bool hasRow(int page) const;
 
 private:
+    int rowOf(int page) const;
+
+    QList<SaveRowDef> rows_;
     QLineEdit* dir_ = nullptr;
     QButtonGroup* mode_ = nullptr;
     QList<QCheckBox*> checks_;
     QList<QLineEdit*> files_;
 };
 
-// What a page contributes beyond its pane or list, registered by its owner.
-struct PageSaver {
-    // The page's text report (lists whose text is not a table of this layer).
-    std::function<QStringList(ToolPage*)> textLines = {};
-    // Save as HTML writes these bytes unchanged (HTTP's last body); null: none.
-    std::function<QByteArray(ToolPage*)> htmlBytes = {};
-    // Save as HTML runs this command instead (Host Monitor).
-    std::function<void(ToolPage*)> htmlCommand = {};
-};
-bool RegisterPageSaver(int pageIndex, PageSaver saver);
-const PageSaver& pageSaver(int pageIndex);
-
-// The list of a page as the writers see it (hidden columns have width 0).
-ReportList reportListOf(const QTreeView* view);
-
 // The path of a Save All file: the folder and the name joined, the bare name
 // when the folder is empty.
 QString SaveAllPath(const QString& folder, const QString& name);
 
 // The commands, on the active page.
-void Saveas1Click(TMainForm& window);
-void SaveasHTML1Click(TMainForm& window);
-void SaveToFile1Click(TMainForm& window);
-void Print1Click(TMainForm& window);
+void Saveas1Click(Workbench& window);
+void SaveasHTML1Click(Workbench& window);
+void SaveToFile1Click(Workbench& window);
+void Print1Click(Workbench& window);
 struct FileMenuState {
     bool saveText = true, saveHtml = false, print = true;
 };
 FileMenuState fileMenuStateFor(int pageIndex);
 // The "Save to file" dialog of the window (made on first use).
-TSaveWin& saveWin(TMainForm& window);
+TSaveWin& saveWin(Workbench& window);
 
 // Printing. caption: the print dialog's title (empty: its own).
 bool PrintPane(QWidget* parent, TextPane* pane, const QString& jobTitle, const QString& caption);

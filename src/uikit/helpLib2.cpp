@@ -1,9 +1,9 @@
-#include "app/ui/helpLib2.h"
+#include "uikit/helpLib2.h"
 
 #include "app/datafolder.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/pagedefs.h"
+#include "uikit/asker.h"
+#include "uikit/pagedefs.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

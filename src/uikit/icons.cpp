@@ -1,6 +1,6 @@
-#include "app/ui/icons.h"
+#include "uikit/icons.h"
 
-#include "app/ui/pagedefs.h"
+#include "uikit/pagedefs.h"
 
 #include <QPainter>
 #include <QPainterPath>

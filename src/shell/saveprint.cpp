@@ -1,15 +1,13 @@
-#include "app/ui/saveprint.h"
+#include "shell/saveprint.h"
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
-#include "app/ui/toolpage.h"
-#include "scanners/portreport.h"
-#include "scanners/udpscan.h"
+#include "uikit/asker.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/toolpage.h"
+#include "uikit/workbench.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,57 +31,16 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QString Section = QStringLiteral("SaveDlg");
 
-const SaveRowDef Rows[] = {
-    {InfoPageIndex, "LocalInfo", "Local Info", "InfoFile", "InfoFile", "Info.Log", "InfoFileCheck", 0},
-    {ConnectionsPageIndex, "Connects", "Connections", "ConnectsFile", "ConnectsFile", "Connects.Log", "ConnectsFileCheck", 0},
-    {NetBIOSPageIndex, "NetBIOS", "NetBIOS Info", "NetBIOSFile", "NetBIOSFile", "NetBIOS.Log", "NetBIOSFileCheck", 0},
-    {NBScanPageIndex, "NBScanChk", "NB Scanner", "NBScanFile", "NBScanFile", "NBScan.Log", "NBScanCheck", 0},
-    {SnmpScanPageIndex, "snmpScanChk", "SNMP Scanner", "SnmpScanFile", "SnmpScanFile", "SnmpScan.Log", "SnmpScanCheck", 0},
-    {NameScanPageIndex, "Scanner", "Name Scanner", "ScannerFile", "Scan1File", "Scanner.Log", "Scan1FileCheck", 1},
-    {PortScanPageIndex, "ScanPorts", "Port Scanner", "PortsFile", "PortsFile", "ScanPort.Log", "PortsFileCheck", 1},
-    {UdpScanPageIndex, "Udp", "UDP Scanner", "UdpFile", "UDPScanFile", "UDPScan.Log", "UDPScanCheck", 0},
-    {PingScanPageIndex, "Ping", "Ping Scanner", "PingFile", "PingFile", "Ping.Log", "PingFileCheck", 0},
-    {TracePageIndex, "Trace", "Trace", "TraceFile", "TraceFile", "Trace.Log", "TraceFileCheck", 1},
-    {WhoIsPageIndex, "WhoIs", "Who Is", "WhoIsFile", "WhoIsFile", "WhoIs.Log", "WhoIsFileCheck", 0},
-    {FingerPageIndex, "Finger", "Finger", "FingerFile", "FingerFile", "Finger.Log", "FingerFileCheck", 0},
-    {LookUpPageIndex, "LookUp", "LookUp", "LookUpFile", "LookUpFile", "LookUp.Log", "LookUpFileCheck", 0},
-    {TimePageIndex, "Time", "Time", "TimeFile", "TimeFile", "Time.Log", "TimeFileCheck", 0},
-    {TelnetPageIndex, "Telnet", "Telnet", "TelnetFile", "TelnetFile", "Telnet.Log", "TelnetFileCheck", 0},
-    {HttpPageIndex, "Http", "HTTP", "HttpFile", "HttpFile", "HTTP.Log", "HTTPCheck", 0},
-    {TrapPageIndex, "Trap", "Trap Watcher", "TrapFile", "TrapFile", "Traps.txt", "TrapsCheck", 0},
-};
-
-int rowOf(int page)
-{
-    for (int i = 0; i < int(std::size(Rows)); ++i)
-        if (Rows[i].page == page) return i;
-    return -1;
-}
-
 bool isListPage(int page)
 {
-    return page == NBScanPageIndex || page == ConnectionsPageIndex || page == TrapPageIndex || page == SnmpScanPageIndex;
-}
-
-std::array<PageSaver, PageCount>& savers()
-{
-    static std::array<PageSaver, PageCount> table;
-    return table;
-}
-
-// The SNMP description column's cap: its on-screen width in average characters, plus 4.
-int snmpDescriptionLimit(const QTreeView* view)
-{
-    const QFontMetrics fm(view->font());
-    const int average = std::max(1, fm.horizontalAdvance(QStringLiteral("Connection closed by the Windows")) / 32);
-    return view->header()->sectionSize(3) / average + 4;
+    return pageSaver(page).listPage;
 }
 
 enum class FileKind { Text, Csv, Json };
@@ -104,14 +61,6 @@ FileKind kindOf(const QFileDialog& dialog, const QString& path)
 bool pageTextLines(ToolPage* tp, QStringList* lines)
 {
     const int page = tp->index();
-    if (page == NBScanPageIndex && tp->list()) {
-        *lines = NBScanTextReport(reportListOf(tp->list()));
-        return true;
-    }
-    if (page == SnmpScanPageIndex && tp->list()) {
-        *lines = SnmpScanTextReport(reportListOf(tp->list()), snmpDescriptionLimit(tp->list()));
-        return true;
-    }
     if (pageSaver(page).textLines) {
         *lines = pageSaver(page).textLines(tp);
         return true;
@@ -151,36 +100,29 @@ bool writeOrSay(QWidget* parent, const QString& path, const QByteArray& data, bo
 
 } // namespace
 
-std::span<const SaveRowDef> SaveRows()
+QList<SaveRowDef> SaveRows()
 {
-    return Rows;
+    QList<SaveRowDef> rows;
+    for (int page = 0; page < PageCount; ++page)
+        if (const SaveRow& row = pageSaver(page).row; row.checkName) rows.append(SaveRowDef{row, page});
+    return rows;
 }
 
 QList<int> SaveAllOrder()
 {
-    return {InfoPageIndex,  NameScanPageIndex, PortScanPageIndex,    PingScanPageIndex, TracePageIndex,  WhoIsPageIndex,
-            FingerPageIndex, LookUpPageIndex,  TimePageIndex,        TelnetPageIndex,   NetBIOSPageIndex, NBScanPageIndex,
-            ConnectionsPageIndex, UdpScanPageIndex, HttpPageIndex, TrapPageIndex, SnmpScanPageIndex};
-}
-
-bool RegisterPageSaver(int pageIndex, PageSaver saver)
-{
-    if (pageIndex < 0 || pageIndex >= PageCount) return false;
-    savers()[size_t(pageIndex)] = std::move(saver);
-    return true;
-}
-
-const PageSaver& pageSaver(int pageIndex)
-{
-    static const PageSaver none;
-    if (pageIndex < 0 || pageIndex >= PageCount) return none;
-    return savers()[size_t(pageIndex)];
+    QList<std::pair<int, int>> ranked;
+    for (const SaveRowDef& row : SaveRows())
+        if (row.saveAllRank >= 0) ranked.append({row.saveAllRank, row.page});
+    std::sort(ranked.begin(), ranked.end());
+    QList<int> order;
+    for (const auto& [rank, page] : ranked) order.append(page);
+    return order;
 }
 
 // ---------------------------------------------------------------------------
 // The "Save to file" dialog
 
-TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent)
+TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent), rows_(SaveRows())
 {
     setObjectName(QStringLiteral("SaveWin"));
     setWindowTitle(QStringLiteral("Save to file"));
@@ -220,7 +162,7 @@ TSaveWin::TSaveWin(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("<b>Utility</b>")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("<b>File name</b>")), 0, 1);
     int r = 1;
-    for (const SaveRowDef& row : Rows) {
+    for (const SaveRowDef& row : rows_) {
         auto* check = new QCheckBox(QString::fromLatin1(row.caption));
         check->setObjectName(QString::fromLatin1(row.checkName));
         auto* file = new QLineEdit;
@@ -252,8 +194,8 @@ void TSaveWin::LoadSaveSettings()
     IniFile ini(SettingsFilePath());
     dir_->setText(ini.readString(Section, QStringLiteral("BaseDir")));
     setSaveMode(ini.readInteger(Section, QStringLiteral("SaveMode"), 0));
-    for (int i = 0; i < int(std::size(Rows)); ++i) {
-        const SaveRowDef& row = Rows[i];
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const SaveRowDef& row = rows_[i];
         files_[i]->setText(ini.readString(Section, QString::fromLatin1(row.fileKey), QString::fromLatin1(row.fileDefault)));
         checks_[i]->setChecked(ini.readInteger(Section, QString::fromLatin1(row.checkKey), row.checkDefault) > 0);
     }
@@ -264,9 +206,9 @@ bool TSaveWin::StoreSaveSettings(QString* error)
     IniFile ini(SettingsFilePath());
     ini.writeString(Section, QStringLiteral("BaseDir"), dir_->text());
     ini.writeInteger(Section, QStringLiteral("SaveMode"), saveMode());
-    for (int i = 0; i < int(std::size(Rows)); ++i) {
-        ini.writeString(Section, QString::fromLatin1(Rows[i].fileKey), files_[i]->text());
-        ini.writeInteger(Section, QString::fromLatin1(Rows[i].checkKey), checks_[i]->isChecked() ? 1 : 0);
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        ini.writeString(Section, QString::fromLatin1(rows_[i].fileKey), files_[i]->text());
+        ini.writeInteger(Section, QString::fromLatin1(rows_[i].checkKey), checks_[i]->isChecked() ? 1 : 0);
     }
     return ini.save(error);
 }
@@ -276,6 +218,13 @@ void TSaveWin::setFolder(const QString& folder) { dir_->setText(folder); }
 int TSaveWin::saveMode() const { return mode_->checkedId() == 1 ? 1 : 0; }
 void TSaveWin::setSaveMode(int mode) { mode_->button(mode == 1 ? 1 : 0)->setChecked(true); }
 bool TSaveWin::hasRow(int page) const { return rowOf(page) >= 0; }
+
+int TSaveWin::rowOf(int page) const
+{
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rows_[i].page == page) return i;
+    return -1;
+}
 
 bool TSaveWin::isChecked(int page) const
 {
@@ -299,7 +248,7 @@ void TSaveWin::setFileName(int page, const QString& name)
     if (const int i = rowOf(page); i >= 0) files_[i]->setText(name);
 }
 
-TSaveWin& saveWin(TMainForm& window)
+TSaveWin& saveWin(Workbench& window)
 {
     if (auto* w = window.findChild<TSaveWin*>(QStringLiteral("SaveWin"), Qt::FindDirectChildrenOnly)) return *w;
     return *new TSaveWin(&window);
@@ -307,29 +256,6 @@ TSaveWin& saveWin(TMainForm& window)
 
 // ---------------------------------------------------------------------------
 // Lists and paths
-
-ReportList reportListOf(const QTreeView* view)
-{
-    ReportList list;
-    const QAbstractItemModel* model = view ? view->model() : nullptr;
-    if (!model) return list;
-    const int columns = model->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        ReportColumn col;
-        col.caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        col.width = view->header()->isSectionHidden(c) ? 0 : view->header()->sectionSize(c);
-        const QVariant a = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
-        const int align = a.isValid() ? a.toInt() : 0;
-        col.align = (align & Qt::AlignRight) ? 1 : (align & Qt::AlignHCenter) ? 2 : 0;
-        list.columns << col;
-    }
-    for (int r = 0; r < model->rowCount(); ++r) {
-        ReportRow row;
-        for (int c = 0; c < columns; ++c) row.cells << model->index(r, c).data(Qt::DisplayRole).toString();
-        list.rows << row;
-    }
-    return list;
-}
 
 QString SaveAllPath(const QString& folder, const QString& name)
 {
@@ -342,15 +268,14 @@ QString SaveAllPath(const QString& folder, const QString& name)
 FileMenuState fileMenuStateFor(int page)
 {
     FileMenuState s;
-    s.print = page != IPMonitorPageIndex && page != TelnetPageIndex;
-    s.saveText = page != IPMonitorPageIndex && page != HostMonPageIndex;
-    s.saveHtml = page == NBScanPageIndex || page == ConnectionsPageIndex || page == HostMonPageIndex
-        || page == InfoPageIndex || page == PortScanPageIndex || page == UdpScanPageIndex || page == TrapPageIndex
-        || page == SnmpScanPageIndex;
+    const PageSaver& saver = pageSaver(page);
+    s.print = saver.printable;
+    s.saveText = saver.savesText;
+    s.saveHtml = bool(saver.htmlReport) || bool(saver.htmlCommand);
     return s;
 }
 
-void Saveas1Click(TMainForm& window)
+void Saveas1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
@@ -375,17 +300,17 @@ void Saveas1Click(TMainForm& window)
     }
 }
 
-void SaveasHTML1Click(TMainForm& window)
+void SaveasHTML1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
-    if (!tp || !(fileMenuStateFor(page).saveHtml || page == HttpPageIndex)) return;
+    if (!tp) return;
     const PageSaver& saver = pageSaver(page);
-    if (page == HostMonPageIndex) {
-        if (saver.htmlCommand) saver.htmlCommand(tp);
+    if (saver.htmlCommand) {
+        saver.htmlCommand(tp);
         return;
     }
-    if (page == HttpPageIndex && !saver.htmlBytes) return;
+    if (!saver.htmlReport && !saver.htmlBytes) return;
     if (isListPage(page) && (!tp->list() || !tp->list()->model() || tp->list()->model()->rowCount() == 0)) {
         asker().information(&window, QStringLiteral("No available information to save"));
         return;
@@ -404,34 +329,14 @@ void SaveasHTML1Click(TMainForm& window)
     const QString path = dialog.selectedFiles().value(0);
     if (path.isEmpty()) return;
 
-    const ReportContext ctx = ReportContext::fromOptions();
-    QStringList html;
-    switch (page) {
-    case NBScanPageIndex: html = NBScanHtmlReport(reportListOf(tp->list()), ctx); break;
-    case ConnectionsPageIndex:
-        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Connections report"), {}, ctx);
-        break;
-    case TrapPageIndex:
-        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("Trap Watcher Info"), {}, ctx);
-        break;
-    case SnmpScanPageIndex:
-        html = ListViewHtmlReport(reportListOf(tp->list()), QStringLiteral("SNMP Scanner Report"), {0, 3}, ctx);
-        break;
-    case InfoPageIndex: html = MemoHtmlReport(tp->pane()->lines(), QStringLiteral("Local Info"), ctx); break;
-    case PortScanPageIndex:
-        html = PortHtmlReport(PortScanEvents(tp->events()), QStringLiteral("Port Scanner Report"),
-                              PortReportNames::fromOptions(), ctx);
-        break;
-    case UdpScanPageIndex:
-        html = UdpHtmlReport(UdpReportItemsOf(tp->events()), QStringLiteral("UDP Scanner Report"), ctx);
-        break;
-    case HttpPageIndex: writeOrSay(&window, path, saver.htmlBytes(tp) + "\r\n", false); return;
-    default: return;
+    if (saver.htmlBytes) {
+        writeOrSay(&window, path, saver.htmlBytes(tp) + "\r\n", false);
+        return;
     }
-    writeOrSay(&window, path, LinesBytes(html), false);
+    writeOrSay(&window, path, LinesBytes(saver.htmlReport(tp, ReportContext::fromOptions())), false);
 }
 
-void SaveToFile1Click(TMainForm& window)
+void SaveToFile1Click(Workbench& window)
 {
     TSaveWin& dlg = saveWin(window);
     if (asker().exec(dlg) != QDialog::Accepted) {
@@ -461,13 +366,12 @@ void SaveToFile1Click(TMainForm& window)
     }
 }
 
-void Print1Click(TMainForm& window)
+void Print1Click(Workbench& window)
 {
     const int page = window.ActivePageIndex();
     ToolPage* tp = window.toolPage(page);
     if (!tp || !fileMenuStateFor(page).print) return;
-    const bool listPrint = isListPage(page) || page == HostMonPageIndex;
-    if (listPrint && tp->list())
+    if (pageSaver(page).printsList && tp->list())
         PrintList(&window, tp->list(), window.windowTitle(), QString());
     else if (tp->pane())
         PrintPane(&window, tp->pane(), window.windowTitle(), QString());
@@ -624,15 +528,15 @@ bool PrintList(QWidget* parent, QTreeView* view, const QString& jobTitle, const 
     return PrintRows(printer, list, rows, view->font(), view->fontMetrics()) > 0;
 }
 
-NETVANE_SHELL_HOOK(ShellHook::InitSaveDialog, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::InitSaveDialog, [](Workbench& window) {
     saveWin(window);
     return QString();
 });
-NETVANE_SHELL_HOOK(ShellHook::SaveAsText, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::SaveAsText, [](Workbench& window) {
     Saveas1Click(window);
     return QString();
 });
-NETVANE_SHELL_HOOK(ShellHook::SaveAsHtml, [](TMainForm& window) {
+NETVANE_SHELL_HOOK(ShellHook::SaveAsHtml, [](Workbench& window) {
     SaveasHTML1Click(window);
     return QString();
 });

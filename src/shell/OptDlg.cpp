@@ -1,4 +1,4 @@
-#include "app/ui/OptDlg.h"
+#include "shell/OptDlg.h"
 
 #include "app/datafolder.h"
 #include "app/history.h"
@@ -6,24 +6,25 @@
 #include "app/optionlimits.h"
 #include "app/profiles.h"
 #include "app/settings.h"
-#include "app/ui/asker.h"
-#include "app/ui/debugWin.h"
-#include "app/ui/helpLib2.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/pagedefs.h"
-#include "app/ui/shellhooks.h"
 #include "clients/ui/whoisdlg.h"
 #include "clients/whoislist.h"
 #include "monitors/TrapFilter.h"
+#include "monitors/ui/TrapWin.h"
 #include "net/AddrList.h"
 #include "platform/sound.h"
 #include "scanners/PortList.h"
-#include "scanners/ScanLists.h"
 #include "scanners/portscan.h"
+#include "scanners/ScanLists.h"
 #include "scanners/UdpCheck.h"
 #include "scanners/ui/PortEdit.h"
 #include "scanners/ui/UdpSrvWin.h"
+#include "shell/debugWin.h"
+#include "shell/mainwin.h"
 #include "snmp/ui/SnmpFieldWin.h"
+#include "uikit/asker.h"
+#include "uikit/helpLib2.h"
+#include "uikit/pagedefs.h"
+#include "uikit/shellhooks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -468,12 +469,6 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
 
     tree_->setCurrentItem(nodes.first());
     tree_->setFocus();
-}
-
-std::function<bool(QWidget*, TTrapRec&)>& TOptionsDlg::trapFilterEditor()
-{
-    static std::function<bool(QWidget*, TTrapRec&)> editor;
-    return editor;
 }
 
 TTrapRec& TOptionsDlg::trapFilterCopy()
@@ -925,10 +920,7 @@ void TOptionsDlg::buildMarkColor()
     auto* filterButton = new QToolButton;
     filterButton->setObjectName(QStringLiteral("SetupTrapFilterBtn"));
     filterButton->setText(QStringLiteral("Setup filter..."));
-    filterButton->setEnabled(bool(trapFilterEditor()));
-    connect(filterButton, &QToolButton::clicked, this, [this] {
-        if (trapFilterEditor()) trapFilterEditor()(this, d_->trap);
-    });
+    connect(filterButton, &QToolButton::clicked, this, [this] { EditTrapFilter(this, d_->trap); });
     display->layout()->addWidget(filterButton);
 }
 
@@ -2138,7 +2130,7 @@ int scanListOfPage(int pageIndex)
     }
 }
 
-TOptionsDlg& ensureDialog(TMainForm& window)
+TOptionsDlg& ensureDialog(Workbench& window)
 {
     if (!theDialog()) {
         theDialog() = new TOptionsDlg(&window);
@@ -2152,24 +2144,31 @@ TOptionsDlg& ensureDialog(TMainForm& window)
 } // namespace
 
 // Start-up: the dialog, hidden, loaded with the scan lists and every option.
-NETVANE_SHELL_HOOK(ShellHook::InitOptions, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::InitOptions, [](Workbench& window) -> QString {
     delete theDialog();
     TOptionsDlg& dialog = ensureDialog(window);
     dialog.StartupLoad(StartupStatus);
     return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::OptionsDialog, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::OptionsDialog, [](Workbench& window) -> QString {
     TOptionsDlg& dialog = ensureDialog(window);
     const int node = TOptionsDlg::nodeForPage(window.ActivePageIndex(), dialog.currentNode());
     if (node >= 0) dialog.selectNode(node);
-    dialog.ShowModal(&window);
+    dialog.ShowModal(static_cast<TMainForm*>(&window));
     return QString();
 });
 
-NETVANE_SHELL_HOOK(ShellHook::ScanListDialog, [](TMainForm& window) -> QString {
+NETVANE_SHELL_HOOK(ShellHook::FontOptions, [](Workbench& window) -> QString {
+    TOptionsDlg& dialog = ensureDialog(window);
+    dialog.selectNode(TOptionsDlg::OtherNode);
+    dialog.ShowModal(static_cast<TMainForm*>(&window));
+    return QString();
+});
+
+NETVANE_SHELL_HOOK(ShellHook::ScanListDialog, [](Workbench& window) -> QString {
     TOptionsDlg& dialog = ensureDialog(window);
     const int tool = scanListOfPage(window.ActivePageIndex());
-    dialog.ShowModal(&window, tool < 0 ? int(ScanListGlobal) : tool);
+    dialog.ShowModal(static_cast<TMainForm*>(&window), tool < 0 ? int(ScanListGlobal) : tool);
     return QString();
 });

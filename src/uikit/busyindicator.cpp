@@ -1,4 +1,4 @@
-#include "app/ui/busyindicator.h"
+#include "uikit/busyindicator.h"
 
 #include <QPainter>
 #include <QTimer>

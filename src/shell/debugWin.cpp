@@ -1,6 +1,6 @@
-#include "app/ui/debugWin.h"
+#include "shell/debugWin.h"
 
-#include "app/ui/icons.h"
+#include "uikit/icons.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/ui/resultlist.h"
+#include "uikit/resultlist.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>

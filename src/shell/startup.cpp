@@ -1,16 +1,16 @@
-#include "app/ui/startup.h"
+#include "shell/startup.h"
 
 #include "app/datafolder.h"
 #include "app/inifile.h"
 #include "app/profiles.h"
 #include "app/settings.h"
 #include "monitors/TrapFilter.h"
-#include "app/ui/asker.h"
-#include "app/ui/debugWin.h"
-#include "app/ui/diagsWin.h"
-#include "app/ui/icons.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
+#include "shell/debugWin.h"
+#include "shell/diagsWin.h"
+#include "shell/mainwin.h"
+#include "uikit/asker.h"
+#include "uikit/icons.h"
+#include "uikit/shellhooks.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -100,13 +100,6 @@ TMainForm* StartNetvane(const QStringList& args, const StartupOptions& options)
     return window;
 }
 
-namespace {
-int exitCode = 0;
-} // namespace
-
-void SetNetvaneExitCode(int code) { exitCode = code; }
-int NetvaneExitCode() { return exitCode; }
-
 int RunNetvane(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -119,5 +112,5 @@ int RunNetvane(int argc, char** argv)
     TMainForm* window = StartNetvane(args);
     window->setAttribute(Qt::WA_DeleteOnClose);
     const int code = app.exec();
-    return code != 0 ? code : exitCode;
+    return code != 0 ? code : NetvaneExitCode();
 }

@@ -1,12 +1,12 @@
-#include "app/ui/toolpage.h"
+#include "uikit/toolpage.h"
 
-#include "app/settings.h"
-#include "app/ui/busyindicator.h"
-#include "app/ui/combohistory.h"
 #include "app/history.h"
-#include "app/ui/mainwin.h"
-#include "app/ui/shellhooks.h"
-#include "app/ui/textpane.h"
+#include "app/settings.h"
+#include "uikit/busyindicator.h"
+#include "uikit/combohistory.h"
+#include "uikit/shellhooks.h"
+#include "uikit/textpane.h"
+#include "uikit/workbench.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -131,7 +131,7 @@ QWidget* ToolBinding::searchTarget() const
 
 // ---------------------------------------------------------------------------
 
-ToolPage::ToolPage(TMainForm* window, int index, QWidget* pageWidget)
+ToolPage::ToolPage(Workbench* window, int index, QWidget* pageWidget)
     : QObject(window), window_(window), index_(index), widget_(pageWidget)
 {
 }

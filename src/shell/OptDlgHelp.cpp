@@ -1,6 +1,6 @@
 // What's This texts of the options dialog, by control name.
 
-#include "app/ui/OptDlg.h"
+#include "shell/OptDlg.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/ui/combohistory.h"
+#include "uikit/combohistory.h"
 
 #include "app/outputpane.h"
 

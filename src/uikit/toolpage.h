@@ -52,13 +52,13 @@
 //
 // A page without a binding keeps its Start button disabled, with a tooltip
 // saying the tool is not available yet. Bindings are created in the start-up
-// step "Create objects" (TMainForm::InitializeMainWindow), after the pages exist
+// step "Create objects" (the main window's InitializeMainWindow), after the pages exist
 // and before the tool fields are restored, and are owned by their ToolPage.
 // Everything runs on the UI thread.
 
 #include "app/tool.h"
 #include "app/toolfields.h"
-#include "app/ui/pagedefs.h"
+#include "uikit/pagedefs.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -78,7 +78,7 @@ class QTimer;
 class QVBoxLayout;
 class QWidget;
 class BusyIndicator;
-class TMainForm;
+class Workbench;
 class TextPane;
 class ToolPage;
 
@@ -164,11 +164,11 @@ private:
 class ToolPage : public QObject {
     Q_OBJECT
 public:
-    ToolPage(TMainForm* window, int index, QWidget* pageWidget);
+    ToolPage(Workbench* window, int index, QWidget* pageWidget);
 
     int index() const { return index_; }
     const PageDef& def() const { return pageDef(index_); }
-    TMainForm* window() const { return window_; }
+    Workbench* window() const { return window_; }
 
     // The tab page, its tool strip (add own controls to stripLayout()) and the
     // area below it (holds the pane or list; setBody replaces it).
@@ -238,7 +238,7 @@ private:
     void end(ToolOutcome outcome, bool refused);
     void onBindingProgress(double percent);
 
-    TMainForm* window_;
+    Workbench* window_;
     int index_;
     QWidget* widget_;
     QHBoxLayout* stripLayout_ = nullptr;

@@ -1,4 +1,4 @@
-#include "app/ui/pagedefs.h"
+#include "uikit/pagedefs.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // Simple pages are built from a table of controls, each bound to one settings
 // key (optdlgtable.cpp); the pages with lists are built in code.
 
-#include "app/ui/DlgForm.h"
+#include "uikit/DlgForm.h"
 
 #include <QRgb>
 #include <QMap>
@@ -72,12 +72,9 @@ public:
     void collectHistories(QMap<QString, QStringList>& histories) const;
 
     // The dialog's copy of the trap filter: the filter dialog edits it, OK
-    // makes it the live filter.
+    // makes it the live filter. The Trap Watcher page's "Setup filter..."
+    // button edits it in the "Trap filter" dialog.
     TTrapRec& trapFilterCopy();
-    // Edits a trap filter record in the "Trap filter" dialog (set by the Trap
-    // Watcher's page); true on OK. The Trap Watcher page's "Setup filter..."
-    // button edits trapFilterCopy() with it.
-    static std::function<bool(QWidget* parent, TTrapRec& record)>& trapFilterEditor();
 
     // Profiles.
     void ProfileChosen(int index);

@@ -1,4 +1,4 @@
-#include "app/ui/textpane.h"
+#include "uikit/textpane.h"
 
 #include <QKeyEvent>
 #include <utility>

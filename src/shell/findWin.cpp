@@ -1,4 +1,4 @@
-#include "app/ui/findWin.h"
+#include "shell/findWin.h"
 
 #include <QCheckBox>
 #include <QComboBox>

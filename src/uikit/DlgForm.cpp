@@ -1,6 +1,6 @@
-#include "app/ui/DlgForm.h"
+#include "uikit/DlgForm.h"
 
-#include "app/ui/helpLib2.h"
+#include "uikit/helpLib2.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
