@@ -1,8 +1,39 @@
 #!/usr/bin/env bash
 # One command: install what is missing, build, and run the whole test suite.
 # Lab tests (real servers in network namespaces) need root; without it they are skipped with a message.
+#
+# scripts/test.sh --sanitize [address|thread] [CTEST ARGS...]
+#   address (the default): the unit and window tests built with AddressSanitizer and UBSan in
+#   build-asan/ and run there; thread: the worker tests built with ThreadSanitizer in build-tsan/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  kind=address
+  case "${1:-}" in address|thread) kind=$1; shift ;; esac
+  "$root/scripts/deps.sh" build
+  if [ "$kind" = address ]; then
+    build=${NETVANE_BUILD_DIR:-$root/build-asan}
+    # Every program the unit and window tests run (the command-line tests call netvane-cli).
+    targets=(netvane_unit_tests netvane_worker_tests netvane-cli setup_test)
+    for t in "$root"/tests/ui/*_test.cpp; do targets+=("ui_$(basename "$t" .cpp)"); done
+    # (the install-layout check installs every program: not a sanitizer matter)
+    labels=(-LE 'lab|fuzz' -E '^setup\.install_layout$')
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
+  else
+    build=${NETVANE_BUILD_DIR:-$root/build-tsan}
+    targets=(netvane_worker_tests)
+    labels=(-R '^(WorkerPool|OrderedWriter)\.')
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  fi
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DNETVANE_SANITIZE="$kind"
+  cmake --build "$build" ${NETVANE_JOBS:+-j "$NETVANE_JOBS"} --target "${targets[@]}"
+  export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+  cd "$build"
+  exec ctest --output-on-failure --timeout 900 "${labels[@]}" "$@"
+fi
 sets=(build)
 if [ "$(id -u)" -eq 0 ]; then
   sets+=(lab)

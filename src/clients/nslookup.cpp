@@ -15,7 +15,6 @@
 
 #include <span>
 
-#include <QThreadPool>
 
 NsLookupSettings NsLookupSettings::fromOptions()
 {
@@ -64,68 +63,41 @@ DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype)
 }
 
 NsLookupTool::NsLookupTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), stopFlag_(new StopFlag(this)), alive_(std::make_shared<int>(0))
+    : TypedTool(parent), pane_(pane), stopFlag_(new StopFlag(this))
 {
     aliasChain = platform::CanonicalNameChain;
 }
 
 NsLookupTool::~NsLookupTool()
 {
-    if (batchStop_) *batchStop_ = true;
+    batch_.abandon();
 }
 
-namespace {
-
-// Threads for the blocking queries, kept for the next query (a list of a
-// thousand names would otherwise start a thousand threads). Never destroyed, so
-// that the end of the program does not wait for a query that is still waiting
-// for its time-out.
-QThreadPool* WorkerPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(64);
-        return p;
-    }();
-    return pool;
-}
-
-} // namespace
-
-TAdvancedLookupThread::TAdvancedLookupThread(DnsQueryParams params, Query query,
-                                             std::function<void(const DnsQueryResult&)> done)
-    : params_(std::move(params)), query_(std::move(query)), done_(std::move(done))
-{
-}
-
-void TAdvancedLookupThread::run()
-{
-    DnsQueryResult r;
-    try {
-        r = query_(params_);
-    } catch (const std::exception& e) {
-        r = DnsQueryResult{-10, QString::fromLocal8Bit(e.what()), {}, false};
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, [done = done_, r] { done(r); }, Qt::QueuedConnection);
-}
-
+// Queries wait for their time-out and cannot be interrupted: they run on the
+// application's pool, and a closed tool's late answers are dropped there.
 template <class T>
 void NsLookupTool::onWorker(std::function<T()> work, std::function<void(const T&)> done)
 {
-    const quint64 g = generation_;
-    std::weak_ptr<int> alive = alive_;
-    WorkerPool()->start([alive, g, work = std::move(work), done = std::move(done), this] {
-        T result = work();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(app, [alive, g, result = std::move(result), done, this] {
-            // Runs on the UI thread, where the tool is destroyed: checking here is safe.
-            if (alive.expired() || g != generation_ || !running_) return;
-            done(result);
-        }, Qt::QueuedConnection);
-    });
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (!pool) return;
+    pool->run(
+        this, [work = std::move(work)](const platform::CancelToken&) { return work(); },
+        [this, g = generation_, done = std::move(done)](const T& result) {
+            if (g == generation_ && running_) done(result);
+        });
+}
+
+void NsLookupTool::queryOnWorker(const DnsQueryParams& params, std::function<void(const DnsQueryResult&)> done)
+{
+    onWorker<DnsQueryResult>(
+        [params, q = query]() -> DnsQueryResult {
+            try {
+                return q(params);
+            } catch (const std::exception& e) {
+                return DnsQueryResult{-10, QString::fromLocal8Bit(e.what()), {}, false};
+            }
+        },
+        std::move(done));
 }
 
 const RecordSchema<NsLookupResult>& NsLookupResult::Schema()
@@ -180,8 +152,8 @@ bool NsLookupTool::start(const NsLookupRequest& request)
     blankBefore_ = false;
     ahead_.clear();
     waitingFor_ = -1;
-    if (batchStop_) *batchStop_ = true;
-    batchStop_.reset();
+    batch_.abandon();
+    batch_ = {};
     Q_EMIT progress(targets_.size() > 1 ? 0.0 : -1.0);
     QMetaObject::invokeMethod(this, [this, g = generation_] { if (g == generation_ && running_) nextTarget(); },
                               Qt::QueuedConnection);
@@ -193,7 +165,7 @@ void NsLookupTool::stop()
     if (!running_) return;
     ++generation_; // the worker's late answer and a pending lookup are dropped
     stopFlag_->set();
-    if (batchStop_) *batchStop_ = true;
+    batch_.abandon();
     AppendLine(pane_, QStringLiteral("Canceled by user"));
     finish(ToolOutcome::Stopped);
 }
@@ -366,22 +338,18 @@ void NsLookupTool::queryAllAhead()
         }
     }
     if (queries.empty()) return;
-    batchStop_ = std::make_shared<std::atomic<bool>>(false);
-    const quint64 g = generation_;
-    std::weak_ptr<int> alive = alive_;
-    WorkerPool()->start([this, alive, g, many = queryMany, queries = std::move(queries), indices = std::move(indices),
-                         stop = batchStop_] {
-        many(queries, 32, *stop, [&](DnsDelivery&& batch) {
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (!pool) return;
+    batch_ = pool->start(this, [this, g = generation_, many = queryMany, queries = std::move(queries),
+                                indices = std::move(indices)](platform::JobLink& link) {
+        many(queries, 32, link.token().flag(), [&](DnsDelivery&& batch) {
             for (auto& [i, r] : batch) i = indices[size_t(i)];
-            QCoreApplication* app = QCoreApplication::instance();
-            if (!app) return;
-            QMetaObject::invokeMethod(app, [this, alive, g, batch = std::move(batch)]() mutable {
-                // On the UI thread, where the tool is destroyed: checking here is safe.
+            link.post([this, g, batch = std::move(batch)]() mutable {
                 for (auto& [i, r] : batch) {
-                    if (alive.expired() || g != generation_ || !running_) return;
+                    if (g != generation_ || !running_) return;
                     aheadDone(i, std::move(r));
                 }
-            }, Qt::QueuedConnection);
+            });
         });
     });
 }
@@ -394,12 +362,7 @@ void NsLookupTool::queryAhead()
         const auto p = paramsFor(j);
         if (!p) continue;
         ahead_[j];
-        const quint64 g = generation_;
-        std::weak_ptr<int> alive = alive_;
-        WorkerPool()->start(new TAdvancedLookupThread(*p, query, [this, alive, g, j](const DnsQueryResult& r) {
-            if (alive.expired() || g != generation_ || !running_) return;
-            aheadDone(j, r);
-        }));
+        queryOnWorker(*p, [this, j](const DnsQueryResult& r) { aheadDone(j, r); });
     }
 }
 
@@ -432,7 +395,7 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
     }
     params_ = *paramsFor(index_);
     attempt_ = 0;
-    if (targets_.size() > 1 && !params_.tcp && queryMany && !batchStop_)
+    if (targets_.size() > 1 && !params_.tcp && queryMany && !batch_.started())
         queryAllAhead();
     else
         queryAhead();
@@ -462,12 +425,7 @@ void NsLookupTool::attempt()
             return;
         }
     }
-    std::weak_ptr<int> alive = alive_;
-    WorkerPool()->start(new TAdvancedLookupThread(params_, query, [this, alive, g](const DnsQueryResult& r) {
-        // On the UI thread, where the tool is destroyed: checking here is safe.
-        if (alive.expired() || g != generation_ || !running_) return;
-        attemptDone(r);
-    }));
+    queryOnWorker(params_, [this](const DnsQueryResult& r) { attemptDone(r); });
 }
 
 void NsLookupTool::attemptDone(const DnsQueryResult& r)

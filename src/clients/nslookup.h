@@ -7,6 +7,7 @@
 
 #include "app/outputpane.h"
 #include "app/tool.h"
+#include "platform/workers.h"
 #include "clients/dnsquery.h"
 #include "clients/dnsreply.h"
 #include "net/lookup.h"
@@ -58,20 +59,6 @@ struct DnsQuestion {
     bool invalidAddress = false; // no letter, not an address: nothing is asked
 };
 DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype);
-
-// The worker of one advanced attempt: runs the blocking query on a pool thread
-// and hands its result to `done` on the UI thread. The pool deletes it.
-class TAdvancedLookupThread : public QRunnable {
-public:
-    using Query = std::function<DnsQueryResult(const DnsQueryParams&)>;
-    TAdvancedLookupThread(DnsQueryParams params, Query query, std::function<void(const DnsQueryResult&)> done);
-    void run() override;
-
-private:
-    DnsQueryParams params_;
-    Query query_;
-    std::function<void(const DnsQueryResult&)> done_;
-};
 
 // Record of one target: "target", "mode" ("standard"/"advanced"), "server",
 // "query", "type", "protocol" and "rcode" (null in standard mode and where the
@@ -130,17 +117,18 @@ private:
                                 const QString& answers, const QString& error) const;
     // A target that got no answer at all: the run ends Failed.
     void noAnswer(const QString& target, const QString& why);
-    // Runs `work` on a thread of its own; `done` gets its result on the UI thread,
-    // unless the run was stopped or the tool destroyed meanwhile.
+    // Runs `work` on a worker; `done` gets its result on the UI thread, unless
+    // the run was stopped or the tool destroyed meanwhile.
     template <class T>
     void onWorker(std::function<T()> work, std::function<void(const T&)> done);
+    // An advanced attempt on a worker; `done` as for onWorker.
+    void queryOnWorker(const DnsQueryParams& params, std::function<void(const DnsQueryResult&)> done);
     QString queryLine() const;
     void targetDone();
     void finish(ToolOutcome outcome);
 
     OutputPane& pane_;
     StopFlag* stopFlag_;
-    std::shared_ptr<int> alive_; // workers hold it weakly
     NsLookupRequest request_;
     QList<NsLookupTarget> targets_;
     int index_ = 0;
@@ -158,5 +146,5 @@ private:
     // First attempts started ahead, by target index; a value once answered.
     std::map<int, std::optional<DnsQueryResult>> ahead_;
     int waitingFor_ = -1; // the target whose early attempt is still out
-    std::shared_ptr<std::atomic<bool>> batchStop_;
+    platform::WorkerJob batch_; // the queryMany of a list
 };

@@ -528,12 +528,7 @@ HttpTool::HttpTool(OutputPane& pane, QObject* parent) : TypedTool<THTTPRec>(pare
 HttpTool::~HttpTool()
 {
     if (abort_) abort_->abort();
-    endWorker();
-}
-
-void HttpTool::endWorker()
-{
-    if (worker_.joinable()) worker_.join();
+    worker_.shutdown();
 }
 
 const RecordSchema<HttpResult>& HttpResult::Schema()
@@ -561,8 +556,6 @@ const RecordSchema<HttpResult>& HttpResult::Schema()
 bool HttpTool::start(const THTTPRec& request)
 {
     if (running_) return refuse(QStringLiteral("An HTTP request is already running"));
-    // A stopped request's worker ended its transfer at once; collect it.
-    endWorker();
     rec_ = request;
     rec_.URL = request.URL.trimmed();
     if (rec_.URL.isEmpty()) {
@@ -576,12 +569,12 @@ bool HttpTool::start(const THTTPRec& request)
     AppendLine(pane_, QStringLiteral("Requesting ") + MaskUrlPassword(rec_.URL) + QStringLiteral(" .. "));
     started_.start();
     abort_ = std::make_shared<HttpAbort>();
-    worker_ = std::thread([this, generation, rec = rec_, abort = abort_] {
-        HttpReply reply = DoHttpRequest(rec, abort.get(), &session_);
-        QMetaObject::invokeMethod(
-            this, [this, generation, reply = std::move(reply)] { display(generation, reply); },
-            Qt::QueuedConnection);
-    });
+    // A stopped request's transfer ends at once; this one then starts.
+    worker_.run(
+        this, [this, rec = rec_, abort = abort_](const platform::CancelToken&) {
+            return DoHttpRequest(rec, abort.get(), &session_);
+        },
+        [this, generation](const HttpReply& reply) { display(generation, reply); });
     return true;
 }
 
@@ -604,7 +597,6 @@ void HttpTool::display(quint64 generation, const HttpReply& reply)
     // A stopped request shows nothing.
     if (generation != generation_ || !running_) return;
     running_ = false;
-    endWorker();
 
     const QString header = reply.ok ? reply.header : QString();
     QString unknownCharset;

@@ -5,6 +5,7 @@
 // line; the page and the command line bind to HttpTool.
 
 #include "app/tool.h"
+#include "platform/workers.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 class OutputPane;
 
@@ -150,7 +150,7 @@ class HttpTool : public TypedTool<THTTPRec> {
     Q_OBJECT
 public:
     explicit HttpTool(OutputPane& pane, QObject* parent = nullptr);
-    ~HttpTool() override; // aborts a running request and joins the worker
+    ~HttpTool() override; // aborts a running request and waits for its worker
 
     bool start(const THTTPRec& request) override;
     void stop() override;
@@ -165,12 +165,11 @@ public:
 
 private:
     void display(quint64 generation, const HttpReply& reply);
-    void endWorker();
 
     OutputPane& pane_;
-    std::thread worker_;
     std::shared_ptr<HttpAbort> abort_;
     HttpSession session_;
+    platform::WorkerPool worker_{1}; // one transfer at a time; after session_, so it ends first
     THTTPRec rec_;
     QElapsedTimer started_;
     QByteArray lastBody_;

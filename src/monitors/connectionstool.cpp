@@ -4,19 +4,13 @@
 #include "app/settings.h"
 #include "monitors/connnames.h"
 #include "net/varsin.h"
+#include "platform/workers.h"
 #include "scanners/portscan.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+ConnectionsTool::ConnectionsTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
 
-ConnectionsTool::ConnectionsTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane)
-{
-    connect(&watcher_, &QFutureWatcher<ConnSnapshot>::finished, this, &ConnectionsTool::snapshotDone);
-}
-
-ConnectionsTool::~ConnectionsTool()
-{
-    watcher_.waitForFinished();
-}
+// A snapshot being taken is dropped with this object.
+ConnectionsTool::~ConnectionsTool() = default;
 
 const RecordSchema<ConnectionRecord>& ConnectionRecord::Schema()
 {
@@ -50,7 +44,16 @@ bool ConnectionsTool::start(const ConnectionsRequest& request)
     rows_.clear();
     runError_.clear();
     logError_.clear();
-    watcher_.setFuture(QtConcurrent::run([family] { return TakeConnSnapshot(family); }));
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (!pool) {
+        running_ = false;
+        return refuse(QStringLiteral("No worker thread"));
+    }
+    pool->run(
+        this, [family](const platform::CancelToken&) { return TakeConnSnapshot(family); },
+        [this, run = ++run_](ConnSnapshot snap) {
+            if (run == run_) snapshotDone(std::move(snap)); // not one of a stopped run
+        });
     return true;
 }
 
@@ -63,10 +66,9 @@ void ConnectionsTool::stop()
     finishLater(ToolOutcome::Stopped);
 }
 
-void ConnectionsTool::snapshotDone()
+void ConnectionsTool::snapshotDone(ConnSnapshot snap)
 {
     if (!running_) return;
-    ConnSnapshot snap = watcher_.result();
     hiddenIPv6_ = snap.hiddenIPv6;
     if (!snap.error.isEmpty()) {
         running_ = false;

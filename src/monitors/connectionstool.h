@@ -6,7 +6,6 @@
 #include "monitors/connections.h"
 #include "monitors/connlog.h"
 
-#include <QFutureWatcher>
 
 #include <memory>
 #include <optional>
@@ -58,7 +57,7 @@ public:
     int hiddenIPv6() const { return hiddenIPv6_; }
 
 private:
-    void snapshotDone();
+    void snapshotDone(ConnSnapshot snap);
     void finish();
     void dropConnection(const std::vector<ConnEntry>& entries);
 
@@ -66,8 +65,8 @@ private:
     ConnectionsRequest request_;
     ConnFilter filter_;
     bool running_ = false;
+    quint64 run_ = 0;
     std::vector<ConnEntry> rows_;
-    QFutureWatcher<ConnSnapshot> watcher_;
     std::unique_ptr<ConnNameResolver> names_;
     ConnLog log_;                              // kept from one run to the next
     QString runError_;

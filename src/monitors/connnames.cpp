@@ -3,19 +3,12 @@
 #include "net/lookup.h"
 #include "net/varsin.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include "platform/workers.h"
 
-ConnNameResolver::ConnNameResolver(QObject* parent) : QObject(parent)
-{
-    pool_.setMaxThreadCount(MaxThreads);
-}
+ConnNameResolver::ConnNameResolver(QObject* parent) : QObject(parent) {}
 
-ConnNameResolver::~ConnNameResolver()
-{
-    pool_.clear();
-    pool_.waitForDone();
-}
+// Lookups in flight are dropped with this object (their context).
+ConnNameResolver::~ConnNameResolver() = default;
 
 QString ConnNameResolver::Name(const QString& address)
 {
@@ -28,18 +21,32 @@ QString ConnNameResolver::Name(const QString& address)
     }
     pending_.insert(address);
     ++lookups_;
-    QPointer<ConnNameResolver> self(this);
-    const TVarSin target = *sin;
-    pool_.start([self, address, target] {
-        const LookupResult r = RunLookup(LookupQuery::reverseOf(target));
-        QString name = r.ok() ? r.entry.name : QString();
-        if (name == address) name.clear();
-        if (!self) return;
-        QMetaObject::invokeMethod(self, [self, address, name] {
-            if (self) self->deliver(address, name);
-        }, Qt::QueuedConnection);
-    });
+    queue_.append(address);
+    startQueued();
     return {};
+}
+
+void ConnNameResolver::startQueued()
+{
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    while (pool && inFlight_ < MaxThreads && !queue_.isEmpty()) {
+        const QString address = queue_.takeFirst();
+        const TVarSin target = *TVarSin::fromLiteral(address == QLatin1String("::0") ? QStringLiteral("::") : address);
+        ++inFlight_;
+        pool->run(
+            this,
+            [address, target](const platform::CancelToken&) {
+                const LookupResult r = RunLookup(LookupQuery::reverseOf(target));
+                QString name = r.ok() ? r.entry.name : QString();
+                if (name == address) name.clear();
+                return name;
+            },
+            [this, address](const QString& name) {
+                --inFlight_;
+                deliver(address, name);
+                startQueued();
+            });
+    }
 }
 
 void ConnNameResolver::deliver(const QString& address, const QString& name)

@@ -1,12 +1,13 @@
 #pragma once
-// Host names of connection addresses: reverse lookups on a small bounded pool
-// with one lookup per address for the life of the object, failures included.
+// Host names of connection addresses: reverse lookups on the application's
+// worker pool, at most MaxThreads at once, one per address for the life of the
+// object, failures included. Destroying it never waits for a lookup.
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
+#include <QStringList>
 
 class ConnNameResolver : public QObject {
     Q_OBJECT
@@ -29,8 +30,10 @@ Q_SIGNALS:
 
 private:
     void deliver(const QString& address, const QString& name);
+    void startQueued();
 
-    QThreadPool pool_;
+    QStringList queue_; // asked for, not started yet
+    int inFlight_ = 0;
     QHash<QString, QString> done_;
     QSet<QString> pending_;
     int lookups_ = 0;

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "net/icmp.h"
 #include "platform/detachedpool.h"
+#include "platform/orderedwriter.h"
 #include "platform/sound.h"
 
 #include <QFileInfo>
@@ -85,6 +86,10 @@ THostMonitor::THostMonitor(THMTestList& list, QObject* parent)
         if (active_) timer_->start(TickMs);
     });
     connect(engine_, &EchoEngine::echoDone, this, &THostMonitor::onEcho);
+    log.writer = new platform::OrderedWriter(this);
+    connect(log.writer, &platform::OrderedWriter::failed, this, [this](const QString& hint) {
+        if (log.onHint) log.onHint(hint);
+    });
     connect(pool_, &platform::DetachedPool::failed, this, [this](const QString& error, const QStringList&) {
         log.WriteSystemMessage(QStringLiteral("Error: cannot execute external program (") + error
                                + QLatin1Char(')'));
@@ -94,6 +99,13 @@ THostMonitor::THostMonitor(THMTestList& list, QObject* parent)
 THostMonitor::~THostMonitor()
 {
     cancelAll();
+    delete log.writer; // every entry given is in the file before this returns
+    log.writer = nullptr;
+}
+
+void THostMonitor::drainLog()
+{
+    if (log.writer) log.writer->drain();
 }
 
 qint64 THostMonitor::nowTick() const

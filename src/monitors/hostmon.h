@@ -97,6 +97,9 @@ public:
     bool applyResult(qint32 id, int status, int reply);
     bool isTesting(qint32 id) const;
 
+    // Waits until every log entry given so far is in the file (tests).
+    void drainLog();
+
     THMTestList& list() { return list_; }
     EchoEngine* engine() const { return engine_; }
     platform::DetachedPool* actions() const { return pool_; }

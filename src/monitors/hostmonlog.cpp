@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
+#include "platform/orderedwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,23 +98,19 @@ QString HostMonLog::LogName() const
     return name;
 }
 
-bool HostMonLog::write(const QByteArray& textEntry, const std::function<QByteArray()>& htmlEntry)
+namespace {
+
+// Appends one entry (an HTML entry goes before the closing "</table>" the last
+// one left); the hint text of a failure, empty when written.
+QString AppendEntry(const QString& name, bool html, const QByteArray& header, const QByteArray& entry)
 {
-    const QString name = LogName();
-    if (name.isEmpty()) return false;
-    const bool html = settings.format == 1;
     QFile f(name);
     if (!f.exists()) {
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (onHint) onHint(QStringLiteral("Cannot create log file \"") + name + QLatin1Char('"'));
-            return false;
-        }
-        if (html) f.write(htmlHeader());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QStringLiteral("Cannot create log file \"") + name + QLatin1Char('"');
+        if (html) f.write(header);
     } else {
-        if (!f.open(QIODevice::ReadWrite)) {
-            if (onHint) onHint(QStringLiteral("Cannot open log file \"") + name + QLatin1Char('"'));
-            return false;
-        }
+        if (!f.open(QIODevice::ReadWrite)) return QStringLiteral("Cannot open log file \"") + name + QLatin1Char('"');
         const qint64 size = f.size();
         f.seek(size);
         if (html && size > 10) {
@@ -127,9 +124,29 @@ bool HostMonLog::write(const QByteArray& textEntry, const std::function<QByteArr
             }
         }
     }
-    f.write(html ? htmlEntry() : textEntry);
+    f.write(entry);
     f.close();
-    return f.error() == QFileDevice::NoError;
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot write log file \"") + name + QStringLiteral("\": ") + f.errorString();
+    return QString();
+}
+
+} // namespace
+
+bool HostMonLog::write(const QByteArray& textEntry, const std::function<QByteArray()>& htmlEntry)
+{
+    const QString name = LogName();
+    if (name.isEmpty()) return false;
+    const bool html = settings.format == 1;
+    const QByteArray entry = html ? htmlEntry() : textEntry;
+    const QByteArray header = html ? htmlHeader() : QByteArray();
+    if (writer) {
+        writer->submit([name, html, header, entry] { return AppendEntry(name, html, header, entry); });
+        return true;
+    }
+    const QString hint = AppendEntry(name, html, header, entry);
+    if (!hint.isEmpty() && onHint) onHint(hint);
+    return hint.isEmpty();
 }
 
 QByteArray HostMonLog::htmlHeader() const

@@ -1,6 +1,7 @@
 #pragma once
 // The Host Monitor log: one file, text or HTML, whose name may follow the month
-// or the day. Every entry opens the file, writes and closes it again.
+// or the day. Every entry opens the file, writes and closes it again, on the
+// writer's thread when one is given.
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +10,9 @@
 #include <functional>
 
 struct THMTestRec;
+namespace platform {
+class OrderedWriter;
+}
 
 struct HostMonLogSettings {
     int nameMethod = 0;                              // 0 fixed, 1 monthly, 2 daily, 3 disabled
@@ -33,13 +37,17 @@ QString HostMonLogPattern(const QString& pattern, const QDate& date);
 class HostMonLog {
 public:
     HostMonLogSettings settings;
-    // Gives the hint text of a failure ("Cannot create log file ...").
+    // Gives the hint text of a failure ("Cannot create log file ...") when
+    // written here; the writer's failed() gives it otherwise.
     std::function<void(const QString&)> onHint;
+    // Where entries are written (off the caller's thread); null: at once, here.
+    platform::OrderedWriter* writer = nullptr;
     // The clock (tests set a fixed one).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     // The current file (absolute when `folder` is set), or empty when disabled.
     QString LogName() const;
+    // False when the log is disabled or (written here) the entry failed.
     bool WriteSystemMessage(const QString& message);
     bool WriteHostResult(const THMTestRec& rec);
 

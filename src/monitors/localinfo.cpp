@@ -5,6 +5,7 @@
 #include "net/socketlayer.h"
 #include "platform/sockerr.h"
 #include "platform/localmib.h"
+#include "platform/workers.h"
 #include "scanners/netbios.h"
 
 #include <QFile>
@@ -272,8 +273,16 @@ bool Refreshable(const QString& topic)
     return !topic.isEmpty() && topic != QLatin1String(TopicAll) && topic != QLatin1String(TopicMoreCpu);
 }
 
-void WriteTopic(OutputPane& pane, const QString& t)
+bool NeedsLocalHost(const QString& t)
 {
+    return t == QLatin1String(TopicSockets) || t == QLatin1String(TopicAll);
+}
+
+void WriteTopic(OutputPane& pane, const QString& t, const LocalHost* given)
+{
+    LocalHost looked;
+    if (!given && NeedsLocalHost(t)) looked = LookUpLocalHost();
+    const LocalHost& host = given ? *given : looked;
     try {
         if (t == QLatin1String(TopicStatistic)) WriteStatisticsSummary(pane);
         else if (t == QLatin1String(TopicOsCpuMemory)) {
@@ -281,7 +290,7 @@ void WriteTopic(OutputPane& pane, const QString& t)
             WriteCpuInfo(pane);
             WriteMemoryStatus(pane);
         } else if (t == QLatin1String(TopicMoreCpu)) WriteMoreAboutCpu(pane);
-        else if (t == QLatin1String(TopicSockets)) WriteSockets(pane);
+        else if (t == QLatin1String(TopicSockets)) WriteSockets(pane, host);
         else if (t == QLatin1String(TopicIP)) WriteIpStatistics(pane);
         else if (t == QLatin1String(TopicICMP)) WriteIcmpStatistics(pane);
         else if (t == QLatin1String(TopicUDP)) WriteUdpStatistics(pane);
@@ -295,7 +304,7 @@ void WriteTopic(OutputPane& pane, const QString& t)
             osLine(pane);
             WriteMemoryStatus(pane);
             WriteMoreAboutCpu(pane);
-            WriteSockets(pane);
+            WriteSockets(pane, host);
             WriteIpStatistics(pane);
             WriteIcmpStatistics(pane);
             WriteUdpStatistics(pane);
@@ -412,29 +421,36 @@ void WriteMoreAboutCpu(OutputPane& pane)
     line(pane, QStringLiteral("-------------------------------------------------"));
 }
 
-void WriteSockets(OutputPane& pane)
+LocalHost LookUpLocalHost()
 {
-    if (const int code = SocketLayerStatus().error) {
-        line(pane, QStringLiteral("Socket init error: ") + platform::SocketErrorMessage(code));
-        line(pane);
-        return;
-    }
+    LocalHost out;
     char host[256] = {};
-    QString name, addr = QStringLiteral("127.0.0.1");
     if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
         addrinfo hints{};
         hints.ai_family = AF_INET;
         hints.ai_flags = AI_CANONNAME;
         addrinfo* res = nullptr;
         if (getaddrinfo(host, nullptr, &hints, &res) == 0 && res) {
-            name = QString::fromLocal8Bit(res->ai_canonname ? res->ai_canonname : host);
+            const QString name = QString::fromLocal8Bit(res->ai_canonname ? res->ai_canonname : host);
+            if (!name.isEmpty()) out.name = name;
             char text[INET_ADDRSTRLEN] = {};
             if (::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(res->ai_addr)->sin_addr, text, sizeof text))
-                addr = QString::fromLatin1(text);
+                out.address = QString::fromLatin1(text);
             freeaddrinfo(res);
         }
     }
-    if (name.isEmpty()) name = QStringLiteral("127.0.0.1");
+    return out;
+}
+
+void WriteSockets(OutputPane& pane, const LocalHost& host)
+{
+    if (const int code = SocketLayerStatus().error) {
+        line(pane, QStringLiteral("Socket init error: ") + platform::SocketErrorMessage(code));
+        line(pane);
+        return;
+    }
+    const QString& name = host.name;
+    const QString& addr = host.address;
     const int probe = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (probe >= 0) ::close(probe);
     rlimit files{};
@@ -688,11 +704,31 @@ LocalInfoTool::LocalInfoTool(OutputPane& pane, QObject* parent) : TypedTool(pare
 
 bool LocalInfoTool::start(const LocalInfoRequest& request)
 {
-    if (running_) return refuse(QStringLiteral("Local Info is being written"));
+    stop();
+    const quint64 run = ++run_;
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (!localinfo::NeedsLocalHost(request.topic) || !pool) {
+        localinfo::WriteTopic(pane_, request.topic);
+        finishLater(ToolOutcome::Completed);
+        return true;
+    }
     running_ = true;
-    localinfo::WriteTopic(pane_, request.topic);
-    running_ = false;
-    finishLater(ToolOutcome::Completed);
+    pool->run(
+        this, [](const platform::CancelToken&) { return localinfo::LookUpLocalHost(); },
+        [this, run, topic = request.topic](const localinfo::LocalHost& host) {
+            if (run != run_ || !running_) return;
+            running_ = false;
+            localinfo::WriteTopic(pane_, topic, &host);
+            finishLater(ToolOutcome::Completed);
+        });
     return true;
+}
+
+void LocalInfoTool::stop()
+{
+    if (!running_) return;
+    running_ = false;
+    ++run_;
+    finishLater(ToolOutcome::Stopped);
 }
 

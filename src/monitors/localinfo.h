@@ -40,9 +40,21 @@ QString TopicForWord(const QString& word);
 // Words the command line accepts, for its usage text.
 QStringList TopicWords();
 
+// The local host's name and IPv4 address as the resolver gives them for the
+// system's host name ("127.0.0.1" for both when it gives none).
+struct LocalHost {
+    QString name = QStringLiteral("127.0.0.1");
+    QString address = QStringLiteral("127.0.0.1");
+};
+// Blocking (the resolver): for a worker thread.
+LocalHost LookUpLocalHost();
+// Whether the topic shows the local host (its lookup runs first, off the UI thread).
+bool NeedsLocalHost(const QString& topic);
+
 // Writes the topic into the pane (the caller clears it). An exception of a
-// writer adds "Error: " + its message and ends the topic.
-void WriteTopic(OutputPane& pane, const QString& topic);
+// writer adds "Error: " + its message and ends the topic. `host` is the looked
+// up local host for the topics that need it (looked up here when null).
+void WriteTopic(OutputPane& pane, const QString& topic, const LocalHost* host = nullptr);
 // Whether the refresh button serves the topic (not "All information" or "More about CPU").
 bool Refreshable(const QString& topic);
 
@@ -53,7 +65,7 @@ QString OsName();
 void WriteCpuInfo(OutputPane& pane);
 void WriteMemoryStatus(OutputPane& pane);
 void WriteMoreAboutCpu(OutputPane& pane);
-void WriteSockets(OutputPane& pane);
+void WriteSockets(OutputPane& pane, const LocalHost& host);
 void WriteIpStatistics(OutputPane& pane);
 void WriteIcmpStatistics(OutputPane& pane);
 void WriteUdpStatistics(OutputPane& pane);
@@ -81,12 +93,15 @@ class LocalInfoTool : public TypedTool<LocalInfoRequest> {
     Q_OBJECT
 public:
     explicit LocalInfoTool(OutputPane& pane, QObject* parent = nullptr);
+    // A topic that shows the local host is written once its lookup is done; a
+    // start meanwhile drops the waiting run (it ends Stopped, having written nothing).
     bool start(const LocalInfoRequest& request) override;
-    void stop() override {}
+    void stop() override;
     bool isRunning() const override { return running_; }
     QStringList recordFields() const override { return {}; }
 
 private:
     OutputPane& pane_;
     bool running_ = false;
+    quint64 run_ = 0;
 };

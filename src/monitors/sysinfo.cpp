@@ -223,35 +223,29 @@ void RunSysInfo(const SysInfoTarget& target, const std::function<bool(const SysI
 }
 
 namespace {
-std::atomic_int liveWorkers{0};
+std::atomic_int liveRuns{0};
 }
 
-int TSysInfoThread::liveCount() { return liveWorkers; }
+int SysInfoRunsAlive() { return liveRuns; }
 
-TSysInfoThread::TSysInfoThread(const SysInfoTarget& target, int generation, QObject* parent)
-    : QThread(parent), target_(target), generation_(generation)
+platform::WorkerJob StartSysInfo(platform::WorkerPool& pool, QObject* context, const SysInfoTarget& target,
+                                 std::function<void(const SysInfoResult&)> onResult,
+                                 std::function<void(bool canceled)> onEnd)
 {
-    qRegisterMetaType<SysInfoResult>();
-    ++liveWorkers;
-}
-
-TSysInfoThread::~TSysInfoThread()
-{
-    cancel_ = true;
-    wait();
-    --liveWorkers;
-}
-
-void TSysInfoThread::run()
-{
-    RunSysInfo(
-        target_,
-        [this](const SysInfoResult& r) {
-            if (cancel_) return false;
-            Q_EMIT result(generation_, r);
-            return true;
-        },
-        &cancel_);
+    ++liveRuns;
+    // Counted until the job is gone, run or dropped.
+    std::shared_ptr<void> alive(nullptr, [](void*) { --liveRuns; });
+    return pool.start(context, [target, onResult, onEnd, alive](platform::JobLink& link) {
+        RunSysInfo(
+            target,
+            [&](const SysInfoResult& r) {
+                if (link.canceled()) return false;
+                link.post([onResult, r] { onResult(r); });
+                return true;
+            },
+            &link.token().flag());
+        link.post([onEnd, canceled = link.canceled()] { onEnd(canceled); });
+    });
 }
 
 // ---- command line ----
@@ -268,7 +262,7 @@ TSysInfoTool::TSysInfoTool(OutputPane& pane, QObject* parent) : TypedTool(parent
 
 TSysInfoTool::~TSysInfoTool()
 {
-    delete worker_;
+    worker_.shutdown(); // the run stops at its next request
 }
 
 QVariant* SysInfoRecord::area(SysInfoStep step)
@@ -304,33 +298,25 @@ const RecordSchema<SysInfoRecord>& SysInfoRecord::Schema()
 
 bool TSysInfoTool::start(const SysInfoRequest& request)
 {
-    if (worker_) return refuse(QStringLiteral("System Info is already running"));
+    if (job_.pending()) return refuse(QStringLiteral("System Info is already running"));
     record_ = SysInfoRecord();
     record_.target = SysInfoHostText(request.target);
     systemOk_ = false;
-    worker_ = new TSysInfoThread(request.target, 0);
-    connect(worker_, &TSysInfoThread::result, this, [this](int, const SysInfoResult& r) { show(r); },
-            Qt::QueuedConnection);
-    connect(worker_, &QThread::finished, this, [this] {
-        const bool canceled = worker_->canceled();
-        delete worker_;
-        worker_ = nullptr;
-        if (canceled) {
-            AppendLine(pane_, QStringLiteral("Canceled by user"));
-            finishLater(ToolOutcome::Stopped);
-            return;
-        }
-        Q_EMIT record(MakeRecord(record_));
-        finishLater(systemOk_ ? ToolOutcome::Completed : ToolOutcome::Failed);
-    });
-    worker_->start();
+    job_ = StartSysInfo(
+        worker_, this, request.target, [this](const SysInfoResult& r) { show(r); },
+        [this](bool canceled) {
+            if (canceled) {
+                AppendLine(pane_, QStringLiteral("Canceled by user"));
+                finishLater(ToolOutcome::Stopped);
+                return;
+            }
+            Q_EMIT record(MakeRecord(record_));
+            finishLater(systemOk_ ? ToolOutcome::Completed : ToolOutcome::Failed);
+        });
     return true;
 }
 
-void TSysInfoTool::stop()
-{
-    if (worker_) worker_->cancel();
-}
+void TSysInfoTool::stop() { job_.cancel(); }
 
 void TSysInfoTool::show(const SysInfoResult& r)
 {

@@ -1,13 +1,13 @@
 #pragma once
 // System Info's run: the queries of one agent in a fixed order (system,
 // interfaces, load/memory/disks, connections, processes, software), each step's
-// result handed over as it is ready. The window (TSysInfoThread) and the
+// result handed over as it is ready. The window (TSysInfoForm) and the
 // command line (TSysInfoTool) share it.
 
 #include "app/tool.h"
+#include "platform/workers.h"
 #include "snmp/sysinfoquery.h"
 
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -82,30 +82,14 @@ int UsedPercent(qint64 total, qint64 free);
 // "SSH"/"Mail"/... indicator index for a local port, or -1 (Web, LDAP, Mail, SQL, SSH, RPC = 0..5).
 int ServerIndicator(int port);
 
-// The worker of the window: runs the steps on its own thread and hands each
-// result to `receiver`'s thread through deliver (queued), tagged with its generation.
-class TSysInfoThread : public QThread {
-    Q_OBJECT
-public:
-    TSysInfoThread(const SysInfoTarget& target, int generation, QObject* parent = nullptr);
-    ~TSysInfoThread() override;
-    int generation() const { return generation_; }
-    void cancel() { cancel_ = true; }
-    // Workers that exist (constructed and not yet destroyed), process-wide.
-    static int liveCount();
-    bool canceled() const { return cancel_; }
-
-Q_SIGNALS:
-    void result(int generation, const SysInfoResult& result);
-
-protected:
-    void run() override;
-
-private:
-    SysInfoTarget target_;
-    int generation_;
-    std::atomic_bool cancel_{false};
-};
+// Runs the steps as a job of `pool`: each result reaches `onResult` on the
+// context's thread, then `onEnd(canceled)`. Cancelling the job ends the run at
+// the next request and hands nothing more over.
+platform::WorkerJob StartSysInfo(platform::WorkerPool& pool, QObject* context, const SysInfoTarget& target,
+                                 std::function<void(const SysInfoResult&)> onResult,
+                                 std::function<void(bool canceled)> onEnd);
+// Runs of StartSysInfo queued or running, process-wide (tests).
+int SysInfoRunsAlive();
 
 // The command line's System Info: every area as text lines, and one record
 // whose fields are the areas.
@@ -130,14 +114,15 @@ public:
     ~TSysInfoTool() override;
     bool start(const SysInfoRequest& request) override;
     void stop() override;
-    bool isRunning() const override { return worker_ != nullptr; }
+    bool isRunning() const override { return job_.pending(); }
     QStringList recordFields() const override { return RecordNames<SysInfoRecord>(); }
 
 private:
     void show(const SysInfoResult& r);
 
     OutputPane& pane_;
-    TSysInfoThread* worker_ = nullptr;
+    platform::WorkerPool worker_{1};
+    platform::WorkerJob job_;
     SysInfoRecord record_;
     bool systemOk_ = false;
 };

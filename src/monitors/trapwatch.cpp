@@ -8,6 +8,7 @@
 #include "monitors/hmonitor.h"
 #include "monitors/htmllog.h"
 #include "platform/detachedpool.h"
+#include "platform/orderedwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -345,8 +346,10 @@ bool TrapLog::writeTrap(const QString& path, const QStringList& six)
 // ---- TTrapWatcher ----
 
 TTrapWatcher::TTrapWatcher(TTrapRec& filter, QObject* parent)
-    : QObject(parent), filter_(filter), listener_(new TTrapListener(filter, this))
+    : QObject(parent), filter_(filter), listener_(new TTrapListener(filter, this)),
+      writer_(new platform::OrderedWriter(this))
 {
+    connect(writer_, &platform::OrderedWriter::failed, this, &TTrapWatcher::hint);
     clock_.start();
     connect(listener_, &TTrapListener::info, this, &TTrapWatcher::onInfo);
     connect(listener_, &TTrapListener::traps, this, &TTrapWatcher::onTraps);
@@ -354,43 +357,57 @@ TTrapWatcher::TTrapWatcher(TTrapRec& filter, QObject* parent)
 
 TTrapWatcher::~TTrapWatcher()
 {
+    delete writer_; // every entry given is in the file before this returns
     log_.close();
 }
 
-void TTrapWatcher::logFailed()
+void TTrapWatcher::drainLog()
 {
-    emit hint(QStringLiteral("Logging error: ") + log_.lastError);
+    writer_->drain();
+}
+
+void TTrapWatcher::logInfo(const QString& path, const QString& time, const QString& text, bool flush)
+{
+    writer_->submit([log = &log_, colors = settings.colors, path, time, text, flush]() -> QString {
+        log->colors = colors;
+        if (!log->writeInfo(path, time, text)) return QStringLiteral("Logging error: ") + log->lastError;
+        if (flush) log->flush();
+        return QString();
+    });
 }
 
 void TTrapWatcher::onInfo(const QString& text, bool isError)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = TrapLogPath(settings.logFile, filter_.Last, settings.folder);
-    if (!path.isEmpty()) {
-        log_.colors = settings.colors;
-        if (log_.writeInfo(path, TrapTimeText(now), text)) log_.flush();
-        else logFailed();
-    }
+    if (!path.isEmpty()) logInfo(path, TrapTimeText(now), text, true);
     emit info(now, text, isError);
 }
 
 void TTrapWatcher::onTraps(const QList<TrapEvent>& batch)
 {
-    log_.colors = settings.colors;
-    bool logFailedNow = false;
+    QList<std::pair<QString, QStringList>> entries; // path, row texts
     for (const TrapEvent& e : batch) {
         const bool logIt = settings.logMode == 0 || (settings.logMode == 1 && e.passed);
-        if (logIt && !logFailedNow && !settings.logFile.isEmpty()) {
+        if (logIt && !settings.logFile.isEmpty()) {
             const QString path = TrapLogPath(settings.logFile, e.copy, settings.folder);
-            if (!path.isEmpty() && !log_.writeTrap(path, TrapRowTexts(e))) {
-                logFailed();
-                logFailedNow = true; // one hint per batch
-            }
+            if (!path.isEmpty()) entries.append({path, TrapRowTexts(e)});
         }
         if (!settings.extCmd.trimmed().isEmpty() && (settings.extMode == 0 || (settings.extMode == 1 && e.passed)))
             runCommand(e);
     }
-    log_.flush();
+    if (!entries.isEmpty()) writer_->submit([log = &log_, colors = settings.colors, entries = std::move(entries)]() -> QString {
+        log->colors = colors;
+        QString error;
+        for (const auto& [path, six] : entries) {
+            if (!log->writeTrap(path, six)) {
+                error = QStringLiteral("Logging error: ") + log->lastError; // one hint per batch
+                break;
+            }
+        }
+        log->flush();
+        return error;
+    });
     emit traps(batch);
 }
 
@@ -432,10 +449,7 @@ void TTrapWatcher::runCommand(const TrapEvent& e)
     const QString text = QStringLiteral("External command not started (%1): %2 [trap %3 from %4, %5]")
                              .arg(why, QStringList(args).join(QLatin1Char(' ')), six[2], six[1], six[5]);
     const QString path = TrapLogPath(settings.logFile, e.copy, settings.folder);
-    if (!path.isEmpty()) {
-        log_.colors = settings.colors;
-        if (!log_.writeInfo(path, TrapTimeText(QDateTime::currentDateTime()), text)) logFailed();
-    }
+    if (!path.isEmpty()) logInfo(path, TrapTimeText(QDateTime::currentDateTime()), text, false);
     emit commandDropped(args);
     if (dropReportAt_ < 0 || now - dropReportAt_ >= 5000) {
         dropReportAt_ = now;

@@ -16,6 +16,7 @@
 
 namespace platform {
 class DetachedPool;
+class OrderedWriter;
 }
 
 struct TrapWatchSettings {
@@ -112,6 +113,8 @@ public:
     // Commands not started because of the rate or the pool's limits.
     quint64 commandsDropped() const { return dropped_; }
     quint64 commandsStarted() const { return started_; }
+    // Waits until every entry given so far is in the log (tests).
+    void drainLog();
 
 signals:
     // A status row (already logged).
@@ -129,12 +132,14 @@ private:
     void onInfo(const QString& text, bool isError);
     void onTraps(const QList<TrapEvent>& batch);
     void runCommand(const TrapEvent& e);
-    void logFailed();
+    // The entry goes to the log on the writer's thread.
+    void logInfo(const QString& path, const QString& time, const QString& text, bool flush);
 
     TTrapRec& filter_;
     TTrapListener* listener_;
     platform::DetachedPool* pool_ = nullptr;
-    TrapLog log_;
+    TrapLog log_;                    // used on the writer's thread only
+    platform::OrderedWriter* writer_;
     QElapsedTimer clock_;
     double tokens_ = -1; // -1: full
     qint64 tokensAt_ = 0;

@@ -474,21 +474,6 @@ void TPing::Ping()
     }
 }
 
-TPingThread::TPingThread(TPing* ping, std::shared_ptr<std::atomic<bool>> done) : ping_(ping), done_(std::move(done))
-{
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-void TPingThread::run()
-{
-    try {
-        ping_->Ping();
-    } catch (const std::exception&) {
-        // Reported by the caller through its own state; the thread just ends.
-    }
-    *done_ = true;
-}
-
 // ---- TTraceRoute6 ----
 
 namespace {

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -172,17 +171,6 @@ public:
     // One request to Hostname (blocking; worker threads). Throws EICMPError
     // "No ICMP available" in mode 5.
     void Ping();
-};
-
-// Runs one TPing::Ping; `done` outlives the thread object (which frees itself).
-class TPingThread : public QThread {
-public:
-    TPingThread(TPing* ping, std::shared_ptr<std::atomic<bool>> done);
-protected:
-    void run() override;
-private:
-    TPing* ping_;
-    std::shared_ptr<std::atomic<bool>> done_;
 };
 
 // ---- Trace components ----

@@ -1,18 +1,12 @@
 #include "net/lookup.h"
 
 #include "platform/resolver.h"
+#include "platform/workers.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 // ---------------------------------------------------------------- StopFlag
 
@@ -140,109 +134,11 @@ LookupResult RunLookup(const LookupQuery& q)
     return chooseFamily(n);
 }
 
-// ---------------------------------------------------------------- the worker pool
+// ---------------------------------------------------------------- workers
 
 namespace {
 
-// Completions from worker threads go to this object of the UI thread. It is
-// dropped when the application object goes, and late workers then post nothing.
-std::mutex g_dispatchMutex;
-QObject* g_dispatch = nullptr;
-
-void dropDispatcher()
-{
-    QObject* d;
-    {
-        std::lock_guard<std::mutex> lock(g_dispatchMutex);
-        d = g_dispatch;
-        g_dispatch = nullptr;
-    }
-    delete d;
-}
-
-QObject* dispatcher()
-{
-    std::lock_guard<std::mutex> lock(g_dispatchMutex);
-    if (!g_dispatch) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return nullptr;
-        g_dispatch = new QObject;
-        g_dispatch->moveToThread(app->thread());
-        qAddPostRoutine(dropDispatcher);
-    }
-    return g_dispatch;
-}
-
 std::atomic<int> g_answersQueued{0};
-
-void postToUi(std::function<void()> fn)
-{
-    std::lock_guard<std::mutex> lock(g_dispatchMutex);
-    if (g_dispatch) QMetaObject::invokeMethod(g_dispatch, std::move(fn), Qt::QueuedConnection);
-    ++g_answersQueued;
-}
-
-// Detached worker threads that take lookups from one queue. A thread is added
-// while more jobs wait than threads sleep (up to kMaxThreads); a thread idle for
-// 30 s ends. Detached, so a lookup stuck in the resolver never delays exit.
-class LookupPool {
-public:
-    bool run(std::function<void()> job)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
-        if (int(queue_.size()) > idle_ && threads_ < kMaxThreads) {
-            try {
-                std::thread([this] { loop(); }).detach();
-                ++threads_;
-            } catch (const std::system_error&) {
-                if (threads_ == 0) {
-                    queue_.pop_back();
-                    return false;
-                }
-            }
-        }
-        wake_.notify_one();
-        return true;
-    }
-
-private:
-    static constexpr int kMaxThreads = 256;
-
-    void loop()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            ++idle_;
-            const bool got = wake_.wait_for(lock, std::chrono::seconds(30), [this] { return !queue_.empty(); });
-            --idle_;
-            if (!got) {
-                --threads_;
-                return;
-            }
-            std::function<void()> job = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    int idle_ = 0;
-    int threads_ = 0;
-};
-
-// Runs `job` on a worker; the function it returns runs on the UI thread.
-// False when no thread could be started.
-bool startWorker(std::function<std::function<void()>()> job)
-{
-    if (!dispatcher()) return false;
-    static LookupPool* pool = new LookupPool;   // never destroyed: workers may outlive main()
-    return pool->run([job = std::move(job)] { postToUi(job()); });
-}
 
 } // namespace
 
@@ -253,7 +149,7 @@ int LookupAnswersQueued()
 
 void CallLater(QObject* context, std::function<void()> fn)
 {
-    QObject* target = context ? context : dispatcher();
+    QObject* target = context ? context : platform::WorkerPool::shared();
     if (target) QMetaObject::invokeMethod(target, std::move(fn), Qt::QueuedConnection);
 }
 
@@ -269,6 +165,7 @@ struct LookupHandle::State {
     bool takesAnswer = true;   // false once a stop flag abandoned the worker's answer
     bool started = true;
     QMetaObject::Connection stopConnection;
+    platform::WorkerJob job;
 
     void close()
     {
@@ -295,6 +192,7 @@ void LookupHandle::cancel()
     if (!state_ || !state_->open) return;
     state_->close();
     state_->done = nullptr;
+    state_->job.abandon();
 }
 
 LookupHandle StartLookup(const LookupQuery& query, StopFlag* stop, QObject* context, LookupDone done)
@@ -312,13 +210,22 @@ LookupHandle StartLookup(const LookupQuery& query, StopFlag* stop, QObject* cont
         failLater(e);
         return LookupHandle(s);
     }
-    const bool started = startWorker([query, s]() -> std::function<void()> {
-        const LookupResult r = RunLookup(query);
-        return [s, r] {
-            if (s->takesAnswer) s->complete(r);
-        };
-    });
-    if (!started) {
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (pool) {
+        // The pool delivers to `context` (the pool itself when none) and drops the
+        // answer once that is gone; the state holds nothing of the worker.
+        s->job = pool->run(
+            context,
+            [query](const platform::CancelToken&) {
+                LookupResult r = RunLookup(query);
+                ++g_answersQueued;
+                return r;
+            },
+            [s](const LookupResult& r) {
+                if (s->takesAnswer) s->complete(r);
+            });
+    }
+    if (!pool || !s->job.started()) {
         s->started = false;
         failLater(10055);
         return LookupHandle(s);
@@ -330,6 +237,7 @@ LookupHandle StartLookup(const LookupQuery& query, StopFlag* stop, QObject* cont
             const auto s = weak.lock();
             if (!s || !s->open || !s->takesAnswer) return;
             s->takesAnswer = false; // an answer already queued must not overtake the stop
+            s->job.abandon();
             CallLater(s->context.data(), [s] { s->complete(failure(10004)); });
         });
     }

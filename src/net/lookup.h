@@ -3,8 +3,8 @@
 // reverse lookup, RunLookup its blocking form for worker threads. The calls the
 // tools use (lookupcalls.h) are thin layers over these two.
 //
-// StartLookup runs the system resolver (platform/resolver.h) on a worker thread
-// of a pool private to lookup.cpp. The completion runs on the UI thread (it needs
+// StartLookup runs the system resolver (platform/resolver.h) on a thread of the
+// application's worker pool. The completion runs on the UI thread (it needs
 // a QCoreApplication and its event loop), always queued, never inside the
 // starting call. It is not run when `context` has been destroyed meanwhile, nor
 // after LookupHandle::cancel(). A StopFlag that is raised while a lookup is

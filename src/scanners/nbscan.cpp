@@ -9,11 +9,14 @@
 #include "platform/smbshares.h"
 #include "platform/sound.h"
 
+#include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QTime>
 
 #include <arpa/inet.h>
+
+#include <utility>
 
 namespace {
 
@@ -23,7 +26,7 @@ const char* const kProvider = "SMB/CIFS (libsmbclient)";
 
 } // namespace
 
-struct TNBThread::Shared {
+struct TNBScanTool::Shared {
     QMutex lock;                // the walk
     TAddrList targets;
     QString pending;            // the first target, handed out first
@@ -193,6 +196,20 @@ bool TNBScanModel::insertAfter(quint64 after, quint64 id)
     return true;
 }
 
+void TNBScanModel::setCells(quint64 id, unsigned mask, const std::array<QString, 8>& cells)
+{
+    const int row = rowOf(id);
+    if (row < 0 || !mask) return;
+    int first = -1, last = -1;
+    for (int c = 0; c < 8; ++c) {
+        if (!(mask & (1u << c))) continue;
+        rows_[row].cells[c] = cells[size_t(c)];
+        if (first < 0) first = c;
+        last = c;
+    }
+    Q_EMIT dataChanged(index(row, first), index(row, last));
+}
+
 void TNBScanModel::setCell(quint64 id, int column, const QString& text)
 {
     const int row = rowOf(id);
@@ -218,11 +235,52 @@ void TNBScanModel::clear()
 
 // ---- worker ----
 
-TNBThread::TNBThread(std::shared_ptr<Shared> shared, QObject* parent) : QThread(parent), shared_(std::move(shared)) {}
+namespace {
 
-bool TNBThread::stopped() const { return shared_->stop || isInterruptionRequested(); }
+// One worker: its own SMB context, blocking lookups, echoes and listings. The
+// edits of a row are gathered and handed over at each step the list shows.
+class NBWorker {
+public:
+    NBWorker(std::shared_ptr<TNBScanTool::Shared> shared, platform::JobLink& link, TNBScanTool* tool)
+        : shared_(std::move(shared)), link_(link), tool_(tool)
+    {
+    }
+    void run();
 
-void TNBThread::run()
+private:
+    void scanHost(const QString& target);
+    bool stopped() const { return shared_->stop || link_.canceled(); }
+    void set(quint64 id, int column, const QString& text)
+    {
+        if (edit_.mask && edit_.id != id) flush();
+        edit_.id = id;
+        edit_.mask |= 1u << column;
+        edit_.cells[size_t(column)] = text;
+    }
+    // A row's status: shown now.
+    void status(const QString& text)
+    {
+        set(row_, 1, text);
+        flush();
+    }
+    void flush();
+    void post(NBRowEdit edit);
+
+    std::shared_ptr<TNBScanTool::Shared> shared_;
+    platform::JobLink& link_;
+    TNBScanTool* tool_; // only in what is posted back
+    platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
+    quint64 row_ = 0;
+    NBRowEdit edit_;
+};
+
+void NBWorker::flush()
+{
+    if (!edit_.mask && edit_.kind == NBRowEdit::Update && !edit_.targetFinished) return;
+    post(std::exchange(edit_, NBRowEdit{}));
+}
+
+void NBWorker::run()
 {
     const NBScanSettings& s = shared_->settings;
     // One SMB context for every host of this worker.
@@ -230,21 +288,27 @@ void TNBThread::run()
     smb_ = &smb;
     bool first = true;
     while (!stopped()) {
-        if (!first) Q_EMIT targetFinished();
+        if (!first) {
+            flush();
+            edit_.targetFinished = true;
+            flush();
+        }
         first = false;
         const QString target = shared_->next();
         if (target.isEmpty()) break;
         scanHost(target);
     }
+    flush();
     smb_ = nullptr;
 }
 
-void TNBThread::scanHost(const QString& target)
+void NBWorker::scanHost(const QString& target)
 {
     const NBScanSettings& s = shared_->settings;
+    flush();
     row_ = shared_->nextRow++;
-    Q_EMIT rowAdded(row_);
-    Q_EMIT cellSet(row_, 0, target);
+    edit_.kind = NBRowEdit::Add;
+    set(row_, 0, target);
     auto terminated = [this] {
         if (!stopped()) return false;
         status(QStringLiteral("Terminated"));
@@ -262,7 +326,7 @@ void TNBThread::scanHost(const QString& target)
         }
         name = address;
         address = r.entry.addresses.first().text();
-        Q_EMIT cellSet(row_, 0, target + QStringLiteral(" (") + address + QLatin1Char(')'));
+        set(row_, 0, target + QStringLiteral(" (") + address + QLatin1Char(')'));
     }
     const std::uint32_t addr = *ParseDottedIPv4(address);
     if (terminated()) return;
@@ -284,7 +348,7 @@ void TNBThread::scanHost(const QString& target)
         const LookupResult r = RunLookup(LookupQuery::reverseOf(TVarSin::fromIPv4(htonl(addr))));
         if (terminated()) return;
         if (r.ok() && !r.entry.name.isEmpty()) {
-            Q_EMIT cellSet(row_, 0, address + QStringLiteral(" (") + r.entry.name + QLatin1Char(')'));
+            set(row_, 0, address + QStringLiteral(" (") + r.entry.name + QLatin1Char(')'));
         } else {
             status(QStringLiteral("Get host name ... not resolved"));
             if (s.skipIfNotResolve) return;
@@ -324,39 +388,49 @@ void TNBThread::scanHost(const QString& target)
             status(QStringLiteral("Ok") + osKept);
             firstEntry = false;
         } else {
+            flush();
             const quint64 id = shared_->nextRow++;
-            Q_EMIT rowInserted(current, id);
+            edit_.kind = NBRowEdit::InsertAfter;
+            edit_.after = current;
+            edit_.id = id;
             current = id;
         }
-        Q_EMIT cellSet(current, 2, QStringLiteral("\\\\") + address + QLatin1Char('\\') + share.name);
-        Q_EMIT cellSet(current, 3, NBResourceTypeText(share.type));
-        Q_EMIT cellSet(current, 4, QLatin1String(kProvider));
-        Q_EMIT cellSet(current, 5, share.comment);
-        Q_EMIT cellSet(current, 6, QString());
-        Q_EMIT cellSet(current, 7, QStringLiteral("1")); // connectable
+        set(current, 2, QStringLiteral("\\\\") + address + QLatin1Char('\\') + share.name);
+        set(current, 3, NBResourceTypeText(share.type));
+        set(current, 4, QLatin1String(kProvider));
+        set(current, 5, share.comment);
+        set(current, 6, QString());
+        set(current, 7, QStringLiteral("1")); // connectable
     }
     if (firstEntry) {
         status(QStringLiteral("list of resources is empty"));
-    } else if (s.soundIfFound) {
-        Q_EMIT playSound(s.foundSound);
+    } else {
+        flush();
+        if (s.soundIfFound) link_.post([file = s.foundSound] { platform::playSoundFile(file); });
     }
+    flush();
 }
+
+void NBWorker::post(NBRowEdit edit)
+{
+    link_.post([tool = tool_, edit = std::move(edit)] { tool->apply(edit); });
+}
+
+} // namespace
+
+
 
 // ---- the tool ----
 
 TNBScanTool::TNBScanTool(OutputPane& pane, QObject* parent)
-    : TypedTool(parent), pane_(pane), model_(new TNBScanModel(this))
+    : TypedTool(parent), pane_(pane), model_(new TNBScanModel(this)), workers_(new platform::WorkerPool(64, this))
 {
 }
 
 TNBScanTool::~TNBScanTool()
 {
     if (shared_) shared_->stop = true;
-    for (TNBThread* w : workers_) {
-        w->requestInterruption();
-        w->wait();
-        delete w;
-    }
+    workers_->shutdown(); // each worker ends at its next step
 }
 
 bool TNBScanTool::start(const NBScanRequest& request)
@@ -364,12 +438,10 @@ bool TNBScanTool::start(const NBScanRequest& request)
     if (running_) return refuse(QStringLiteral("The NB Scanner is already running"));
     settings_ = request.settings;
     // Workers of an earlier, stopped run end on their own; they no longer write here.
-    for (TNBThread* w : workers_) {
-        disconnect(w, nullptr, this, nullptr);
-        disconnect(w, nullptr, model_, nullptr);
-    }
+    for (const platform::WorkerJob& j : std::as_const(jobs_)) j.abandon();
+    jobs_.clear();
     if (settings_.clearOldInfo) model_->clear();
-    shared_ = std::make_shared<TNBThread::Shared>();
+    shared_ = std::make_shared<Shared>();
     shared_->settings = settings_;
     shared_->pending = BeginTargets(shared_->targets, request.targets);
     if (shared_->pending.isEmpty()) {
@@ -391,37 +463,35 @@ bool TNBScanTool::start(const NBScanRequest& request)
     }
     running_workers_ = 0;
     for (int i = 0; i < std::max(1, settings_.workers); ++i) {
-        auto* w = new TNBThread(shared_);
-        connect(w, &TNBThread::rowAdded, this, [this](quint64 id) {
-            model_->addRow(id);
-            ownRows_.append(id);
+        const platform::WorkerJob job = workers_->start(this, [shared = shared_, this](platform::JobLink& link) {
+            NBWorker(shared, link, this).run();
+            link.post([this] { workerDone(); });
         });
-        connect(w, &TNBThread::rowInserted, this, [this](quint64 after, quint64 id) {
-            if (model_->insertAfter(after, id)) ownRows_.append(id);
-        });
-        connect(w, &TNBThread::cellSet, model_, &TNBScanModel::setCell);
-        connect(w, &TNBThread::targetFinished, this, [this] {
-            ++finished_;
-            if (running_ && total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
-        });
-        connect(w, &TNBThread::playSound, this, [](const QString& file) { platform::playSoundFile(file); });
-        connect(w, &QThread::finished, this, &TNBScanTool::workerDone);
-        workers_.append(w);
+        if (!job.started()) continue;
+        jobs_.append(job);
         ++running_workers_;
-        w->start();
     }
+    if (running_workers_ == 0) end(false);
     return true;
+}
+
+void TNBScanTool::apply(const NBRowEdit& e)
+{
+    if (e.kind == NBRowEdit::Add) {
+        model_->addRow(e.id);
+        ownRows_.append(e.id);
+    } else if (e.kind == NBRowEdit::InsertAfter) {
+        if (model_->insertAfter(e.after, e.id)) ownRows_.append(e.id);
+    }
+    model_->setCells(e.id, e.mask, e.cells);
+    if (e.targetFinished) {
+        ++finished_;
+        if (running_ && total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
+    }
 }
 
 void TNBScanTool::workerDone()
 {
-    // Finished workers of earlier runs are freed as they end.
-    for (int i = int(workers_.size()) - 1; i >= 0; --i) {
-        if (workers_[i]->isFinished() && sender() == workers_[i]) {
-            workers_[i]->deleteLater();
-            workers_.removeAt(i);
-        }
-    }
     if (!running_) return;
     if (--running_workers_ == 0) end(false);
 }

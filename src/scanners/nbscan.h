@@ -1,18 +1,17 @@
 #pragma once
 // The shared-resource scanner: 16 workers take targets from one walk, ping and
 // look them up as the settings say, read the server kind from a node status and
-// list the host's shares through libsmbclient. Every row change reaches the list
-// model on the UI thread by a queued signal; workers never wait for that thread.
+// list the host's shares through libsmbclient. The changes of one row reach the
+// list model on the UI thread together, queued; workers never wait for that thread.
 
 #include "app/tool.h"
+#include "platform/workers.h"
 #include "net/AddrList.h"
 #include "scanners/ScanLists.h"
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <QMutex>
 #include <QStringList>
-#include <QThread>
 
 #include <array>
 #include <atomic>
@@ -89,6 +88,8 @@ public:
     // After the row `after`; nothing when that row is gone.
     bool insertAfter(quint64 after, quint64 id);
     void setCell(quint64 id, int column, const QString& text);
+    // The cells whose bit is set in `mask` (bit c: column c), one change signal.
+    void setCells(quint64 id, unsigned mask, const std::array<QString, 8>& cells);
     QString cell(int row, int column) const;
     quint64 rowId(int row) const;
     void clear();
@@ -103,33 +104,14 @@ private:
     QList<Row> rows_;
 };
 
-class TNBScanTool;
-
-// One worker: its own SMB context, blocking lookups, echoes and listings.
-class TNBThread : public QThread {
-    Q_OBJECT
-public:
-    struct Shared;
-    TNBThread(std::shared_ptr<Shared> shared, QObject* parent = nullptr);
-
-Q_SIGNALS:
-    void rowAdded(quint64 id);
-    void rowInserted(quint64 after, quint64 id);
-    void cellSet(quint64 id, int column, const QString& text);
-    void targetFinished();
-    void playSound(const QString& file);
-
-protected:
-    void run() override;
-
-private:
-    void scanHost(const QString& target);
-    bool stopped() const;
-    void status(const QString& text) { Q_EMIT cellSet(row_, 1, text); }
-
-    std::shared_ptr<Shared> shared_;
-    platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
-    quint64 row_ = 0;
+// One change of one row, as a worker hands it over.
+struct NBRowEdit {
+    enum Kind { Update, Add, InsertAfter } kind = Update;
+    quint64 id = 0;
+    quint64 after = 0;           // InsertAfter: the row it follows
+    unsigned mask = 0;           // cells set (bit c: column c)
+    std::array<QString, 8> cells;
+    bool targetFinished = false; // the worker took its next target
 };
 
 class TNBScanTool : public TypedTool<NBScanRequest> {
@@ -144,6 +126,10 @@ public:
     QStringList recordFields() const override { return RecordNames<NBScanRow>(); }
     TNBScanModel* model() const { return model_; }
 
+    // The workers' side: the walk they share, and their edits (UI thread).
+    struct Shared;
+    void apply(const NBRowEdit& edit);
+
 private:
     void workerDone();
     void end(bool stopped);
@@ -151,8 +137,9 @@ private:
     OutputPane& pane_;
     TNBScanModel* model_;
     NBScanSettings settings_;
-    std::shared_ptr<TNBThread::Shared> shared_;
-    QList<TNBThread*> workers_;
+    std::shared_ptr<Shared> shared_;
+    platform::WorkerPool* workers_;
+    QList<platform::WorkerJob> jobs_; // of the current run
     QList<quint64> ownRows_;   // rows of this run (records at the end)
     int running_workers_ = 0;
     bool running_ = false;

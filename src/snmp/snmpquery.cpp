@@ -123,18 +123,12 @@ const RecordSchema<SnmpBindingResult>& SnmpBindingResult::Schema()
 
 TSnmpQueryTool::TSnmpQueryTool(OutputPane& pane, QObject* parent) : TypedTool(parent), pane_(pane) {}
 
-TSnmpQueryTool::~TSnmpQueryTool()
-{
-    if (worker_) {
-        stop_ = true;
-        worker_->wait();
-        delete worker_;
-    }
-}
+// The exchange waits for the agent's time-out: a closed tool drops it and does not wait.
+TSnmpQueryTool::~TSnmpQueryTool() { job_.abandon(); }
 
 bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
 {
-    if (worker_) return refuse(QStringLiteral("A query is already running"));
+    if (running_) return refuse(QStringLiteral("A query is already running"));
     SnmpQueryRequest req = request;
     if (req.oids.isEmpty() && (req.action == SnmpQueryRequest::Walk || req.action == SnmpQueryRequest::BulkWalk))
         req.oids = {QStringLiteral("1.3.6.1.2.1")};
@@ -144,9 +138,13 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
         if (t.startsWith(QLatin1Char('.'))) t.remove(0, 1);
         if (!codec::ber::encodeOid(t.toStdString())) return refuse(QStringLiteral("Invalid object identifier: ") + oid);
     }
-    stop_ = false;
+    platform::WorkerPool* pool = platform::WorkerPool::shared();
+    if (!pool) return refuse(QStringLiteral("No worker thread"));
     failed_ = false;
-    worker_ = QThread::create([this, req] {
+    stopped_ = false;
+    running_ = true;
+    job_ = pool->start(this, [this, req](platform::JobLink& link) {
+        // Worker thread: `this` only inside what is posted back.
         auto send = NewRequest(req.target);
         send->exactTimeout = true;
         QString error;
@@ -166,7 +164,7 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
             } else {
                 QList<TSNMPMib> all;
                 for (int i = 0; i < send->Reply.VarBindCount(); ++i) all.append(*send->Reply.VarBindAt(i));
-                QMetaObject::invokeMethod(this, [this, all] { deliver(all); }, Qt::QueuedConnection);
+                link.post([this, all] { deliver(all); });
             }
         } else {
             QList<TSNMPMib> batch;
@@ -174,23 +172,25 @@ bool TSnmpQueryTool::start(const SnmpQueryRequest& request)
             const WalkResult w = WalkBindings(*send, req.oids.first(), req.maxCount, bulk, [&](const TSNMPMib& b) {
                 batch.append(b);
                 if (batch.size() >= 256) {
-                    QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
+                    link.post([this, batch] { deliver(batch); });
                     batch.clear();
                 }
-                return !stop_;
+                return !link.canceled();
             });
-            if (!batch.isEmpty())
-                QMetaObject::invokeMethod(this, [this, batch] { deliver(batch); }, Qt::QueuedConnection);
+            if (!batch.isEmpty()) link.post([this, batch] { deliver(batch); });
             error = w.error;
-            if (error.isEmpty() && !w.broken.isEmpty() && !stop_) {
+            if (error.isEmpty() && !w.broken.isEmpty() && !link.canceled()) {
                 // Past what was shown: the end of an SNMPv1 walk is a reply's
                 // noSuchName; anything else the agent got wrong is an error.
                 error = w.broken.left(1).toUpper() + w.broken.mid(1);
             }
         }
-        QMetaObject::invokeMethod(this, [this, error] { done(error); }, Qt::QueuedConnection);
+        link.post([this, error] { done(error); });
     });
-    worker_->start();
+    if (!job_.started()) {
+        running_ = false;
+        return refuse(QStringLiteral("No worker thread"));
+    }
     return true;
 }
 
@@ -204,10 +204,8 @@ void TSnmpQueryTool::deliver(const QList<TSNMPMib>& batch)
 
 void TSnmpQueryTool::done(const QString& error)
 {
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    if (stop_) {
+    running_ = false;
+    if (stopped_) {
         AppendLine(pane_, QStringLiteral("Canceled by user"));
         finishLater(ToolOutcome::Stopped);
         return;
@@ -220,4 +218,9 @@ void TSnmpQueryTool::done(const QString& error)
     finishLater(ToolOutcome::Completed);
 }
 
-void TSnmpQueryTool::stop() { stop_ = true; }
+void TSnmpQueryTool::stop()
+{
+    if (!running_) return;
+    stopped_ = true;
+    job_.cancel();
+}

@@ -5,9 +5,9 @@
 // when no MIB is loaded.
 
 #include "app/tool.h"
+#include "platform/workers.h"
 #include "snmp/SnmpSend.h"
 
-#include <QThread>
 
 #include <atomic>
 
@@ -40,7 +40,7 @@ public:
     // An unknown action or OID text is refused.
     bool start(const SnmpQueryRequest& request) override;
     void stop() override;
-    bool isRunning() const override { return worker_ != nullptr; }
+    bool isRunning() const override { return running_; }
     QStringList recordFields() const override { return RecordNames<SnmpBindingResult>(); }
 
 private:
@@ -48,7 +48,8 @@ private:
     void done(const QString& error);
 
     OutputPane& pane_;
-    QThread* worker_ = nullptr;
-    std::atomic_bool stop_{false};
+    platform::WorkerJob job_;
+    bool running_ = false;
+    bool stopped_ = false;
     bool failed_ = false;
 };

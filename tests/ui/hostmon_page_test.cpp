@@ -160,6 +160,8 @@ private Q_SLOTS:
         QCOMPARE(page->startButton()->text(), QStringLiteral("Start"));
         QVERIFY(page->statusIcon()->isHidden());
         QCOMPARE(IniFile(SettingsFilePath()).readInteger("HostMonitor", "Start", -1), 0);
+        // Written off the UI thread: there soon.
+        QTRY_VERIFY(readAll(folder_ + "hm.log").endsWith("\tSys\tMonitor stop\r\n"));
         const QByteArray log = readAll(folder_ + "hm.log");
         QVERIFY2(log.contains("\tSys\tMonitor start\r\n"), log.constData());
         QVERIFY(log.contains("Host: 127.0.0.1"));

@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(pane->line(0), QStringLiteral("---------------------  TCP Statistics  --------------------"));
         QVERIFY(refresh->isEnabled());
         tree->setCurrentItem(tree->topLevelItem(6)); // All information
-        QVERIFY(pane->line(0).startsWith(QStringLiteral("OS Version : ")));
+        QTRY_VERIFY(pane->line(0).startsWith(QStringLiteral("OS Version : "))); // after the host lookup
         QVERIFY(!refresh->isEnabled());
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)); // More about CPU
         QVERIFY(!refresh->isEnabled());

@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(form, "SpecsEdit")->text(), QStringLiteral("Linux two 6.1.0 x86_64"));
         QCOMPARE(column(child<QTreeWidget>(form, "InterfacesView"), 1), (QStringList{"lo", "second-if"}));
         QCOMPARE(child<QLabel>(form, "LabelSoft")->text(), QStringLiteral("Software: 2"));
-        QCOMPARE(TSysInfoThread::liveCount(), 0);
+        QCOMPARE(SysInfoRunsAlive(), 0);
     }
 
     void closingDuringRunJoinsTheWorker()
@@ -305,11 +305,11 @@ private Q_SLOTS:
         auto* form = new TSysInfoForm;
         form->Open(targetFor(agent.port()));
         QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(*form, "LabelUptime")->text() != QLatin1String("Uptime: ..."), 10000);
-        QCOMPARE(TSysInfoThread::liveCount(), 1);
+        QCOMPARE(SysInfoRunsAlive(), 1);
         form->reject();
         // Closing cancelled and joined the worker: none is left, and the agent hears no more.
         QCOMPARE(form->runningWorkers(), 0);
-        QCOMPARE(TSysInfoThread::liveCount(), 0);
+        QCOMPARE(SysInfoRunsAlive(), 0);
         QVERIFY(child<QLabel>(*form, "LabelSoft")->text() == QLatin1String("Software: ..."));
         delete form;
         QCOMPARE(TSysInfoForm::current(), nullptr);

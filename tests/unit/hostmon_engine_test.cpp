@@ -192,6 +192,7 @@ TEST(HostMonResults, TransitionsRunEachActionOnceWithMacrosAsArguments)
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned2")));
     // Changes only: dead, alive, unknown host, dead, alive (the second alive is no change).
+    m.mon.drainLog();
     EXPECT_EQ(readLines(dir.filePath("hm.log")).size(), 5);
     EXPECT_EQ(r.AliveCount, 3);
     EXPECT_EQ(r.DeadCount, 2);
@@ -208,6 +209,7 @@ TEST(HostMonResults, AFailedActionIsASystemMessage)
     r.RunDead = true;
     r.RunDeadCmd = dir.filePath("no-such-program") + " %HOSTNAME%";
     ASSERT_TRUE(m.mon.applyResult(r.Id, HMNoAnswer, -1));
+    m.mon.drainLog();
     ASSERT_EQ(readLines(dir.filePath("hm.log")).size(), 2); // the failure is known at once
     const QStringList lines = readLines(dir.filePath("hm.log"));
     EXPECT_TRUE(lines.join('\n').contains("\tSys\tError: cannot execute external program (")) << lines.join('\n').toStdString();

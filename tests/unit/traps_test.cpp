@@ -696,6 +696,7 @@ TEST(TrapWatcher, HtmlLogIsEscapedAndWellFormed)
         s.send(bytesOf(v2Trap("1.3.6.1.4.1.9.0.5", {{"1.3.6.1.2.1.1.5.0", tag::OctetString, evil}})));
     ASSERT_TRUE(RunUntil([&] { return got == 3; }));
     w.listener()->stop();
+    w.drainLog();
     // "Started" came before any trap: its file has an empty host.
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
@@ -747,6 +748,7 @@ TEST(TrapWatcher, HostileValueIsOneArgumentAndRunsNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')),
               (QStringList{QString::fromStdString(hostile), QStringLiteral("[10.0.0.1]")}));
+    w.drainLog();
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
     // args.txt and the log, whose name lost its "/" and ".."; nothing was touched.

@@ -86,6 +86,7 @@ TSysInfoForm::TSysInfoForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SysInfoForm"));
     g_current = this;
+    workers_ = new platform::WorkerPool(4, this);
     auto* top = new QVBoxLayout(this);
     specs_ = new QLineEdit;
     specs_->setObjectName(QStringLiteral("SpecsEdit"));
@@ -257,12 +258,17 @@ TSysInfoForm::~TSysInfoForm()
 
 void TSysInfoForm::stopWorkers()
 {
-    for (TSysInfoThread* w : workers_) w->cancel();
-    for (TSysInfoThread* w : workers_) {
-        w->wait();
-        delete w;
-    }
-    workers_.clear();
+    // A run stops at its next request; what it still hands over is dropped.
+    for (const platform::WorkerJob& j : std::as_const(runs_)) j.abandon();
+    runs_.clear();
+    workers_->waitForIdle(platform::WorkerPool::kWaitAll);
+}
+
+int TSysInfoForm::runningWorkers() const
+{
+    int n = 0;
+    for (const platform::WorkerJob& j : runs_) n += j.pending() ? 1 : 0;
+    return n;
 }
 
 void TSysInfoForm::done(int result)
@@ -338,24 +344,18 @@ void TSysInfoForm::RefreshBtnClick()
     }
     timerLabels_->start();
     // The running workers are superseded: they end at their next hand-over.
-    for (TSysInfoThread* w : workers_) w->cancel();
-    auto* worker = new TSysInfoThread(target_, ++g_generation);
-    workers_.append(worker);
-    connect(worker, &TSysInfoThread::result, this, &TSysInfoForm::handOver, Qt::QueuedConnection);
-    connect(worker, &QThread::finished, this, [this, worker] {
-        if (workers_.removeOne(worker)) {
-            worker->wait();
-            worker->deleteLater();
-        }
-    });
-    worker->start();
+    for (const platform::WorkerJob& j : std::as_const(runs_)) j.cancel();
+    const int generation = ++g_generation;
+    runs_.insert(generation, StartSysInfo(
+                                 *workers_, this, target_,
+                                 [this, generation](const SysInfoResult& r) { handOver(generation, r); },
+                                 [this, generation](bool) { runs_.remove(generation); }));
 }
 
 void TSysInfoForm::handOver(int generation, const SysInfoResult& r)
 {
     if (generation != g_generation || closed_) {
-        for (TSysInfoThread* w : workers_)
-            if (w->generation() == generation) w->cancel();
+        if (const auto it = runs_.constFind(generation); it != runs_.cend()) it->cancel();
         return;
     }
     taken_.append(generation);

@@ -1,12 +1,13 @@
 #pragma once
 // System Info: the window that shows one SNMP agent's system picture. Each
-// Refresh starts a TSysInfoThread with the next generation; only results of
-// the newest generation reach the window, each filling its area while the
-// others show moving dots. Closing the window cancels and joins its workers.
+// Refresh starts a run with the next generation; only results of the newest
+// generation reach the window, each filling its area while the others show
+// moving dots. Closing the window cancels its runs and waits for them.
 
 #include "monitors/sysinfo.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QDialog>
 
 class QGroupBox;
@@ -33,7 +34,7 @@ public:
     static TSysInfoForm* current();
     // Generations whose results the window took, in order (tests).
     const QList<int>& takenGenerations() const { return taken_; }
-    int runningWorkers() const { return int(workers_.size()); }
+    int runningWorkers() const;
 
 protected:
     void done(int result) override;
@@ -60,7 +61,8 @@ private:
     QDateTime reference_;
     QString osWord_;
     bool pageData_[4] = {false, false, false, false};
-    QList<TSysInfoThread*> workers_;
+    platform::WorkerPool* workers_;
+    QHash<int, platform::WorkerJob> runs_; // by generation
     QList<int> taken_;
     bool closed_ = false;
 

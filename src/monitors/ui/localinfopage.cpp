@@ -118,7 +118,7 @@ NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](Workbench& window) {
 });
 NETVANE_SHELL_HOOK(ShellHook::SocketsInfo, [](Workbench& window) {
     if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
-        localinfo::WriteSockets(*pane);
+        localinfo::WriteSockets(*pane, localinfo::LookUpLocalHost()); // once, before the window shows
     return QString();
 });
 NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](Workbench& window) {

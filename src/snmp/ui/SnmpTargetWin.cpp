@@ -1,10 +1,12 @@
 #include "snmp/ui/SnmpTargetWin.h"
 
+#include "net/lookup.h"
 #include "platform/resolver.h"
 #include "uikit/asker.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
@@ -61,6 +63,7 @@ void TSnmpTargetForm::hostChanged(const QString& text)
 
 bool TSnmpTargetForm::OkBtnClick()
 {
+    if (resolving_) return false;
     const QString hostText = host_->currentText().trimmed();
     const QString community = community_->currentText().trimmed();
     host_->setEditText(hostText);
@@ -89,18 +92,46 @@ bool TSnmpTargetForm::OkBtnClick()
     if (const auto v4 = platform::ParseIPv4Literal(host.toLatin1()); v4 && dotted.match(host).hasMatch()) {
         t.address = ntohl(*v4);
     } else {
-        const platform::ResolvedHost r = platform::ResolveHost(host, AF_INET);
-        if (r.error != 0 || r.addresses.empty()) {
-            asker().error(this, QStringLiteral("Unknown host: cannot resolve hostname to IP address"));
-            host_->setFocus();
-            return false;
-        }
-        t.address = ntohl(reinterpret_cast<const sockaddr_in*>(&r.addresses.front().storage)->sin_addr.s_addr);
+        // The name is looked up off the UI thread; the dialog closes when it is known.
         t.hostName = host;
+        setResolving(true);
+        lookup_ = StartLookup(LookupQuery::forward(host), nullptr, this, [this, t](const LookupResult& r) mutable {
+            setResolving(false);
+            if (!r.ok() || r.entry.addresses.isEmpty() || !r.entry.addresses.first().isIPv4()) {
+                asker().error(this, QStringLiteral("Unknown host: cannot resolve hostname to IP address"));
+                host_->setFocus();
+                return;
+            }
+            t.address = ntohl(r.entry.addresses.first().ipv4());
+            take(t);
+            accept();
+        });
+        return false;
     }
+    take(t);
+    return true;
+}
+
+void TSnmpTargetForm::take(TSnmpTargetRec t)
+{
+    const QString community = community_->currentText();
     t.version = quint8(qMax(0, version_->currentIndex()));
     t.community = community.toUtf8();
     if (community_->findText(community) < 0) community_->addItem(community);
     result_ = t;
-    return true;
+}
+
+void TSnmpTargetForm::setResolving(bool on)
+{
+    resolving_ = on;
+    for (QWidget* w : std::initializer_list<QWidget*>{host_, version_, community_})
+        w->setEnabled(!on);
+    if (auto* ok = findChild<QPushButton*>(QStringLiteral("OkBtn"))) ok->setEnabled(!on);
+}
+
+void TSnmpTargetForm::done(int result)
+{
+    lookup_.cancel(); // a late answer does not reopen anything
+    setResolving(false);
+    TDialogForm::done(result);
 }

@@ -5,6 +5,8 @@
 #include "net/lookupcalls.h"
 
 #include "app/outputpane.h"
+#include "clients/nslookup.h"
+#include "monitors/connnames.h"
 #include "scanners/ScanLookup.h"
 #include "eventloop_support.h"
 #include "qtprint.h"
@@ -340,6 +342,46 @@ TEST_F(SlowDns, StopFlagEndsTheWaitAtOnce)
     RunFor(5000); // longer than the resolver's time-out: the late answer changes nothing
     EXPECT_TRUE(ev.list.isEmpty()) << ev.list.join(", ").toStdString();
     EXPECT_EQ(calls, 1);
+}
+
+// Objects closed while the silent resolver holds their lookups: the close returns
+// long before those lookups end, and their late answers reach nothing.
+TEST_F(SlowDns, ClosingDuringAHeldLookupDoesNotWaitForIt)
+{
+    QElapsedTimer held;
+    held.start();
+    QObject ctx;
+    int error = -1; // a lookup of the same kind, left to end: how long the resolver holds one
+    ResolveName("srv", nullptr, &ctx, [&](bool, const THostEntry&, int err) { error = err; });
+
+    MemoryPane pane;
+    int resolved = 0;
+    auto names = std::make_unique<ConnNameResolver>(); // the Connections page's names
+    QObject::connect(names.get(), &ConnNameResolver::resolved, [&] { ++resolved; });
+    for (const char* a : {"10.201.3.10", "10.201.3.53", "10.201.3.80", "10.201.3.161", "10.201.3.162"})
+        names->Name(QString::fromLatin1(a));
+    auto ns = std::make_unique<NsLookupTool>(pane);
+    NsLookupRequest request;
+    request.targets = {{QStringLiteral("srv"), 0}, {QStringLiteral("web"), 0}};
+    ASSERT_TRUE(ns->start(request));
+    RunFor(500);
+    ASSERT_EQ(error, -1) << "the resolver answered: no held lookup here";
+    const int resolvedBefore = resolved;
+
+    QElapsedTimer closing;
+    closing.start();
+    names.reset();
+    ns.reset();
+    const qint64 closeMs = closing.elapsed();
+    const QStringList linesAtClose = pane.lines();
+
+    ASSERT_TRUE(RunUntil([&] { return error >= 0; }, 60000));
+    const qint64 holdMs = held.elapsed();
+    RunFor(2000); // the closed objects' lookups end too
+    EXPECT_LT(closeMs * 10, holdMs) << "closing took " << closeMs << " ms; the resolver held a lookup " << holdMs
+                                    << " ms";
+    EXPECT_EQ(resolved, resolvedBefore);
+    EXPECT_EQ(pane.lines(), linesAtClose);
 }
 
 } // namespace
