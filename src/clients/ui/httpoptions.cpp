@@ -53,6 +53,9 @@ const OptionHelp kHelp[] = {
     {"HTTP_BodyLimit", "How many MiB of a reply body are received; the rest is not, and a line says so."},
     {"HTTP_ShowTags", "Shows the answer's headers and HTML tags instead of the text alone."},
     {"HTTP_CookiesOn", "Keeps cookies the server sets for the rest of the session."},
+    {"HTTP_Headers", "Request headers added to every request, as Name: value, separated by |. One of the same "
+                     "name replaces the program's own; Name: alone drops it."},
+    {"HTTP_CAFile", "A PEM file with a server's self-signed certificate or its CA, trusted besides the system's."},
 };
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QToolButton>
 
@@ -28,6 +29,9 @@ const OptionRow kRows[] = {
     {"", K::EditText, "TrapWatcher", "ExtCmd", "Execute external command",
      "logger -t netvane \"%s\"|notify-send \"Trap\" \"%s\""},
     {"", K::Radio, "TrapWatcher", "ExtMode", "", "for all traps|for filtered traps|do not execute"},
+};
+// Beside them: what the watcher accepts and how many commands it runs.
+const OptionRow kLimitRows[] = {
     {" Command limits ", K::Spin, "TrapWatcher", "CommandsPerSecond", "Started a second"},
     {" Command limits ", K::Spin, "TrapWatcher", "CommandsRunning", "Running at once"},
     {" Command limits ", K::Spin, "TrapWatcher", "CommandsWaiting", "Waiting"},
@@ -48,6 +52,8 @@ const OptionHelp kHelp[] = {
                                       "limits is not run: the log names it with its trap, and the page counts it."},
     {"TrapWatcher_CommandsRunning", "How many commands may run at once."},
     {"TrapWatcher_CommandsWaiting", "How many commands may wait for a free place; beyond that a command is dropped."},
+    {"TrapWatcher_Communities", "Traps and informs are accepted only with these communities (comma-separated); "
+                                "others are counted as refused and informs from them are not answered. Empty: all."},
 };
 // clang-format on
 
@@ -74,7 +80,15 @@ private:
     void build() override
     {
         setObjectName(kSheetName);
-        addRows(kRows);
+        auto* row = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        auto* right = new QVBoxLayout;
+        row->addLayout(left);
+        row->addLayout(right);
+        column()->addLayout(row);
+        addRows(kRows, left);
+        addRows(kLimitRows, right);
+        right->addStretch();
         auto* display = control<QGroupBox>("TrapWatcher_Display");
         mark_ = new QToolButton;
         mark_->setObjectName(QStringLiteral("MarkColorBtn"));
