@@ -73,6 +73,17 @@ QWidget* OptionSheet::columnButton(QBoxLayout* column, const char* name, const c
     return b;
 }
 
+std::pair<QVBoxLayout*, QVBoxLayout*> OptionSheet::addTwoColumns()
+{
+    auto* row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    row->addLayout(left);
+    row->addLayout(right);
+    column_->addLayout(row);
+    return {left, right};
+}
+
 void OptionSheet::addRows(std::span<const OptionRow> rows, QVBoxLayout* into)
 {
     // Rows go into the column's current container: a group box for rows with

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <span>
+#include <utility>
 
 class QBoxLayout;
 class QButtonGroup;
@@ -118,6 +119,8 @@ protected:
     OptionsHost& host() const { return *host_; }
     QWidget* dialog() const;
     QVBoxLayout* column() const { return column_; }
+    // Two columns side by side in the page's column: {left, right}.
+    std::pair<QVBoxLayout*, QVBoxLayout*> addTwoColumns();
     // Adds controls for the rows, into `into` (a column of the page's own) or the page's column.
     void addRows(std::span<const OptionRow> rows, QVBoxLayout* into = nullptr);
     void loadRows();

@@ -70,12 +70,7 @@ class ConnectionsSheet : public OptionSheet {
 
     void build() override
     {
-        auto* row = new QHBoxLayout;
-        auto* left = new QVBoxLayout;
-        auto* right = new QVBoxLayout;
-        row->addLayout(left);
-        row->addLayout(right);
-        column()->addLayout(row);
+        const auto [left, right] = addTwoColumns();
         addRows(kRows, left);
         addRows(kAddressRows, right);
         filter_ = new QPlainTextEdit;

@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLayout>
 #include <QToolButton>
 
@@ -80,12 +79,7 @@ private:
     void build() override
     {
         setObjectName(kSheetName);
-        auto* row = new QHBoxLayout;
-        auto* left = new QVBoxLayout;
-        auto* right = new QVBoxLayout;
-        row->addLayout(left);
-        row->addLayout(right);
-        column()->addLayout(row);
+        const auto [left, right] = addTwoColumns();
         addRows(kRows, left);
         addRows(kLimitRows, right);
         right->addStretch();

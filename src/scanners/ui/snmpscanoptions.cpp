@@ -66,12 +66,7 @@ class SnmpScanSheet : public OptionSheet {
     void build() override
     {
         // Two rows of two: before the scan and the requests, then the two lists.
-        auto* top = new QHBoxLayout;
-        auto* left = new QVBoxLayout;
-        auto* right = new QVBoxLayout;
-        top->addLayout(left);
-        top->addLayout(right);
-        column()->addLayout(top);
+        const auto [left, right] = addTwoColumns();
         addRows(kRows, left);
         addRows(kRequestRows, right);
         left->addStretch();
