@@ -63,7 +63,8 @@ check "OS list: exit 0" test $? -eq 0
 check "OS list: a row per host" test "$(json "$tmp/oslist.json" '[x["host"] for x in r if x["host"][:1].isdigit()]' | wc -l)" -eq 43
 check "OS list: name servers' kinds" test "$(json "$tmp/oslist.json" '[x["host"] + " " + x["status"] for x in r if x["status"].startswith("Ok")]' | sort | tr '\n' ';')" = "10.201.3.139 Ok (OS: NT MEMBER SERVER);10.201.3.44 Ok (OS: NT MEMBER SERVER);"
 check "OS list: the others Unknown" test "$(json "$tmp/oslist.json" '[x["status"] for x in r if x["host"][:1].isdigit() and not x["status"].startswith("Ok")]' | sort | uniq -c | awk '{$1=$1; print}')" = "41 OS: Unknown"
-check "OS list: Done last" test "$(json "$tmp/oslist.json" '[x["host"] for x in r if x["host"]][-1:]' | cut -c1-4)" = "Done"
+check "OS list: results only, no Started/Done rows" \
+  test -z "$(json "$tmp/oslist.json" '[x["host"] for x in r if not x["host"][:1].isdigit()]')"
 
 # The lab user: the listing is made as that user (a wrong password fails).
 run "${user[@]}" --format json nbscan "$smb" >"$tmp/user.json"
