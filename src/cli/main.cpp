@@ -389,14 +389,18 @@ int main(int argc, char** argv)
         loopListens = 1;
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
-            char c = SIGINT;
-            [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+            // Signals that came together count as one (a wrapper such as timeout sends
+            // its signal to the program and to the program's group).
+            char got[16] = {SIGINT};
+            [[maybe_unused]] auto n = ::read(signalPipe[0], got, sizeof got);
+            const char c = got[0];
             // The first Ctrl+C or SIGTERM stops the tool as its Stop button would
             // (its last lines and records are written, its log closed); a second
-            // one ends the program at once.
+            // one ends the program at once, with what was written so far.
             if (++interrupts > 1) {
                 progress.clear();
                 if (text) stdoutPane.finish();
+                std::fflush(nullptr);
                 std::_Exit(128 + c);
             }
             stopSignal = c;
