@@ -5,6 +5,7 @@
 #include "app/datafolder.h"
 #include "app/settings.h"
 #include "platform/sound.h"
+#include "uikit/bgrcolor.h"
 #include "uikit/asker.h"
 #include "uikit/optionsheet.h"
 
@@ -215,14 +216,6 @@ class InterfaceSheet : public OptionSheet {
     }
 };
 
-QColor fromBgr(int bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-int toBgr(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
 
 class HtmlColorsSheet : public OptionSheet {
     // The working values (blue in the high byte) and the preview's parts.
@@ -296,12 +289,12 @@ class HtmlColorsSheet : public OptionSheet {
     void showColors()
     {
         QPalette page = panel_->palette();
-        page.setColor(QPalette::Window, fromBgr(colors_[0]));
+        page.setColor(QPalette::Window, FromBgr(colors_[0]));
         panel_->setPalette(page);
         for (const Part& p : parts_) {
             QPalette pal = p.widget->palette();
-            pal.setColor(QPalette::WindowText, fromBgr(colors_[p.text]));
-            pal.setColor(QPalette::Window, fromBgr(colors_[p.background >= 0 ? p.background : 0]));
+            pal.setColor(QPalette::WindowText, FromBgr(colors_[p.text]));
+            pal.setColor(QPalette::Window, FromBgr(colors_[p.background >= 0 ? p.background : 0]));
             p.widget->setPalette(pal);
             for (QLabel* cell : p.widget->findChildren<QLabel*>()) cell->setPalette(pal);
         }
@@ -309,10 +302,10 @@ class HtmlColorsSheet : public OptionSheet {
 
     void editColor(int index)
     {
-        QColorDialog chooser(fromBgr(colors_[index]), dialog());
+        QColorDialog chooser(FromBgr(colors_[index]), dialog());
         chooser.setObjectName(QStringLiteral("HtmlColorDialog"));
         if (asker().exec(chooser) != QDialog::Accepted) return;
-        colors_[index] = toBgr(chooser.selectedColor().isValid() ? chooser.selectedColor() : chooser.currentColor());
+        colors_[index] = ToBgr(chooser.selectedColor().isValid() ? chooser.selectedColor() : chooser.currentColor());
         showColors();
     }
 

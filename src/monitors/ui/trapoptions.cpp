@@ -2,6 +2,7 @@
 
 #include "monitors/TrapFilter.h"
 #include "monitors/ui/TrapWin.h"
+#include "uikit/bgrcolor.h"
 #include "uikit/asker.h"
 #include "uikit/optionsheet.h"
 #include "uikit/pagedefs.h"
@@ -58,15 +59,6 @@ const OptionHelp kHelp[] = {
 
 const QString kSheetName = QStringLiteral("TrapWatcherSheet");
 
-// Colours are stored with blue in the high byte.
-QColor fromBgr(int bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-int toBgr(const QColor& c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
 
 class TrapSheet : public OptionSheet {
 public:
@@ -89,10 +81,10 @@ private:
         mark_->setText(QStringLiteral("Mark colour..."));
         mark_->setToolButtonStyle(Qt::ToolButtonTextOnly);
         connect(mark_, &QToolButton::clicked, this, [this] {
-            QColorDialog chooser(fromBgr(markColor_), dialog());
+            QColorDialog chooser(FromBgr(markColor_), dialog());
             chooser.setObjectName(QStringLiteral("MarkColorDialog"));
             if (asker().exec(chooser) != QDialog::Accepted) return;
-            markColor_ = toBgr(chooser.selectedColor().isValid() ? chooser.selectedColor() : chooser.currentColor());
+            markColor_ = ToBgr(chooser.selectedColor().isValid() ? chooser.selectedColor() : chooser.currentColor());
             showMarkColor();
         });
         display->layout()->addWidget(mark_);
@@ -127,7 +119,7 @@ private:
     void showMarkColor()
     {
         mark_->setStyleSheet(QStringLiteral("QToolButton { border-left: 16px solid %1; padding-left: 4px; }")
-                                 .arg(fromBgr(markColor_).name()));
+                                 .arg(FromBgr(markColor_).name()));
     }
 };
 
