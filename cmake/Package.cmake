@@ -54,8 +54,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libsmbclient, libcurl and libcanberra are loaded at run time, so shlibdeps does not see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libsmbclient, libcurl4")
+# libsmbclient, libcurl, libidn2 and libcanberra are loaded at run time, so shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcap2-bin, libsmbclient, libcurl4, libidn2-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -63,6 +63,9 @@ def forward():
     out.append('ctrl IN TXT "first\\013\\010Injected: line\\027[2J"\n')
     for i in range(1, 41):
         out.append(f'big IN TXT "big record {i:02d} ' + "x" * 80 + '"\n')
+    # International names as their A-labels: bücher (web) and müller (srv).
+    out.append(f"xn--bcher-kva IN A {V4}.3.80\nxn--bcher-kva IN AAAA {v6('3.80')}\n"
+               f"xn--mller-kva IN A {V4}.3.10\nxn--mller-kva IN AAAA {v6('3.10')}\n")
     out.append("_http._tcp IN SRV 10 60 80 web.nvlab.test.\n"
                "_http._tcp IN SRV 20 40 8080 srv.nvlab.test.\n"
                "_ntp._udp IN SRV 0 0 123 srv.nvlab.test.\n"
