@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Netvane .deb with dpkg -i in a fresh Debian 12 chroot, runs
-# netvane-cli --version from it, checks the capabilities its postinst granted,
+# netvane-cli --version from it, checks the capabilities its postinst granted and
+# the manual page and completion files,
 # and removes it with dpkg -r, checking that none of its files is left.
 #
 # Needs root, debootstrap, and the Debian archive on the first run (the base
@@ -74,6 +75,13 @@ for bin in /usr/lib/netvane/netvane /usr/lib/netvane/netvane-cli; do
   echo "deb-chroot-test: $caps"
   echo "$caps" | grep -q 'cap_net_bind_service,cap_net_raw=ep' || fail "$bin lacks cap_net_raw,cap_net_bind_service"
 done
+
+# The manual page and the shell completion where man, bash-completion and zsh look.
+for f in /usr/share/man/man1/netvane-cli.1.gz /usr/share/bash-completion/completions/netvane-cli \
+         /usr/share/zsh/vendor-completions/_netvane-cli; do
+  [ -s "$work$f" ] || fail "$f not installed"
+done
+zcat "$work/usr/share/man/man1/netvane-cli.1.gz" | grep -q '^\.TH NETVANE' || fail "the manual page is no man page"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 in_root dpkg -r netvane || fail "dpkg -r failed"

@@ -36,7 +36,7 @@ constexpr OptionLimit kLimits[] = {
     {"Lookup", "Protocol", 0, 1, 1},
     {"Lookup", "Timeout", 1, 600, 1},
     {"Lookup", "Retries", 1, 64, 1},
-    {"Lookup", "Query", 0, 10, 1},
+    {"Lookup", "Query", 0, 21, 1}, // an index into kDnsQueryTypes (clients/dnsreply.h)
     {"Lookup", "ReplyMode", 0, 2, 1},
     {"GetTime", "MaxStep", 1, 2000000000, 1},
     {"HTTP", "Request", 0, 2, 1},

@@ -93,5 +93,5 @@ struct CliToolRegistration {
 
 #define NETVANE_CLI_TOOL(Class, Name, Usage, Summary)                                          \
     static const CliToolRegistration registration_##Class{                                     \
-        CliToolInfo{QStringLiteral(Name), QStringLiteral(Usage), QStringLiteral(Summary),       \
+        CliToolInfo{QStringLiteral(Name), QString::fromUtf8(Usage), QString::fromUtf8(Summary), \
                     [] { return std::unique_ptr<CliTool>(new Class); }}};

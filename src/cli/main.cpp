@@ -66,8 +66,10 @@ void printHelp(std::FILE* out)
     std::sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     if (tools.isEmpty()) std::fprintf(out, "  (none yet)\n");
     for (const CliToolInfo& t : tools) {
+        // A usage too long for its column gets a line of its own, the summary the next one.
         const QString head = t.name + QLatin1Char(' ') + t.usage;
-        std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
+        if (head.size() > 48) std::fprintf(out, "  %s\n  %-48s %s\n", qPrintable(head), "", qPrintable(t.summary));
+        else std::fprintf(out, "  %-48s %s\n", qPrintable(head), qPrintable(t.summary));
     }
     std::fprintf(out, "\nEach tool prints the lines its page would show; Ctrl+C stops it (exit 130), and so\n"
                       "does SIGTERM (exit 143).\n"

@@ -40,6 +40,7 @@ public:
         NsLookupRequest request;
         request.settings = NsLookupSettings::fromOptions();
         QString name, listFile;
+        std::uint16_t typeNumber = 0;
         for (int i = 0; i < args.size(); ++i) {
             const QString& a = args[i];
             const auto value = [&](QString* out) {
@@ -58,11 +59,11 @@ public:
                 request.settings.port = port;
             } else if (a == QLatin1String("--type")) {
                 if (!value(&v)) return usage(error, QStringLiteral("--type needs a type"));
-                int index = -1;
+                // A type of the list is the Lookup/Query setting; any other (DNAME, TYPE65534) is asked as it is.
+                typeNumber = DnsQueryTypeNumber(v);
+                if (typeNumber == 0) return usage(error, QStringLiteral("unknown query type %1").arg(v));
                 for (int t = 0; t < kDnsQueryTypeCount; ++t)
-                    if (v.compare(QLatin1String(kDnsQueryTypes[t].name), Qt::CaseInsensitive) == 0) index = t;
-                if (index < 0) return usage(error, QStringLiteral("unknown query type %1").arg(v));
-                request.settings.query = index;
+                    if (kDnsQueryTypes[t].number == typeNumber) request.settings.query = t;
             } else if (a == QLatin1String("--tcp")) {
                 request.settings.protocol = 1;
             } else if (a == QLatin1String("--mode")) {
@@ -101,10 +102,13 @@ public:
                 request.targets.append(t);
             }
         } else if (!name.isEmpty()) {
-            request.targets.append({NormaliseLookupHost(name), 0}); // as the page's host box takes it
+            request.targets.append({NormaliseLookupHost(name), typeNumber}); // as the page's host box takes it
         } else {
             return usage(error, QStringLiteral("no name given"));
         }
+        // --type for the lines of a list that name none.
+        for (NsLookupTarget& t : request.targets)
+            if (t.qtype == 0) t.qtype = typeNumber;
         if (request.settings.mode == 1 && request.settings.server.trimmed().isEmpty())
             return usage(error, QStringLiteral("advanced mode (Lookup/Mode=1) needs a server (--server)"));
         return StartTool(tool_, *context.pane, request, error);

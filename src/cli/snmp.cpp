@@ -41,5 +41,5 @@ private:
 
 } // namespace
 
-NETVANE_CLI_TOOL(SnmpCliTool, "snmp", "get|next|walk|bulkwalk HOST OID... [-c COMMUNITY] [-v 1|2c]",
+NETVANE_CLI_TOOL(SnmpCliTool, "snmp", kUsage,
                  "SNMP queries with numeric OIDs (defaults: -v 2c, -c public, 1000 ms, 6 sends)")

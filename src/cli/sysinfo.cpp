@@ -48,5 +48,5 @@ private:
 
 } // namespace
 
-NETVANE_CLI_TOOL(SysInfoCliTool, "sysinfo", "HOST [-c COMMUNITY] [-v 1|2c]",
+NETVANE_CLI_TOOL(SysInfoCliTool, "sysinfo", kUsage,
                  "System Info of an SNMP agent: system, interfaces, load, memory, disks, TCP, processes, software")

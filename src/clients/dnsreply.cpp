@@ -1,6 +1,7 @@
 #include "clients/dnsreply.h"
 
 #include "codec/dns.h"
+#include "codec/dnstext.h"
 
 #include <span>
 
@@ -162,20 +163,14 @@ QString dataLines(std::span<const std::uint8_t> msg, const dns::Record& r, const
         out << (r.rtype == dns::type::TXT ? QStringLiteral("  Text        : ") : QStringLiteral("  SPF         : ")) + first;
         return {};
     }
-    default:
-        out << D + QStringLiteral("Type ") + DnsTypeName(r.rtype) + QStringLiteral(" not implemented yet.");
+    default: {
+        // Every other type as dig prints it; the generic form for a type not decoded.
+        auto t = dns::rdataText(msg, r);
+        if (!t) return text(t.error);
+        out << D + text(*t.value);
         return {};
     }
-}
-
-QString quoted(const std::string& s)
-{
-    return QLatin1Char('"') + escaped(s, true) + QLatin1Char('"');
-}
-
-QString dotted(const std::string& name)
-{
-    return text(name) + QLatin1Char('.');
+    }
 }
 
 } // namespace
@@ -184,7 +179,7 @@ std::uint16_t DnsQueryTypeNumber(const QString& name)
 {
     for (const DnsQueryType& t : kDnsQueryTypes)
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return t.number;
-    return 0;
+    return dns::typeNumber(name.toStdString()).value_or(0);
 }
 
 QString DnsQueryTypeName(std::uint16_t number)
@@ -196,12 +191,7 @@ QString DnsQueryTypeName(std::uint16_t number)
 
 QString DnsTypeName(std::uint16_t type)
 {
-    static const char* const names[] = {nullptr, "A",   "NS",  "MD",    "MF",    "CNAME", "SOA", "MB", "MG",
-                                        "MR",    "NULL", "WKS", "PTR", "HINFO", "MINFO", "MX",    "TXT"};
-    if (type >= 1 && type <= 16) return QString::fromLatin1(names[type]);
-    if (type == 28) return QStringLiteral("AAAA");
-    if (type == 99) return QStringLiteral("SPF");
-    return QStringLiteral("<unknown>");
+    return QString::fromStdString(dns::typeMnemonic(type));
 }
 
 QString DurationText(qint64 seconds)
@@ -291,44 +281,7 @@ QStringList DnsAnswerValues(const QByteArray& reply)
     const auto msg = bytesOf(reply);
     const dns::Message m = dns::decode(msg);
     QStringList out;
-    for (std::size_t i = 0; i < m.records.size() && i < m.header.ancount; ++i) {
-        const dns::Record& r = m.records[i];
-        const auto data = rdata(msg, r);
-        switch (r.rtype) {
-        case dns::type::A:
-            if (data.size() == 4) out << text(dns::ipv4Text(data.first<4>()));
-            break;
-        case dns::type::AAAA:
-            if (data.size() == 16) out << text(dns::ipv6Text(data.first<16>()));
-            break;
-        case dns::type::MX:
-            if (auto mx = dns::readMx(msg, r))
-                out << QString::number(mx.value->preference) + QLatin1Char(' ') + dotted(mx.value->exchange);
-            break;
-        case dns::type::SOA:
-            if (auto s = dns::readSoa(msg, r))
-                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                           .arg(dotted(s.value->mname), dotted(s.value->rname))
-                           .arg(s.value->serial).arg(s.value->refresh).arg(s.value->retry)
-                           .arg(s.value->expire).arg(s.value->minimum);
-            break;
-        case dns::type::TXT:
-        case dns::type::SPF:
-        case dns::type::HINFO:
-            if (auto s = dns::readStrings(data)) {
-                QStringList parts;
-                for (const std::string& p : *s.value) parts << quoted(p);
-                out << parts.join(QLatin1Char(' '));
-            }
-            break;
-        case dns::type::NS:
-        case dns::type::CNAME:
-        case dns::type::PTR:
-            if (auto n = dns::readNameData(msg, r)) out << dotted(*n.value);
-            break;
-        default:
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < m.records.size() && i < m.header.ancount; ++i)
+        if (auto t = dns::rdataText(msg, m.records[i])) out << text(*t.value);
     return out;
 }

@@ -15,16 +15,19 @@ struct DnsQueryType {
     const char* name;
     std::uint16_t number;
 };
-constexpr DnsQueryType kDnsQueryTypes[] = {{"A", 1},      {"ANY", 255}, {"CNAME", 5}, {"HINFO", 13},
-                                           {"MX", 15},    {"NS", 2},    {"PTR", 12},  {"SOA", 6},
-                                           {"TXT", 16},   {"SPF", 99},  {"AAAA", 28}};
+constexpr DnsQueryType kDnsQueryTypes[] = {
+    {"A", 1},     {"ANY", 255},  {"CNAME", 5}, {"HINFO", 13}, {"MX", 15},     {"NS", 2},     {"PTR", 12},
+    {"SOA", 6},   {"TXT", 16},   {"SPF", 99},  {"AAAA", 28},  {"SRV", 33},    {"NAPTR", 35}, {"CAA", 257},
+    {"DS", 43},   {"DNSKEY", 48}, {"RRSIG", 46}, {"NSEC", 47}, {"TLSA", 52},  {"SSHFP", 44}, {"SVCB", 64},
+    {"HTTPS", 65}};
 constexpr int kDnsQueryTypeCount = int(sizeof kDnsQueryTypes / sizeof kDnsQueryTypes[0]);
-// The type number of a query-type name of the list (any case); 0 when it is not there.
+// The type number of a query-type name of the list, of any other record type's
+// mnemonic ("DNAME") or of "TYPE<n>" (any case); 0 for anything else.
 std::uint16_t DnsQueryTypeNumber(const QString& name);
 // The name shown for a query type: the list's name, else the record type name.
 QString DnsQueryTypeName(std::uint16_t number);
 
-// Record type names for display: "A", "NS", ... and "<unknown>" for any other.
+// Record type names for display: "A", "NS", ... and "TYPE<n>" for a type without a mnemonic.
 QString DnsTypeName(std::uint16_t type);
 
 // Non-zero parts of a span of seconds: "1 day 1 hour 1 min 1 sec", "2 hours"; empty for 0.

@@ -1,5 +1,6 @@
 #include "clients/finger.h"
 
+#include "platform/idna.h"
 #include "platform/resolver.h"
 
 FingerTarget SplitFingerQuery(const QString& text)
@@ -40,6 +41,7 @@ bool FingerTool::start(const FingerRequest& request)
     }
     typed_ = text;
     target_ = SplitFingerQuery(text);
+    if (target_.error.isEmpty()) target_.error = platform::ToAsciiName(target_.host).error;
     if (!target_.error.isEmpty()) {
         const QString why = QStringLiteral("Error: ") + target_.error;
         AppendLine(pane_, why);
@@ -47,7 +49,7 @@ bool FingerTool::start(const FingerRequest& request)
     }
     const quint64 generation = beginRun(request);
 
-    AppendLine(pane_, QStringLiteral("Looking up ") + target_.host + QStringLiteral(" ..."));
+    AppendLine(pane_, QStringLiteral("Looking up ") + platform::HostWithAsciiForm(target_.host) + QStringLiteral(" ..."));
     lookupIP(target_.host, stopFlag_, this, [this, generation](const QString& ip) { resolved(generation, ip); });
     return true;
 }

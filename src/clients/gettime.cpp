@@ -3,6 +3,7 @@
 #include "app/dateformat.h"
 #include "codec/timeproto.h"
 #include "platform/clock.h"
+#include "platform/idna.h"
 #include "platform/resolver.h"
 
 #include <QDateTime>
@@ -103,6 +104,7 @@ bool GetTimeTool::start(const GetTimeRequest& request)
     }
     request_ = request;
     target_ = SplitTimeHost(typed_);
+    if (target_.error.isEmpty()) target_.error = platform::ToAsciiName(target_.host).error;
     if (!target_.error.isEmpty()) {
         const QString why = QStringLiteral("Error: ") + target_.error;
         AppendLine(pane_, why);
@@ -115,7 +117,7 @@ bool GetTimeTool::start(const GetTimeRequest& request)
     stopFlag_->clear();
     running_ = true;
     const quint64 generation = ++generation_;
-    AppendLine(pane_, QStringLiteral("Looking up ") + target_.host + QStringLiteral(" ..."));
+    AppendLine(pane_, QStringLiteral("Looking up ") + platform::HostWithAsciiForm(target_.host) + QStringLiteral(" ..."));
     lookupIP(target_.host, stopFlag_, this, [this, generation](const QString& ip) { resolved(generation, ip); });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "net/hostdesc.h"
 #include "net/lookupcalls.h"
 #include "platform/cnamechain.h"
+#include "platform/idna.h"
 #include "platform/resolver.h"
 #include "platform/sockerr.h"
 #include "scanners/ScanLists.h"
@@ -44,6 +45,13 @@ QString NormaliseLookupHost(const QString& text)
 DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype)
 {
     DnsQuestion q{target, qtype, false};
+    // A name outside ASCII: its A-labels, or IDNA's refusal.
+    if (const platform::AsciiName ascii = platform::ToAsciiName(target); ascii.converted) {
+        q.international = ascii.ok();
+        if (ascii.ok()) q.name = QString::fromLatin1(ascii.ascii);
+        else q.idnaError = ascii.error;
+        return q;
+    }
     // IPv6 address texts ("::1", "fe80::1") hold no letter or hex letters only: try them first.
     if (target.contains(QLatin1Char(':'))) {
         if (const auto v6 = platform::ParseIPv6Literal(target.toLatin1())) {
@@ -233,6 +241,9 @@ QString described(const QString& name)
 
 void NsLookupTool::standardLookup(const QString& target)
 {
+    // A name outside ASCII: the resolver is asked for its A-labels (a refusal comes back as its error).
+    if (const platform::AsciiName ascii = platform::ToAsciiName(target); ascii.converted && ascii.ok())
+        AppendLine(pane_, platform::InternationalNameLine(target, ascii.ascii));
     AppendLine(pane_, QStringLiteral("look ") + target + QStringLiteral(" ..."));
     const quint64 g = generation_;
     auto done = [this, g, target](bool ok, const THostEntry& e, int error) {
@@ -302,7 +313,8 @@ std::optional<DnsQueryParams> NsLookupTool::paramsFor(int index) const
     std::uint16_t qtype = t.qtype;
     if (qtype == 0) qtype = kDnsQueryTypes[qBound(0, request_.settings.query, kDnsQueryTypeCount - 1)].number;
     const DnsQuestion q = QuestionFor(t.text, qtype);
-    if (q.invalidAddress || !codec::dns::encodeName(q.name.toUtf8().toStdString())) return std::nullopt;
+    if (q.invalidAddress || !q.idnaError.isEmpty() || !codec::dns::encodeName(q.name.toUtf8().toStdString()))
+        return std::nullopt;
     const NsLookupSettings& s = request_.settings;
     DnsQueryParams p;
     p.name = q.name;
@@ -370,8 +382,9 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
 {
     target_ = target;
     shownType_ = qtype;
-    AppendLine(pane_, queryLine() + QStringLiteral(" ..."));
     const DnsQuestion q = QuestionFor(target, qtype);
+    if (q.international) AppendLine(pane_, platform::InternationalNameLine(target, q.name.toLatin1()));
+    AppendLine(pane_, queryLine() + QStringLiteral(" ..."));
     params_ = DnsQueryParams{};
     params_.name = q.name;
     params_.qtype = q.qtype;
@@ -380,6 +393,13 @@ void NsLookupTool::advancedLookup(const QString& target, std::uint16_t qtype)
         AppendToLastLine(pane_, QStringLiteral(" Invalid address"));
         Q_EMIT record(advancedRecord(QString(), QString(), QVariant(), QString(), QStringLiteral("Invalid address")));
         noAnswer(target, QStringLiteral("Invalid address"));
+        targetDone();
+        return;
+    }
+    if (!q.idnaError.isEmpty()) {
+        AppendLine(pane_, QStringLiteral("Error: ") + q.idnaError);
+        Q_EMIT record(advancedRecord(QString(), QString(), QVariant(), QString(), q.idnaError));
+        noAnswer(target, q.idnaError);
         targetDone();
         return;
     }

@@ -54,9 +54,13 @@ QString NormaliseLookupHost(const QString& text);
 // What an advanced query asks for a target: address texts (IPv4 dotted, any
 // IPv6 form) become a PTR query of their reverse name.
 struct DnsQuestion {
+    DnsQuestion() = default;
+    DnsQuestion(QString n, std::uint16_t t, bool invalid) : name(std::move(n)), qtype(t), invalidAddress(invalid) {}
     QString name;
     std::uint16_t qtype = 0;
     bool invalidAddress = false; // no letter, not an address: nothing is asked
+    bool international = false;  // a name outside ASCII, asked as its A-labels (name)
+    QString idnaError;           // why IDNA refuses the name: nothing is asked
 };
 DnsQuestion QuestionFor(const QString& target, std::uint16_t qtype);
 

@@ -5,6 +5,7 @@
 #include "clients/answertext.h"
 #include "clients/httptext.h"
 #include "platform/dynlib.h"
+#include "platform/idna.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -166,6 +167,31 @@ QString ReasonPhrase(const QStringList& lines)
 QString FormatMs(double ms)
 {
     return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms");
+}
+
+// The URL with its host in ASCII (IDNA 2008), the host as typed in *host and its
+// A-labels in *ascii when it had a label outside ASCII; false with IDNA's reason.
+bool AsciiHostUrl(const QString& url, QString* sent, QString* host, QByteArray* ascii, QString* error)
+{
+    *sent = url;
+    const int scheme = url.indexOf(QLatin1String("://"));
+    const int start = scheme < 0 ? 0 : scheme + 3;
+    int end = url.size();
+    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')})
+        if (const int i = url.indexOf(stop, start); i >= 0 && i < end) end = i;
+    const int hostStart = start + url.mid(start, end - start).lastIndexOf(QLatin1Char('@')) + 1;
+    const QString hostPort = url.mid(hostStart, end - hostStart);
+    if (hostPort.startsWith(QLatin1Char('['))) return true; // an IPv6 address
+    *host = hostPort.left(hostPort.indexOf(QLatin1Char(':')) < 0 ? hostPort.size() : hostPort.indexOf(QLatin1Char(':')));
+    const platform::AsciiName a = platform::ToAsciiName(*host);
+    if (!a.ok()) {
+        *error = a.error;
+        return false;
+    }
+    if (!a.converted) return true;
+    *ascii = a.ascii;
+    *sent = url.left(hostStart) + QString::fromLatin1(a.ascii) + url.mid(hostStart + host->size());
+    return true;
 }
 
 } // namespace
@@ -563,15 +589,24 @@ bool HttpTool::start(const THTTPRec& request)
         AppendLine(pane_, why);
         return refuse(why);
     }
+    // A host outside ASCII is asked for by its A-labels, converted here as for every other tool.
+    THTTPRec sent = rec_;
+    QString host, why;
+    QByteArray ascii;
+    if (!AsciiHostUrl(rec_.URL, &sent.URL, &host, &ascii, &why)) {
+        AppendLine(pane_, QStringLiteral("Error: ") + why);
+        return refuse(why);
+    }
     lastStatus_ = 0;
     running_ = true;
     const quint64 generation = ++generation_;
+    if (!ascii.isEmpty()) AppendLine(pane_, platform::InternationalNameLine(host, ascii));
     AppendLine(pane_, QStringLiteral("Requesting ") + MaskUrlPassword(rec_.URL) + QStringLiteral(" .. "));
     started_.start();
     abort_ = std::make_shared<HttpAbort>();
     // A stopped request's transfer ends at once; this one then starts.
     worker_.run(
-        this, [this, rec = rec_, abort = abort_](const platform::CancelToken&) {
+        this, [this, rec = sent, abort = abort_](const platform::CancelToken&) {
             return DoHttpRequest(rec, abort.get(), &session_);
         },
         [this, generation](const HttpReply& reply) { display(generation, reply); });

@@ -1,6 +1,7 @@
 #include "clients/telnet.h"
 
 #include "clients/answertext.h"
+#include "platform/idna.h"
 #include "platform/resolver.h"
 
 namespace {
@@ -155,6 +156,11 @@ bool TelnetTool::start(const TelnetRequest& request)
         request_.host = hp.host;
         if (hp.port) request_.port = hp.portText;
     }
+    if (const platform::AsciiName ascii = platform::ToAsciiName(request_.host); !ascii.ok()) {
+        const QString why = QStringLiteral("Error: ") + ascii.error;
+        AppendLine(pane_, why);
+        return refuse(why);
+    }
     address_.clear();
     sent_ = receivedBytes_ = 0;
     connected_ = false;
@@ -167,7 +173,7 @@ bool TelnetTool::start(const TelnetRequest& request)
     io_.SetWindowSize(request_.cols, request_.rows);
     memo_.reset();
 
-    AppendLine(pane_, QStringLiteral("Looking up ") + request_.host + QStringLiteral(" ..."));
+    AppendLine(pane_, QStringLiteral("Looking up ") + platform::HostWithAsciiForm(request_.host) + QStringLiteral(" ..."));
     lookupIP(request_.host, stopFlag_, this, [this, generation](const QString& ip) { resolved(generation, ip); });
     return true;
 }

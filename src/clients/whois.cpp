@@ -1,7 +1,10 @@
 #include "clients/whois.h"
 
 #include "app/settings.h"
+#include "platform/idna.h"
 #include "platform/resolver.h"
+
+#include <algorithm>
 
 WhoisSettings WhoisSettings::fromOptions()
 {
@@ -42,14 +45,27 @@ WhoisTool::WhoisTool(OutputPane& pane, QObject* parent)
 bool WhoisTool::start(const WhoisRequest& request)
 {
     if (running_) return refuse(QStringLiteral("A WhoIs query is already running"));
-    const QString query = request.query.trimmed();
+    const QString typedQuery = request.query.trimmed();
     const QString server = request.server.trimmed();
     auto refuseWithLine = [this](const QString& why) {
         AppendLine(pane_, why);
         return refuse(why);
     };
     // The query is one protocol line: a line break would start a second one.
-    if (HasLineBreak(query)) return refuseWithLine(QStringLiteral("Error: The query holds a line break; nothing was sent."));
+    if (HasLineBreak(typedQuery)) return refuseWithLine(QStringLiteral("Error: The query holds a line break; nothing was sent."));
+    // A domain name outside ASCII is asked by its A-labels; other text (a handle, a name with
+    // spaces) is sent as typed.
+    QString query = typedQuery;
+    QString internationalLine;
+    const bool spaces = std::any_of(typedQuery.begin(), typedQuery.end(), [](QChar c) { return c.isSpace(); });
+    if (!IsWhoisAddressQuery(typedQuery) && typedQuery.contains(QLatin1Char('.')) && !spaces) {
+        const platform::AsciiName ascii = platform::ToAsciiName(typedQuery);
+        if (!ascii.ok()) return refuseWithLine(QStringLiteral("Error: ") + ascii.error + QStringLiteral("; nothing was sent."));
+        if (ascii.converted) {
+            query = QString::fromLatin1(ascii.ascii);
+            internationalLine = platform::InternationalNameLine(typedQuery, ascii.ascii);
+        }
+    }
     QString manualHost;
     quint16 manualPort = 43;
     if (!request.autoDetect) {
@@ -57,6 +73,8 @@ bool WhoisTool::start(const WhoisRequest& request)
             return refuseWithLine(QStringLiteral("Error: The server name holds a line break; nothing was sent."));
         if (!SplitWhoisServer(server, &manualHost, &manualPort) && !server.isEmpty())
             return refuseWithLine(QStringLiteral("Error: \"%1\" is not a valid server (host, host:port or [IPv6 address]:port).").arg(server));
+        if (const platform::AsciiName ascii = platform::ToAsciiName(manualHost); !ascii.ok())
+            return refuseWithLine(QStringLiteral("Error: ") + ascii.error + QStringLiteral("; nothing was sent."));
     }
 
     query_ = query;
@@ -92,6 +110,7 @@ bool WhoisTool::start(const WhoisRequest& request)
     }
 
     const quint64 generation = beginRun(request);
+    if (!internationalLine.isEmpty()) AppendLine(pane_, internationalLine);
 
     if (!request.autoDetect) {
         serverName_ = manualHost;

@@ -1,6 +1,7 @@
 #include "platform/cnamechain.h"
 
 #include "codec/dns.h"
+#include "platform/idna.h"
 
 #include <arpa/nameser.h>
 #include <netinet/in.h>
@@ -34,11 +35,13 @@ bool sameName(const std::string& a, const std::string& b)
 
 QStringList CanonicalNameChain(const QString& name)
 {
+    const AsciiName ascii = ToAsciiName(name);
+    if (!ascii.ok()) return {};
     struct __res_state state {};
     if (res_ninit(&state) != 0) return {};
     std::uint8_t buf[NS_MAXMSG];
     // An A query: the server answers with the whole chain up to the address.
-    const int n = res_nsearch(&state, name.toUtf8().constData(), ns_c_in, ns_t_a, buf, sizeof buf);
+    const int n = res_nsearch(&state, ascii.ascii.constData(), ns_c_in, ns_t_a, buf, sizeof buf);
     res_nclose(&state);
     if (n <= 0) return {};
     const auto cnames = cnamesOf(std::span<const std::uint8_t>(buf, std::size_t(n)));

@@ -1,8 +1,7 @@
 #include "platform/resolver.h"
 
+#include "platform/idna.h"
 #include "platform/sockerr.h"
-
-#include <QUrl>
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -15,17 +14,6 @@
 namespace platform {
 
 namespace {
-
-// The bytes the resolver gets: ASCII as it is, anything else in its ACE form.
-QByteArray nameBytes(const QString& name)
-{
-    for (QChar c : name)
-        if (c.unicode() > 127) {
-            const QByteArray ace = QUrl::toAce(name);
-            return ace.isEmpty() ? name.toUtf8() : ace;
-        }
-    return name.toLatin1();
-}
 
 bool sameAddress(const SocketAddress& a, const SocketAddress& b)
 {
@@ -46,7 +34,13 @@ bool sameAddress(const SocketAddress& a, const SocketAddress& b)
 ResolvedHost ResolveHost(const QString& name, int family)
 {
     ResolvedHost r;
-    const QByteArray host = nameBytes(name);
+    // ASCII as it is, anything else as its A-labels (IDNA 2008), or refused with IDNA's reason.
+    const AsciiName ascii = ToAsciiName(name);
+    if (!ascii.ok()) {
+        r.error = ascii.code;
+        return r;
+    }
+    const QByteArray host = ascii.ascii;
     if (host.isEmpty() || host.contains('\0')) {
         r.error = 11001;
         return r;

@@ -33,8 +33,9 @@ struct ResolvedHost {
 };
 
 // Forward lookup of one family (AF_INET or AF_INET6). A name outside ASCII is
-// asked in its ACE form. A name that is empty or holds NUL gives 11001 without a
-// query; a name without an address of the family gives 11004.
+// asked as its A-labels (idna.h); one IDNA refuses gives its refusal code
+// (kInvalidInternationalName...) without a query. A name that is empty or holds
+// NUL gives 11001 without a query; a name without an address of the family gives 11004.
 ResolvedHost ResolveHost(const QString& name, int family);
 
 // Reverse lookup that demands a name (not the numeric form): 0 and the name in

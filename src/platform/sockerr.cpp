@@ -1,5 +1,7 @@
 #include "platform/sockerr.h"
 
+#include "platform/idna.h"
+
 #include <QStringList>
 
 #include <netdb.h>
@@ -145,7 +147,10 @@ QString ErrorText(int code)
     case 11004: return QStringLiteral("Valid name, no data record of requested type");
     case kBadDottedAddress: return QStringLiteral("Invalid address (an IPv4 address is four decimal numbers 0-255)");
     case kHostWithPort: return QStringLiteral("Invalid host name (a port or brackets are not part of a name)");
-    default: return QStringLiteral("Not a Winsock error");
+    default:
+        if (code >= kInvalidInternationalName && code < kInvalidInternationalNameEnd)
+            return InternationalNameErrorText(code);
+        return QStringLiteral("Not a Winsock error");
     }
 }
 

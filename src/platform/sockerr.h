@@ -17,6 +17,10 @@ int ResolverErrorCode(int eaiCode, int savedErrno = 0);
 constexpr int kBadDottedAddress = 11010;
 // A text with a port or brackets ("host:79", "[::1]"): not a name, never asked for.
 constexpr int kHostWithPort = 11011;
+// A name IDNA refuses (idna.h): this code when libidn2 cannot be loaded, this
+// code plus the library's (negated) reason code otherwise.
+constexpr int kInvalidInternationalName = 13000;
+constexpr int kInvalidInternationalNameEnd = 13500;
 
 // The message table: "Connection refused" for 10061, ... and "Not a Winsock
 // error" for every code the table does not hold.

@@ -4,10 +4,12 @@
 // type, class, TTL, RDLENGTH) is made from the input's bytes, so that the record
 // data readers are reached without the fuzzer first finding a valid frame.
 #include "codec/dns.h"
+#include "codec/dnstext.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -33,6 +35,7 @@ void readAll(std::span<const std::uint8_t> msg)
         (void)dns::readMx(msg, r);
         (void)dns::readNameData(msg, r);
         (void)dns::readMinfo(msg, r);
+        (void)dns::rdataText(msg, r);
         if (rdata.size() == 4) (void)dns::ipv4Text(rdata.first<4>());
         if (rdata.size() == 16) (void)dns::ipv6Text(rdata.first<16>());
     }
@@ -44,10 +47,13 @@ void readAll(std::span<const std::uint8_t> msg)
 // (a pointer to the question name, or the root), RDLENGTH and that many bytes.
 std::vector<std::uint8_t> structured(std::span<const std::uint8_t> in)
 {
-    static constexpr std::uint16_t kTypes[] = {dns::type::A,     dns::type::NS,   dns::type::CNAME, dns::type::SOA,
-                                               dns::type::PTR,   dns::type::HINFO, dns::type::MINFO, dns::type::MX,
-                                               dns::type::TXT,   dns::type::AAAA, dns::type::WKS,   dns::type::MB,
-                                               dns::type::SPF,   dns::type::MR,   dns::type::MG,    dns::type::NUL};
+    static constexpr std::uint16_t kTypes[] = {
+        dns::type::A,     dns::type::NS,     dns::type::CNAME,  dns::type::SOA,   dns::type::PTR,    dns::type::HINFO,
+        dns::type::MINFO, dns::type::MX,     dns::type::TXT,    dns::type::AAAA,  dns::type::WKS,    dns::type::MB,
+        dns::type::SPF,   dns::type::MR,     dns::type::MG,     dns::type::NUL,   dns::type::SRV,    dns::type::NAPTR,
+        dns::type::CAA,   dns::type::DS,     dns::type::DNSKEY, dns::type::RRSIG, dns::type::NSEC,   dns::type::TLSA,
+        dns::type::SSHFP, dns::type::SVCB,   dns::type::HTTPS,  dns::type::CDS,   dns::type::SMIMEA, 39,
+        65534,            dns::type::CDNSKEY};
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t { return at < in.size() ? in[at++] : 0; };
     const std::uint8_t flags = next(), count = next() % 8, qsel = next();
@@ -56,11 +62,11 @@ std::vector<std::uint8_t> structured(std::span<const std::uint8_t> in)
     msg[2] = std::uint8_t(0x80 | (flags & 0x7f)); // a response
     msg[3] = std::uint8_t(flags & 0x8f);
     msg[7] = count;                                // ANCOUNT
-    const std::uint16_t qtype = kTypes[qsel % 16];
+    const std::uint16_t qtype = kTypes[qsel % std::size(kTypes)];
     msg.insert(msg.end(), {std::uint8_t(qtype >> 8), std::uint8_t(qtype), 0, 1});
     for (int i = 0; i < count && at < in.size(); ++i) {
         const std::uint8_t sel = next();
-        const std::uint16_t rtype = kTypes[sel % 16];
+        const std::uint16_t rtype = kTypes[sel % 32];
         if (sel & 0x80) msg.push_back(0);
         else msg.insert(msg.end(), {0xc0, 0x0c});
         msg.insert(msg.end(), {std::uint8_t(rtype >> 8), std::uint8_t(rtype), 0, 1, 0, 0, 0x0e, 0x10});

@@ -166,13 +166,31 @@ TEST(DnsReply, RecordTypesAndTheirDataLines)
          "  DATA        : RR lists an IPv6 of [fdfa:7e57:1ab:3::53]", "fdfa:7e57:1ab:3::53"},
         {13, bytes({3, 'x', '8', '6', 2, 'O', 'S'}), "  OS          : OS", "\"x86\" \"OS\""},
         {11, bytes({10, 0, 0, 1, 6, 0}), "  Protocol    : 6", nullptr},
-        {10, bytes({1, 2}), "  DATA        : Type NULL not implemented yet.", nullptr},
-        {33, bytes({0, 0, 0, 0, 0, 0, 0}), "  DATA        : Type <unknown> not implemented yet.", nullptr},
+        // Any other type as dig prints it; one not decoded in the generic form of RFC 3597.
+        {10, bytes({1, 2}), "  DATA        : \\# 2 0102", "\\# 2 0102"},
+        {65534, bytes({10, 0, 0, 1}), "  DATA        : \\# 4 0A000001", "\\# 4 0A000001"},
+        {65533, bytes({}), "  DATA        : \\# 0", "\\# 0"},
+        {33, bytes({0, 10, 0, 60, 0, 80, 3, 'w', 'e', 'b', 0xc0, 0x0c}), "  DATA        : 10 60 80 web.q.", "10 60 80 web.q."},
+        {33, bytes({0, 0, 0, 0, 0, 0, 0}), "  DATA        : 0 0 0 .", "0 0 0 ."},
+        {35, bytes({0, 100, 0, 10, 1, 'S', 7, 'S', 'I', 'P', '+', 'D', '2', 'U', 0, 0}),
+         "  DATA        : 100 10 \"S\" \"SIP+D2U\" \"\" .", "100 10 \"S\" \"SIP+D2U\" \"\" ."},
+        {257, bytes({128, 3, 't', 'b', 's', 'a', '"', 0x0a}), "  DATA        : 128 tbs \"a\\\"\\010\"",
+         "128 tbs \"a\\\"\\010\""},
+        {44, bytes({1, 1, 0x12, 0x34, 0xab}), "  DATA        : 1 1 1234AB", "1 1 1234AB"},
+        {43, bytes({0x30, 0x39, 13, 2, 0xde, 0xad}), "  DATA        : 12345 13 2 DEAD", "12345 13 2 DEAD"},
+        {48, bytes({1, 1, 3, 13, 'M', 'a', 'n'}), "  DATA        : 257 3 13 TWFu", "257 3 13 TWFu"},
+        {48, bytes({1, 1, 3, 13, 'M', 'a'}), "  DATA        : 257 3 13 TWE=", "257 3 13 TWE="},
+        // NSEC: the next name, then the types of the bitmap (window 0: A, AAAA; window 4: TYPE1234).
+        {47, bytes({1, 'n', 0, 0, 4, 0x40, 0, 0, 0x08, 4, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                    0, 0, 0, 0, 0, 0, 0x20}),
+         "  DATA        : n. A AAAA TYPE1234", "n. A AAAA TYPE1234"},
+        {64, bytes({0, 1, 0, 0, 1, 0, 6, 2, 'h', '2', 2, 'h', '3', 0, 3, 0, 2, 0x20, 0xfb, 0, 2, 0, 0}),
+         "  DATA        : 1 . alpn=\"h2,h3\" port=8443 no-default-alpn", "1 . alpn=\"h2,h3\" port=8443 no-default-alpn"},
         {14, bytes({1, 'r', 0, 1, 'e', 0}), "  EMAILBX     : e", nullptr},
     };
     for (const auto& c : cases) {
-        QByteArray msg = bytes({0, 1, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, 0, c.type, 0, 1,
-                                0xc0, 0x0c, 0, c.type, 0, 1, 0, 0, 0, 60, 0, int(c.rdata.size())});
+        QByteArray msg = bytes({0, 1, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, c.type >> 8, c.type & 255, 0, 1,
+                                0xc0, 0x0c, c.type >> 8, c.type & 255, 0, 1, 0, 0, 0, 60, 0, int(c.rdata.size())});
         msg += c.rdata;
         const QStringList lines = DnsReplyLines(msg, DnsReplyMode::Compact);
         EXPECT_EQ(lines.last(), QLatin1String(c.line)) << c.type << " " << lines.join(QLatin1Char('|')).toStdString();
@@ -180,6 +198,52 @@ TEST(DnsReply, RecordTypesAndTheirDataLines)
             EXPECT_EQ(DnsAnswerValues(msg), QStringList{QLatin1String(c.value)}) << c.type;
         }
     }
+}
+
+// Record data that does not fit its type is an error line, never a guess; long
+// hex and base64 fields are cut into dig's 56-character chunks; RRSIG times in UTC.
+TEST(DnsReply, NewTypesMalformedChunkedAndTimes)
+{
+    const auto reply = [](int type, const QByteArray& rdata) {
+        QByteArray msg = bytes({0, 1, 0x80, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 'q', 0, type >> 8, type & 255, 0, 1,
+                                0xc0, 0x0c, type >> 8, type & 255, 0, 1, 0, 0, 0, 60, 0, int(rdata.size())});
+        return msg + rdata;
+    };
+    const struct {
+        int type;
+        QByteArray rdata;
+        const char* error;
+    } bad[] = {
+        {33, bytes({0, 1, 0, 2}), "  Error: the SRV record data is too short"},
+        {33, bytes({0, 1, 0, 2, 0, 3, 0, 9}), "  Error: 1 bytes at the end of the record data belong to no field"},
+        {257, bytes({0, 3, 'a', '-', 'b', 'x'}), "  Error: a CAA tag holds a character other than a letter or digit"},
+        {47, bytes({0, 0, 0}), "  Error: the NSEC type bitmap is malformed"},
+        {43, bytes({0, 1, 8}), "  Error: the DS record data is too short"},
+        {64, bytes({0, 1, 0, 0, 3, 0, 5}), "  Error: an SVCB parameter runs past the end of the record data"},
+    };
+    for (const auto& c : bad) {
+        const QByteArray msg = reply(c.type, c.rdata);
+        EXPECT_EQ(DnsReplyLines(msg, DnsReplyMode::Compact).last(), QLatin1String(c.error)) << c.type;
+        EXPECT_TRUE(DnsAnswerValues(msg).isEmpty()) << c.type;
+    }
+    // 48 bytes of key: 64 base64 characters, cut after 56.
+    QByteArray key = bytes({1, 0, 3, 8});
+    for (int i = 0; i < 48; ++i) key.append(char(0xff));
+    EXPECT_EQ(DnsAnswerValues(reply(48, key)),
+              QStringList{QStringLiteral("256 3 8 ") + QString(56, QLatin1Char('/')) + QLatin1Char(' ') + QString(8, QLatin1Char('/'))});
+    // RRSIG over A: algorithm 13, 3 labels, TTL 3600, 2030-01-01 and 2026-01-01 00:00:00 UTC, key 12345, signer ".".
+    const QByteArray sig = bytes({0, 1, 13, 3, 0, 0, 0x0e, 0x10, 0x70, 0xdb, 0xd8, 0x80, 0x69, 0x55, 0xb9, 0x00,
+                                  0x30, 0x39, 0, 1, 2, 3});
+    EXPECT_EQ(DnsAnswerValues(reply(46, sig)), QStringList{QStringLiteral("A 13 3 3600 20300101000000 20260101000000 12345 . AQID")});
+    // Type words: the list, any other mnemonic, TYPE<n>.
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("naptr")), 35);
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("DNAME")), 39);
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("type65534")), 65534);
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("TYPE65536")), 0);
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("TYPE")), 0);
+    EXPECT_EQ(DnsQueryTypeNumber(QStringLiteral("bogus")), 0);
+    EXPECT_EQ(DnsTypeName(65534), QStringLiteral("TYPE65534"));
+    EXPECT_EQ(DnsQueryTypeName(257), QStringLiteral("CAA"));
 }
 
 // TTLs are 32 bits unsigned; TXT and HINFO strings are shown escaped as dig shows

@@ -24,7 +24,7 @@ const OptionRow kRows[] = {
     {" Connection  ", K::Spin, "Lookup", "Timeout", "Timeout (sec)", "", "Lookup_Mode=1"},
     {" Connection  ", K::Spin, "Lookup", "Retries", "Retries", "", "Lookup_Mode=1"},
     {" DNS Query  ", K::Check, "Lookup", "Recursion", "Use recursion", "", "Lookup_Mode=1"},
-    {" DNS Query  ", K::Combo, "Lookup", "Query", "Record query: ", "A|ANY|CNAME|HINFO|MX|NS|PTR|SOA|TXT|SPF|AAAA", "Lookup_Mode=1"},
+    {" DNS Query  ", K::Combo, "Lookup", "Query", "Record query: ", "A|ANY|CNAME|HINFO|MX|NS|PTR|SOA|TXT|SPF|AAAA|SRV|NAPTR|CAA|DS|DNSKEY|RRSIG|NSEC|TLSA|SSHFP|SVCB|HTTPS", "Lookup_Mode=1"},
     {" DNS Query  ", K::Combo, "Lookup", "ReplyMode", "Show reply:", "Compact|Medium|Full info", "Lookup_Mode=1"},
 };
 

@@ -58,18 +58,33 @@ oracle() {
 printf '%s\n' "web.nvlab.test A" "web.nvlab.test AAAA" "nvlab.test ANY" "www.nvlab.test CNAME" "srv.nvlab.test HINFO" \
   "nvlab.test MX" "nvlab.test NS" "80.3.201.10.in-addr.arpa PTR" "nvlab.test SOA" "nvlab.test TXT" \
   "txt.nvlab.test TXT" "nvlab.test SPF" "chain1.nvlab.test A" "time.nvlab.test A" "host-4-7.nvlab.test AAAA" \
-  "x.wild.nvlab.test A" "big.nvlab.test TXT" "srv.nvlab.test MX" "missing.nvlab.test A" >"$tmp/cases"
+  "x.wild.nvlab.test A" "big.nvlab.test TXT" "srv.nvlab.test MX" "missing.nvlab.test A" \
+  "_http._tcp.nvlab.test SRV" "naptr.nvlab.test NAPTR" "caa.nvlab.test CAA" "child.nvlab.test DS" \
+  "keys.nvlab.test DNSKEY" "sig.nvlab.test RRSIG" "nsec.nvlab.test NSEC" "_443._tcp.web.nvlab.test TLSA" \
+  "srv.nvlab.test SSHFP" "svc.nvlab.test SVCB" "web.nvlab.test HTTPS" "unknown.nvlab.test TYPE65534" >"$tmp/cases"
 for server in $v4 $v6; do
   for proto in udp tcp; do
     oracle $server $proto >"$tmp/dig.$proto"
     answers $server $proto >"$tmp/ours.$proto"
     check "every type over $proto to $server: the answers dig gets" diff -u "$tmp/dig.$proto" "$tmp/ours.$proto"
     # Each case on its own: a line for every type, none missing.
-    for qtype in A ANY CNAME HINFO MX NS PTR SOA TXT AAAA; do
+    for qtype in A ANY CNAME HINFO MX NS PTR SOA TXT AAAA SRV NAPTR CAA DS DNSKEY RRSIG NSEC TLSA SSHFP SVCB HTTPS \
+      TYPE65534; do
       check "$qtype over $proto to $server answered" grep -q "^$qtype " "$tmp/ours.$proto"
     done
   done
 done
+
+# A type without a mnemonic, asked by its number: dig's generic form; the pane's data lines
+# of a decoded type as dig prints the records.
+run --format json nslookup --server $v4 --type type65534 unknown.nvlab.test >"$tmp/generic.json"
+check "TYPE65534: the type by its number" test "$(json "$tmp/generic.json" '[x["type"] for x in r]')" = TYPE65534
+check "TYPE65534: dig's generic form" test "$(json "$tmp/generic.json" '[x["answers"] for x in r]')" = \
+  "$(dig +short @$v4 TYPE65534 unknown.nvlab.test)"
+run nslookup --server $v4 --type CAA --mode compact caa.nvlab.test >"$tmp/caa.out"
+dig +short @$v4 CAA caa.nvlab.test | sed 's/^/  DATA        : /' >"$tmp/caa.dig"
+check "CAA: a data line per answer record, as dig prints it" diff -u "$tmp/caa.dig" \
+  <(grep '^  DATA' "$tmp/caa.out" | head -n "$(wc -l <"$tmp/caa.dig")")
 
 # The pane of one A answer, every header field as dig reports it.
 run nslookup --server $v4 --mode full web.nvlab.test >"$tmp/full.out"

@@ -124,8 +124,10 @@ for f in "${forms[@]}"; do
   check "form for $server" bytes_are "$tmp/rec/$n.bin" "$bytes"
 done
 hrun whois --server whois.denic.de:43 bücher.de >"$tmp/denic.out"; n=$((n + 1))
-check "DENIC form with a port, UTF-8 query" bytes_are "$tmp/rec/$n.bin" '-C UTF-8 -T dn,ace b\303\274cher.de\r\n'
-check "manual mode pane" diff -u <(printf '%s\n' 'connect to 127.0.43.1' '' '% recorded' '') "$tmp/denic.out"
+check "DENIC form with a port, an international name as its A-label" bytes_are "$tmp/rec/$n.bin" \
+  '-C UTF-8 -T dn,ace xn--bcher-kva.de\r\n'
+check "manual mode pane" diff -u <(printf '%s\n' 'International name bücher.de is sent as xn--bcher-kva.de' \
+  'connect to 127.0.43.1' '' '% recorded' '') "$tmp/denic.out"
 
 # A query with a line break is refused: nothing is sent.
 hrun whois --server 127.0.43.1 "$(printf 'netvane.example\r\nsecond line')" >"$tmp/crlf.out" 2>"$tmp/crlf.err"

@@ -7,3 +7,5 @@ netvane_lab_test(NAME whois COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/whois.s
 netvane_lab_test(NAME http COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/http.sh)
 netvane_lab_test(NAME telnet COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/telnet.sh)
 netvane_lab_test(NAME dns.lame COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/dns.sh lame)
+# International names: the A-label on the wire to nsd, the resolver, fingerd, chrony, nginx and WhoIs.
+netvane_lab_test(NAME idn COMMAND ${CMAKE_CURRENT_LIST_DIR}/../clients/idn.sh)

@@ -16,11 +16,14 @@ REGISTRY = {
     "widgets.test": ("WIDGETS.TEST", "2002", "whois.registrar.nvlab.test"),
     # refers to an address where nobody answers
     "orphan.test": ("ORPHAN.TEST", "2003", "nobody.nvlab.test"),
+    # bücher.test: found only when asked by its A-label
+    "xn--bcher-kva.test": ("XN--BCHER-KVA.TEST", "2004", "whois.registrar.nvlab.test"),
 }
 
 REGISTRAR = {
     "netvane-lab.test": ("NETVANE-LAB.TEST", "Netvane Lab Ltd", "Ada Admin", "ada@netvane-lab.test"),
     "widgets.test": ("WIDGETS.TEST", "Widgets Unlimited", "Walt Widget", "walt@widgets.test"),
+    "xn--bcher-kva.test": ("XN--BCHER-KVA.TEST", "Buecher Lab", "Bea Buch", "bea@xn--bcher-kva.test"),
 }
 
 

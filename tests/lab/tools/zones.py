@@ -63,6 +63,28 @@ def forward():
     out.append('ctrl IN TXT "first\\013\\010Injected: line\\027[2J"\n')
     for i in range(1, 41):
         out.append(f'big IN TXT "big record {i:02d} ' + "x" * 80 + '"\n')
+    # International names as their A-labels: bücher (web) and müller (srv).
+    out.append(f"xn--bcher-kva IN A {V4}.3.80\nxn--bcher-kva IN AAAA {v6('3.80')}\n"
+               f"xn--mller-kva IN A {V4}.3.10\nxn--mller-kva IN AAAA {v6('3.10')}\n")
+    # Further record types, each compared with dig (clients/dns.sh).
+    out.append('caa IN CAA 0 issue "ca.nvlab.test"\ncaa IN CAA 0 iodef "mailto:security@nvlab.test"\n'
+               'caa IN CAA 128 tbs "Unknown \\"x\\""\n')
+    out.append('naptr IN NAPTR 100 10 "S" "SIP+D2U" "" _sip._udp.nvlab.test.\n'
+               'naptr IN NAPTR 102 10 "U" "E2U+sip" "!^.*$!sip:info@nvlab.test!" .\n')
+    out.append("srv IN SSHFP 1 1 123456789ABCDEF67890123456789ABCDEF67890\n"
+               "srv IN SSHFP 4 2 0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF\n")
+    out.append("_443._tcp.web IN TLSA 3 1 1 0C72AC70B745AC19998811B131D662C9AC69DBDBE7CB23E5B514B56664C5D3D6\n")
+    out.append("child IN NS ns1.nvlab.test.\n"
+               "child IN DS 12345 13 2 E06D44B80B8F1D39A95C0B0D7C65D08458E880409BBC683457104237C7F8EC8D\n")
+    out.append("keys IN DNSKEY 257 3 13 mdsswUyr3DPW132mOi8V9xESWE8jTo0dxCjjnopKl+GqJxpVXckHAeF+"
+               "KkxLbxILfDLUT0rAK9iUzy1L53eKGQ==\n")
+    out.append(f"sig IN A {V4}.3.80\nsig IN RRSIG A 13 3 3600 20300101000000 20260101000000 12345 nvlab.test. "
+               "oJB1W6WNGv+ldvQ3WDG0MQkg5IEhjRip8WTrPYGv07h108dUKGMeDPKijVCHX3DDKdfb+v6oB9wfuh3DTJXUAfI/M0zmO/zz8bW0"
+               "Rznl8O3tGNazPwQKkRN20XPXV6nwwfoXmJQbsLNrLfkGJ5D6fwFm8nN+6pBzeDQfsS3Ap3o=\n")
+    out.append("nsec IN NSEC next.nvlab.test. A AAAA RRSIG NSEC TYPE1234\n")
+    out.append(f"svc IN SVCB 1 web.nvlab.test. alpn=h2,h3 port=8443 ipv4hint={V4}.3.80 ipv6hint={v6('3.80')}\n"
+               "web IN HTTPS 1 . alpn=h2\n")
+    out.append("unknown IN TYPE65534 \\# 4 0A000001\n")
     out.append("_http._tcp IN SRV 10 60 80 web.nvlab.test.\n"
                "_http._tcp IN SRV 20 40 8080 srv.nvlab.test.\n"
                "_ntp._udp IN SRV 0 0 123 srv.nvlab.test.\n"
