@@ -1,7 +1,6 @@
 #include "app/outputpane.h"
 #include "app/settings.h"
 
-#include <QRegularExpression>
 
 QString OutputPane::text() const
 {
@@ -33,10 +32,22 @@ QString withoutNul(QString text)
     return text;
 }
 
+// Lines between CR LF, LF or CR breaks, in one pass (an 800 KB page is one call).
 QStringList splitLines(const QString& text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    return text.split(breaks);
+    QStringList parts;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\n' && c != u'\r') continue;
+        parts.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    parts.append(text.mid(start));
+    return parts;
 }
 
 // Appends text to the last line (or starts the first line); further lines follow.

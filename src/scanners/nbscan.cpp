@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QSet>
 #include <QTime>
 
@@ -24,6 +25,25 @@ QString Now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
 
 const char* const kProvider = "SMB/CIFS (libsmbclient)";
 
+// OS probes the tool keeps in flight at once for the workers (scans without listings).
+constexpr int kProbesInFlight = 256;
+// The node status query of the OS probe: two sends 500 ms apart; a refused port
+// or an unreachable host ends it at once.
+constexpr platform::NbtClient::Timing kProbeTiming{2, 500, true};
+
+QString OsOf(const platform::NbReply& reply)
+{
+    if (!reply) return {};
+    const auto st = codec::nbns::DecodeNodeStatus(*reply);
+    return st ? NBOsText(*st.value) : QString();
+}
+
+// The status of a host whose OS was probed and whose resources are not listed.
+QString OsOnlyStatus(const QString& os)
+{
+    return os.isEmpty() ? QStringLiteral("OS: Unknown") : QStringLiteral("Ok (OS: ") + os + QLatin1Char(')');
+}
+
 } // namespace
 
 struct TNBScanTool::Shared {
@@ -33,6 +53,7 @@ struct TNBScanTool::Shared {
     std::atomic<bool> stop{false};
     std::atomic<quint64> nextRow{1};
     NBScanSettings settings;
+    QSemaphore probeSlots{kProbesInFlight};
 
     QString next()
     {
@@ -272,6 +293,7 @@ private:
     platform::SmbContext* smb_ = nullptr; // the worker's own, while run() is under way
     quint64 row_ = 0;
     NBRowEdit edit_;
+    bool handedOver_ = false; // the current host waits for the tool's OS probe
 };
 
 void NBWorker::flush()
@@ -288,12 +310,14 @@ void NBWorker::run()
     smb_ = &smb;
     bool first = true;
     while (!stopped()) {
+        // A host handed to the tool's OS probe is finished when its answer comes.
         if (!first) {
             flush();
-            edit_.targetFinished = true;
+            edit_.targetFinished = !handedOver_;
             flush();
         }
         first = false;
+        handedOver_ = false;
         const QString target = shared_->next();
         if (target.isEmpty()) break;
         scanHost(target);
@@ -358,17 +382,24 @@ void NBWorker::scanHost(const QString& target)
     QString osKept;
     if (s.detectOS) {
         status(QStringLiteral("Detecting OS ..."));
-        QString os;
-        // A refused port or an unreachable host ends the probe at once.
-        if (const auto reply = platform::NodeStatusBlocking(addr, 2, 500, true)) {
-            if (const auto st = codec::nbns::DecodeNodeStatus(*reply)) os = NBOsText(*st.value);
+        if (!s.scanRes) {
+            // The probe is the host's last step: the tool awaits its answer together
+            // with the other hosts' probes, and this worker goes on with the next host.
+            while (!shared_->probeSlots.tryAcquire(1, 100))
+                if (terminated()) return;
+            if (terminated()) {
+                shared_->probeSlots.release();
+                return;
+            }
+            handedOver_ = true;
+            flush();
+            link_.post([tool = tool_, row = row_, addr] { tool->probeOs(row, addr); });
+            return;
         }
+        const QString os = OsOf(platform::NodeStatusBlocking(addr, kProbeTiming.sends, kProbeTiming.intervalMs,
+                                                             kProbeTiming.endOnRefusal));
         if (terminated()) return;
-        if (s.scanRes) {
-            osKept = QStringLiteral(" (OS: ") + (os.isEmpty() ? QStringLiteral("Unknown") : os) + QLatin1Char(')');
-        } else {
-            status(os.isEmpty() ? QStringLiteral("OS: Unknown") : QStringLiteral("Ok (OS: ") + os + QLatin1Char(')'));
-        }
+        osKept = QStringLiteral(" (OS: ") + (os.isEmpty() ? QStringLiteral("Unknown") : os) + QLatin1Char(')');
     }
 
     if (!s.scanRes) return;
@@ -429,6 +460,8 @@ TNBScanTool::TNBScanTool(OutputPane& pane, QObject* parent)
 
 TNBScanTool::~TNBScanTool()
 {
+    probes_.clear();
+    nbt_.reset();
     if (shared_) shared_->stop = true;
     workers_->shutdown(); // each worker ends at its next step
 }
@@ -493,13 +526,42 @@ void TNBScanTool::apply(const NBRowEdit& e)
 void TNBScanTool::workerDone()
 {
     if (!running_) return;
-    if (--running_workers_ == 0) end(false);
+    if (--running_workers_ == 0 && probes_.isEmpty()) end(false);
+}
+
+void TNBScanTool::probeOs(quint64 row, quint32 address)
+{
+    if (!running_) {
+        // Handed over as the scan was stopped.
+        model_->setCell(row, 1, QStringLiteral("Terminated"));
+        shared_->probeSlots.release();
+        return;
+    }
+    if (!nbt_) nbt_ = std::make_unique<platform::NbtClient>();
+    const quint64 query = nbt_->query(
+        address, false, [](std::uint16_t id) { return codec::nbns::BuildNodeStatusRequest(id); },
+        [this, row, shared = shared_](const platform::NbReply& reply) {
+            probes_.remove(row);
+            shared->probeSlots.release();
+            model_->setCell(row, 1, OsOnlyStatus(OsOf(reply)));
+            ++finished_;
+            if (total_ > 1) Q_EMIT progress(double(finished_) * 100.0 / total_);
+            if (running_ && running_workers_ == 0 && probes_.isEmpty()) end(false);
+        },
+        kProbeTiming);
+    probes_.insert(row, query);
 }
 
 void TNBScanTool::stop()
 {
     if (!running_) return;
     shared_->stop = true;
+    for (auto it = probes_.cbegin(); it != probes_.cend(); ++it) {
+        nbt_->cancel(it.value());
+        model_->setCell(it.key(), 1, QStringLiteral("Terminated"));
+        shared_->probeSlots.release();
+    }
+    probes_.clear();
     end(true);
 }
 

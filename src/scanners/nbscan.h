@@ -10,6 +10,7 @@
 #include "scanners/ScanLists.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 
 class OutputPane;
 namespace platform {
+class NbtClient;
 class SmbContext;
 }
 namespace codec::nbns {
@@ -129,6 +131,8 @@ public:
     // The workers' side: the walk they share, and their edits (UI thread).
     struct Shared;
     void apply(const NBRowEdit& edit);
+    // A worker's host whose last step, its OS probe, the tool does (a scan without listings).
+    void probeOs(quint64 row, quint32 address);
 
 private:
     void workerDone();
@@ -140,6 +144,8 @@ private:
     std::shared_ptr<Shared> shared_;
     platform::WorkerPool* workers_;
     QList<platform::WorkerJob> jobs_; // of the current run
+    std::unique_ptr<platform::NbtClient> nbt_; // the OS probes of a scan without listings
+    QHash<quint64, quint64> probes_;           // row -> query in flight
     QList<quint64> ownRows_;   // rows of this run (records at the end)
     int running_workers_ = 0;
     bool running_ = false;

@@ -47,6 +47,21 @@ TEST(Writers, ReceivedTextBreaksAtLineEnds)
     }
 }
 
+TEST(Writers, LinesBreakAtCrLfLfAndCr)
+{
+    struct Case { QString text; QStringList expected; };
+    const Case cases[] = {
+        {"", {""}},
+        {"one", {"one"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\r\nb", {"a", "", "b"}},   // CR, then CR LF
+        {"a\n\rb", {"a", "", "b"}},      // LF CR is two breaks
+        {"end\r\n", {"end", ""}},
+        {"\r", {"", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PaneLines(c.text), c.expected) << c.text.toStdString();
+}
+
 TEST(Writers, AutoScrollOnlyWithoutFocus)
 {
     MemoryPane pane;
