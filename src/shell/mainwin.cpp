@@ -197,18 +197,33 @@ void TMainForm::buildPages()
     centralLayout_->addWidget(pages_, 1);
     setCentralWidget(central);
     toolPages_.resize(PageCount);
-    for (int i = 0; i < PageCount; ++i) buildPage(i);
+    // Each tab holds an empty page until the page is first shown or asked for.
+    for (int i = 0; i < PageCount; ++i) {
+        const PageDef& d = pageDef(i);
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(d.pageName));
+        page->setStatusTip(QString::fromLatin1(d.hint));
+        toolPages_[i] = new ToolPage(this, i, page);
+        pages_->addTab(page, QString::fromLatin1(d.caption));
+        pages_->setTabToolTip(i, QString::fromLatin1(d.hint));
+    }
     connect(pages_, &QTabWidget::currentChanged, this, &TMainForm::onCurrentChanged);
 }
 
-void TMainForm::buildPage(int index)
+bool TMainForm::isPageBuilt(int index) const
 {
-    const PageDef& d = pageDef(index);
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(d.pageName));
-    page->setStatusTip(QString::fromLatin1(d.hint));
-    auto* tp = new ToolPage(this, index, page);
-    toolPages_[index] = tp;
+    return index >= 0 && index < toolPages_.size() && toolPages_[index]->isBuilt();
+}
+
+void TMainForm::ensurePageBuilt(int index)
+{
+    if (index < 0 || index >= toolPages_.size() || toolPages_[index]->isBuilt()) return;
+    ToolPage* tp = toolPages_[index];
+    const PageDef& d = tp->def();
+    // Widgets added to a page on screen would show only later: the page shows
+    // again once it is whole.
+    const bool onScreen = tp->widget()->isVisible();
+    if (onScreen) tp->widget()->hide();
     tp->build();
 
     if (TextPane* pane = tp->pane())
@@ -228,8 +243,32 @@ void TMainForm::buildPage(int index)
         }
     }
 
-    pages_->addTab(page, QString::fromLatin1(d.caption));
-    pages_->setTabToolTip(index, QString::fromLatin1(d.hint));
+    // What the page would have had, had it been built at start-up.
+    if (objectsCreated_) attachBinding(tp);
+    applyFontTo(tp);
+    applyPaletteTo(tp);
+    if (!fields_.isEmpty()) {
+        applyFieldsTo(tp->widget(), fields_);
+        if (tp->binding()) tp->binding()->applyFields(fields_);
+    }
+    for (const auto& fn : pendingBuilt_.take(index)) fn(tp);
+    if (historiesLoaded_) applyHistoriesTo(tp->widget());
+    if (onScreen) tp->widget()->show();
+}
+
+void TMainForm::whenPageBuilt(int index, std::function<void(ToolPage*)> fn)
+{
+    if (index < 0 || index >= toolPages_.size() || !fn) return;
+    if (toolPages_[index]->isBuilt())
+        fn(toolPages_[index]);
+    else
+        pendingBuilt_[index].append(std::move(fn));
+}
+
+void TMainForm::attachBinding(ToolPage* tp)
+{
+    if (tp->binding()) return;
+    if (const auto factory = factories_.value(tp->index())) tp->attach(factory(tp));
 }
 
 void TMainForm::buildMenus()
@@ -465,7 +504,10 @@ void TMainForm::buildStatusBar()
 
 ToolPage* TMainForm::toolPage(int index) const
 {
-    return index >= 0 && index < toolPages_.size() ? toolPages_[index] : nullptr;
+    if (index < 0 || index >= toolPages_.size()) return nullptr;
+    // Building on first use is not a change a caller of a const accessor sees.
+    const_cast<TMainForm*>(this)->ensurePageBuilt(index);
+    return toolPages_[index];
 }
 
 int TMainForm::ActivePageIndex() const
@@ -489,6 +531,7 @@ void TMainForm::forgetPageChanges()
 void TMainForm::SelectToolPage(int index)
 {
     if (index < 0 || index >= PageCount) return;
+    ensurePageBuilt(index); // before the tab shows it
     pageChanging();
     selecting_ = true;
     pages_->setCurrentIndex(index);
@@ -510,6 +553,7 @@ void TMainForm::onCurrentChanged(int index)
 void TMainForm::pageChanged()
 {
     const int index = ActivePageIndex();
+    ensurePageBuilt(index); // a tab click shows a page not built yet
     ToolPage* tp = toolPages_[index];
     Edit1Click(); // Find and Search again follow the page, also through their shortcuts
     if (tp->binding()) tp->binding()->pageActivated();
@@ -623,7 +667,8 @@ bool TMainForm::PlaySoundFile(const QString& path)
 
 ToolFieldMap TMainForm::collectToolFields() const
 {
-    ToolFieldMap fields;
+    // Pages not built yet keep the values they were given; built ones say theirs.
+    ToolFieldMap fields = fields_;
     for (const ToolFieldControl& fc : ToolFieldControls())
         if (auto* w = findChild<QWidget*>(fc.control)) fields.insert(fc.key, fieldValue(w));
     fields.insert(QStringLiteral("Environ/ActivePage"), QString::fromLatin1(pageDef(ActivePageIndex()).pageName));
@@ -654,9 +699,18 @@ ToolPage* TMainForm::latchingPageOf(const QWidget* button) const
 
 void TMainForm::applyToolFields(const ToolFieldMap& fields)
 {
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) fields_.insert(it.key(), it.value());
+    for (ToolPage* tp : toolPages_)
+        if (tp->isBuilt()) applyFieldsTo(tp->widget(), fields);
+    for (ToolPage* tp : toolPages_)
+        if (tp->binding()) tp->binding()->applyFields(fields);
+}
+
+void TMainForm::applyFieldsTo(QWidget* root, const ToolFieldMap& fields)
+{
     for (const ToolFieldControl& fc : ToolFieldControls()) {
         if (!fields.contains(fc.key)) continue;
-        auto* w = findChild<QWidget*>(fc.control);
+        auto* w = root->findChild<QWidget*>(fc.control);
         // A latching Start button is pressed by LoadToolFields, which may ask first.
         if (!w || latchingPageOf(w)) continue;
         // Change handlers run: "Use List" boxes and the like disable what they govern.
@@ -665,14 +719,12 @@ void TMainForm::applyToolFields(const ToolFieldMap& fields)
     for (ToolPage* tp : toolPages_) {
         const QString prefix = QString::fromLatin1(tp->def().columnsKey);
         QTreeView* view = tp->list();
-        if (prefix.isEmpty() || !view || !view->model()) continue;
+        if (prefix.isEmpty() || !view || !view->model() || !root->isAncestorOf(view)) continue;
         for (int c = 0; c < view->header()->count(); ++c) {
             const QString key = QStringLiteral("ColumnsWidths/") + prefix + QString::number(c);
             if (fields.contains(key)) view->header()->resizeSection(c, fields.value(key).toInt());
         }
     }
-    for (ToolPage* tp : toolPages_)
-        if (tp->binding()) tp->binding()->applyFields(fields);
 }
 
 void TMainForm::LoadToolFields()
@@ -687,10 +739,13 @@ void TMainForm::LoadToolFields()
     }
     // A latching tool that was running last time: its button is pressed now (the
     // tool starts later in InitializeMainWindow), after asking unless its page is active.
-    for (ToolPage* tp : toolPages_) {
-        if (tp->def().strip != StripKind::Latching || !tp->startButton() || !tp->available()) continue;
-        const QString key = ToolFieldOfControl(tp->startButton()->objectName());
+    for (int index = 0; index < PageCount; ++index) {
+        const PageDef& d = pageDef(index);
+        if (d.strip != StripKind::Latching) continue;
+        const QString key = ToolFieldOfControl(QString::fromLatin1(d.startName));
         if (key.isEmpty() || fields.value(key) != QLatin1String("1")) continue;
+        ToolPage* tp = toolPage(index); // a tool that runs needs its page
+        if (!tp->startButton() || !tp->available()) continue;
         const QString question = QString::fromLatin1(tp->def().resumeQuestion);
         if (ActivePageIndex() == tp->index() || question.isEmpty() || asker().confirm(this, question)) {
             const QSignalBlocker block(tp->startButton());
@@ -717,12 +772,18 @@ void TMainForm::markHistoryGroup(int group)
 
 void TMainForm::LoadAddressHistory()
 {
-    const QMap<QString, QStringList> histories = ::LoadAddressHistory();
+    histories_ = ::LoadAddressHistory();
+    historiesLoaded_ = true;
+    applyHistoriesTo(this); // pages built later take theirs then
+    for (const auto& apply : historyAppliers_) apply(histories_);
+}
+
+void TMainForm::applyHistoriesTo(QWidget* root)
+{
     for (const HistoryBox& hb : HistoryBoxes()) {
         if (hb.itemKeys) continue; // the options dialog's boxes: its history client
-        if (auto* box = findChild<QComboBox*>(hb.box)) appendComboItems(box, histories.value(hb.section));
+        if (auto* box = root->findChild<QComboBox*>(hb.box)) appendComboItems(box, histories_.value(hb.section));
     }
-    for (const auto& apply : historyAppliers_) apply(histories);
 }
 
 void TMainForm::addHistoryClient(std::function<void(const HistoryMap&)> apply, std::function<void(HistoryMap&)> collect)
@@ -736,7 +797,10 @@ bool TMainForm::SaveAddressHistory(QString* error)
     QMap<QString, QStringList> histories;
     for (const HistoryBox& hb : HistoryBoxes()) {
         if (hb.itemKeys) continue;
-        if (auto* box = findChild<QComboBox*>(hb.box)) histories.insert(hb.section, comboItems(box));
+        if (auto* box = findChild<QComboBox*>(hb.box))
+            histories.insert(hb.section, comboItems(box));
+        else if (histories_.contains(hb.section)) // a page never built keeps what was loaded
+            histories.insert(hb.section, histories_.value(hb.section));
     }
     for (const auto& collect : historyCollectors_) collect(histories);
     return ::SaveAddressHistory(histories, error);
@@ -790,31 +854,39 @@ void TMainForm::ApplyPalette(const QColor& background, const QColor& text)
 {
     outputBase_ = background;
     outputText_ = text;
-    for (ToolPage* tp : toolPages_) {
-        for (QWidget* w : tp->paletteWidgets()) {
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Base, background);
-            pal.setColor(QPalette::Text, text);
-            if (auto* tree = qobject_cast<QTreeView*>(w)) {
-                // The expand arrows take the button text colour; the header keeps the window's.
-                pal.setColor(QPalette::ButtonText, text);
-                tree->header()->setPalette(palette());
-            }
-            w->setPalette(pal);
+    for (ToolPage* tp : toolPages_) applyPaletteTo(tp);
+}
+
+void TMainForm::applyPaletteTo(ToolPage* tp)
+{
+    if (!outputBase_.isValid()) return;
+    for (QWidget* w : tp->paletteWidgets()) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, outputBase_);
+        pal.setColor(QPalette::Text, outputText_);
+        if (auto* tree = qobject_cast<QTreeView*>(w)) {
+            // The expand arrows take the button text colour; the header keeps the window's.
+            pal.setColor(QPalette::ButtonText, outputText_);
+            tree->header()->setPalette(palette());
         }
+        w->setPalette(pal);
     }
 }
 
 void TMainForm::ApplyOutputFont(const QString& name, int size)
 {
-    const QFont font(name, size > 0 ? size : 9);
-    for (ToolPage* tp : toolPages_) {
-        if (tp->pane()) tp->pane()->setFont(font);
-        if (QWidget* list = tp->list()) { // lists take the size only
-            QFont f = list->font();
-            if (size > 0) f.setPointSize(size);
-            list->setFont(f);
-        }
+    fontName_ = name;
+    fontSize_ = size;
+    for (ToolPage* tp : toolPages_) applyFontTo(tp);
+}
+
+void TMainForm::applyFontTo(ToolPage* tp)
+{
+    if (tp->pane()) tp->pane()->setFont(QFont(fontName_, fontSize_ > 0 ? fontSize_ : 9));
+    if (QWidget* list = tp->list()) { // lists take the size only
+        QFont f = list->font();
+        if (fontSize_ > 0) f.setPointSize(fontSize_);
+        list->setFont(f);
     }
 }
 
@@ -890,6 +962,7 @@ void TMainForm::InitializeMainWindow()
         if (tp->def().strip == StripKind::Latching && tp->available() && tp->startButton()->isChecked()
             && !tp->isRunning())
             tp->start();
+    ensurePageBuilt(ActivePageIndex());
     if (!Options().Environ.TabsVisible) setTabsShown(false);
     phase_ = 1;
     stayOnTop();
@@ -900,9 +973,13 @@ void TMainForm::InitializeMainWindow()
 
 void TMainForm::createToolObjects()
 {
+    // Pages built later get theirs when they are built, from the bindings
+    // registered now.
+    objectsCreated_ = true;
+    factories_.clear();
+    for (int i = 0; i < PageCount; ++i) factories_.append(toolBindingFactory(i));
     for (ToolPage* tp : toolPages_)
-        if (!tp->binding())
-            if (ToolBindingFactory factory = toolBindingFactory(tp->index())) tp->attach(factory(tp));
+        if (tp->isBuilt()) attachBinding(tp);
     // The bindings' own widgets take the output font and colours too.
     ApplyOutputFont(Options().Environ.FontName, Options().Environ.FontSize);
     ApplyPaletteSetting();
@@ -921,6 +998,9 @@ bool TMainForm::event(QEvent* event)
     case QEvent::WindowActivate:
         activated();
         break;
+    case QEvent::Show:
+        ensurePageBuilt(ActivePageIndex()); // the page the window opens on
+        break;
     default: break;
     }
     return QMainWindow::event(event);
@@ -937,7 +1017,7 @@ void TMainForm::activated()
     } catch (...) {
     }
     ApplyPaletteSetting();
-    if (ToolBinding* binding = toolPages_[ActivePageIndex()]->binding()) binding->windowActivated();
+    if (ToolBinding* binding = toolPage(ActivePageIndex())->binding()) binding->windowActivated();
     if (!firstActivationDone_) {
         // Only once: loading again would append the stored entries a second time.
         firstActivationDone_ = true;
@@ -1155,7 +1235,7 @@ void TMainForm::Selectall1Click()
 
 void TMainForm::Clear1Click()
 {
-    toolPages_[ActivePageIndex()]->clearResults();
+    toolPage(ActivePageIndex())->clearResults();
 }
 
 void TMainForm::Edit1Click()

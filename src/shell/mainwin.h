@@ -29,6 +29,7 @@ class QTreeView;
 class QTreeWidget;
 class TFindDialog;
 class TextPane;
+class ToolBinding;
 class ToolPage;
 
 class TMainForm : public Workbench {
@@ -37,8 +38,11 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Pages.
+    // Pages (toolPage builds a page not built yet).
     ToolPage* toolPage(int index) const override;
+    void whenPageBuilt(int index, std::function<void(ToolPage*)> fn) override;
+    // Whether the page's widgets exist (it was shown or asked for).
+    bool isPageBuilt(int index) const;
     QTabWidget* pageControl() const override { return pages_; }
     // The header that wraps the tabs into rows ("Use multiple rows if needed").
     WrapTabBar* wrapTabBar() const { return wrapTabs_; }
@@ -137,7 +141,12 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void buildPages();
-    void buildPage(int index);
+    void ensurePageBuilt(int index);
+    void attachBinding(ToolPage* tp);
+    void applyFieldsTo(QWidget* root, const ToolFieldMap& fields);
+    void applyHistoriesTo(QWidget* root);
+    void applyFontTo(ToolPage* tp);
+    void applyPaletteTo(ToolPage* tp);
     void pageChanging();
     void forgetPageChanges();
     void createToolObjects();
@@ -216,6 +225,16 @@ private:
     bool newSearch_ = false;
     QStringList args_;
     QStringList closeLog_;
+    // Pages not built yet take these when they are: the tool fields and
+    // histories loaded at start-up, and the steps waiting for them.
+    bool objectsCreated_ = false;
+    QVector<std::function<ToolBinding*(ToolPage*)>> factories_; // the bindings registered at "Create objects"
+    ToolFieldMap fields_;
+    bool historiesLoaded_ = false;
+    HistoryMap histories_;
+    QMap<int, QList<std::function<void(ToolPage*)>>> pendingBuilt_;
+    QString fontName_;
+    int fontSize_ = 0;
     QList<std::function<void(const HistoryMap&)>> historyAppliers_;
     QList<std::function<void(HistoryMap&)>> historyCollectors_;
     bool closing_ = false;

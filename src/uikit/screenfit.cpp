@@ -1,8 +1,14 @@
 #include "uikit/screenfit.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -44,6 +50,20 @@ void place(QWidget* window, QRect area, QSize size, bool centre)
     window->move(outer.topLeft()); // move() places the frame's corner
 }
 
+// Rows at least as tall as a check box and two pixels on each side.
+class CheckRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QWidget* view = option.widget;
+        const int box = (view ? view->style() : QApplication::style())->pixelMetric(QStyle::PM_IndicatorHeight, &option, view);
+        size.setHeight(std::max(size.height(), box + 4));
+        return size;
+    }
+};
+
 } // namespace
 
 QScreen* ScreenOf(const QWidget* reference)
@@ -81,4 +101,24 @@ QSize FittingScrollArea::sizeHint() const
 QSize FittingScrollArea::minimumSizeHint() const
 {
     return QSize(240, 160);
+}
+
+void ShowRowsWhole(QAbstractItemView* view, int rows)
+{
+    int row = 0, header = 0;
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        row = table->verticalHeader()->defaultSectionSize();
+        if (!table->horizontalHeader()->isHidden()) header = table->horizontalHeader()->sizeHint().height();
+    } else {
+        row = view->sizeHintForRow(0);
+        if (auto* tree = qobject_cast<QTreeView*>(view); tree && !tree->isHeaderHidden())
+            header = tree->header()->sizeHint().height();
+    }
+    if (row <= 0) row = view->fontMetrics().height() + 6;
+    view->setMinimumHeight(std::max(view->minimumHeight(), rows * row + header + 2 * view->frameWidth()));
+}
+
+void GiveCheckBoxesRoom(QAbstractItemView* view)
+{
+    view->setItemDelegate(new CheckRowDelegate(view));
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScrollArea>
 
+class QAbstractItemView;
 class QScreen;
 class QWidget;
 
@@ -25,3 +26,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 };
+
+// Gives the rows of `view` room for a check box with a little space above and
+// below it: the style draws its frame half a pixel outside the box, and rows
+// of a small font are no taller than the box.
+void GiveCheckBoxesRoom(QAbstractItemView* view);
+
+// Makes `view` at least tall enough to show `rows` rows (and its header)
+// without scrolling.
+void ShowRowsWhole(QAbstractItemView* view, int rows);

@@ -139,6 +139,8 @@ ToolPage::ToolPage(Workbench* window, int index, QWidget* pageWidget)
 
 void ToolPage::build()
 {
+    if (built_) return;
+    built_ = true;
     auto* column = new QVBoxLayout(widget_);
     column->setContentsMargins(3, 3, 3, 3);
     column->setSpacing(3);

@@ -51,9 +51,10 @@
 // A check box extra marked disablesBox2 disables the second box the same way.
 //
 // A page without a binding keeps its Start button disabled, with a tooltip
-// saying the tool is not available yet. Bindings are created in the start-up
-// step "Create objects" (the main window's InitializeMainWindow), after the pages exist
-// and before the tool fields are restored, and are owned by their ToolPage.
+// saying the tool is not available yet. A page's widgets are built when the
+// page is first shown or first asked for (Workbench::toolPage); its binding is
+// created with them once the start-up step "Create objects" has run (the main
+// window's InitializeMainWindow), and is owned by its ToolPage.
 // Everything runs on the UI thread.
 
 #include "app/tool.h"
@@ -215,7 +216,8 @@ public:
     void setStatusIconVisible(bool on);
 
     // Used by the main window while it builds the page.
-    void build();   // the strip and the body, from the page's row
+    void build();   // the strip and the body, from the page's row (once)
+    bool isBuilt() const { return built_; }
     void setStatusIcon(QLabel* icon) { statusIcon_ = icon; }
     void attach(ToolBinding* binding);
 
@@ -257,6 +259,7 @@ private:
     QLabel* statusIcon_ = nullptr;
     QList<QPointer<QWidget>> inputBoxes_;
     ToolBinding* binding_ = nullptr;
+    bool built_ = false;
     bool running_ = false;
     bool finishing_ = false;
     QDateTime startTime_;

@@ -18,8 +18,13 @@ class Workbench : public QMainWindow {
 public:
     using QMainWindow::QMainWindow;
 
-    // Pages.
+    // Pages. A page's widgets and binding are built when the page is first
+    // shown; toolPage() builds them too, so whatever asks for a page gets a
+    // whole one (null only for an index out of range).
     virtual ToolPage* toolPage(int index) const = 0;
+    // Runs `fn` on the page once it is built: at once when it is already, else
+    // when it is first shown or asked for (start-up data for a page's controls).
+    virtual void whenPageBuilt(int index, std::function<void(ToolPage*)> fn) = 0;
     virtual QTabWidget* pageControl() const = 0;
     virtual int ActivePageIndex() const = 0;
     virtual void SelectToolPage(int index) = 0;

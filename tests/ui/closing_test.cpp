@@ -92,6 +92,8 @@ private Q_SLOTS:
         const QString folder = isolatedHome().path() + QStringLiteral("/flood/");
         QDir().mkpath(folder);
         auto w = initialisedWindow();
+        w->toolPage(HostMonPageIndex);
+        w->toolPage(TrapPageIndex);
         auto* monitor = w->findChild<THostMonitor*>();
         auto* watcher = w->findChild<TTrapWatcher*>();
         QVERIFY(monitor && watcher);

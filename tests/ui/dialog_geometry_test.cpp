@@ -5,15 +5,24 @@
 
 #include "uitestenv.h"
 
+#include "clients/whoislist.h"
 #include "monitors/TrapFilter.h"
+#include "scanners/UdpCheck.h"
 #include "monitors/ui/TrapWin.h"
 #include "shell/OptDlg.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTableWidget>
 
 using namespace uitest;
 
@@ -39,6 +48,20 @@ std::unique_ptr<QWidget> windowOn(QScreen* screen)
 QString describe(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where the style draws an item's check box and its text.
+QRect itemPart(const QAbstractItemView* view, const QModelIndex& index, QStyle::SubElement part)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(index);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = index.data().toString();
+    option.checkState = Qt::Checked;
+    return view->style()->subElementRect(part, &option, view);
 }
 
 } // namespace
@@ -94,6 +117,91 @@ private Q_SLOTS:
         if (!whole) QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
     }
 
+    // The lists of the options pages on the larger screen: check boxes whole in
+    // their rows, the Port List's header over the items' columns, the WhoIs
+    // servers' columns as wide as their longest entry with no width to spare,
+    // the IP Monitor's colour tree whole.
+    void optionsListsShowWhole_data()
+    {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("Port List") << int(TOptionsDlg::PortsNode) << "PortListBox" << "check boxes, header";
+        QTest::newRow("UDP services") << int(TOptionsDlg::UdpNode) << "UdpListBox" << "check boxes";
+        QTest::newRow("WhoIs servers") << int(TOptionsDlg::WhoIsNode) << "WhoIsListView" << "columns";
+        QTest::newRow("IP Monitor colours") << int(TOptionsDlg::MonitorNode) << "MonitorColorTree" << "all rows";
+    }
+
+    void optionsListsShowWhole()
+    {
+        QFETCH(int, node);
+        QFETCH(QString, view);
+        QFETCH(QString, check);
+        QString error;
+        QVERIFY2(LoadUserWhoisList(&error), qPrintable(error));
+        QVERIFY2(UdpChecks().Load(DataFolder() + "udpcheck.lst", &error), qPrintable(error));
+        auto window = windowOn(screenNamed(QStringLiteral("large")));
+        TOptionsDlg dialog(window.get());
+        dialog.LoadControls();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.selectNode(node);
+        QApplication::processEvents();
+        auto* v = dialog.findChild<QAbstractItemView*>(view);
+        QVERIFY(v && v->isVisible());
+        const QAbstractItemModel* m = v->model();
+        QVERIFY(m->rowCount() > 1);
+        if (check.contains(QLatin1String("check boxes"))) {
+            int seen = 0;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QRect row = v->visualRect(m->index(r, 0));
+                if (!v->viewport()->rect().contains(row)) continue; // scrolled off, or the last one cut by the list's end
+                const QRect box = itemPart(v, m->index(r, 0), QStyle::SE_ItemViewItemCheckIndicator);
+                // The style draws the box's frame half a pixel outside it: a pixel to spare above and below.
+                QVERIFY2(row.adjusted(0, 1, 0, -1).contains(box), qPrintable(describe(box) + " in " + describe(row)));
+                ++seen;
+            }
+            QVERIFY(seen > 1);
+        }
+        if (check.contains(QLatin1String("header"))) {
+            // The header's text starts where the items' text does, in the same font.
+            auto* header = dialog.findChild<QLabel*>(QStringLiteral("PortListHeader"));
+            QVERIFY(header);
+            QCOMPARE(header->font(), v->font());
+            const QRect text = itemPart(v, m->index(0, 0), QStyle::SE_ItemViewItemText);
+            // The delegate draws the text this far inside that rectangle.
+            const int margin = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+            const int items = v->viewport()->mapTo(&dialog, text.topLeft()).x() + margin;
+            const int words = header->mapTo(&dialog, header->contentsRect().topLeft()).x() + header->indent();
+            QVERIFY2(qAbs(items - words) <= 1, qPrintable(QStringLiteral("header at %1, items at %2").arg(words).arg(items)));
+        }
+        if (check == QLatin1String("columns")) {
+            auto* table = qobject_cast<QTableView*>(v);
+            QVERIFY(table);
+            for (int c = 0; c + 1 < m->columnCount(); ++c)
+                QVERIFY2(table->columnWidth(c) >= v->sizeHintForColumn(c),
+                         qPrintable(m->headerData(c, Qt::Horizontal).toString()));
+            // The longest server name of all, shown or scrolled off, is whole.
+            QString longest;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString server = m->index(r, WhoisListModel::ServerColumn).data().toString();
+                if (v->fontMetrics().horizontalAdvance(server) > v->fontMetrics().horizontalAdvance(longest)) longest = server;
+            }
+            const int margin = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+            QVERIFY2(table->columnWidth(WhoisListModel::ServerColumn) >= v->fontMetrics().horizontalAdvance(longest) + 2 * margin,
+                     qPrintable(longest));
+            // No width to spare: the columns fill the grid.
+            QCOMPARE(table->horizontalHeader()->length(), table->viewport()->width());
+            QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        }
+        if (check == QLatin1String("all rows")) {
+            QCOMPARE(v->verticalScrollBar()->maximum(), 0);
+            const QModelIndex lastGroup = m->index(m->rowCount() - 1, 0);
+            const QModelIndex last = m->index(m->rowCount(lastGroup) - 1, 0, lastGroup);
+            QVERIFY2(v->viewport()->rect().contains(v->visualRect(last)), qPrintable(describe(v->visualRect(last))));
+        }
+    }
+
     // Centred on the window's screen the first time; later shown where it was
     // left, moved inside the screen of the window it is opened from.
     void trapFilterDialog()
@@ -101,11 +209,20 @@ private Q_SLOTS:
         FakeAsker ask;
         QRect frame;
         QScreen* shownOn = nullptr;
+        QStringList cut; // grids that do not show all their rows
+        int largeGrids = 0;
         ask.onExec = [&](QDialog& d) {
             d.show();
             [&] { QVERIFY(QTest::qWaitForWindowExposed(&d)); }();
             frame = d.frameGeometry();
             shownOn = d.screen();
+            for (auto* grid : d.findChildren<QTableWidget*>()) {
+                if (shownOn->name() == QLatin1String("large")) ++largeGrids;
+                const int last = grid->rowCount() - 1;
+                if (grid->rowCount() != 12 || grid->verticalScrollBar()->maximum() != 0
+                    || grid->rowViewportPosition(last) + grid->rowHeight(last) > grid->viewport()->height())
+                    cut << shownOn->name() + QLatin1Char(' ') + grid->objectName();
+            }
             d.hide();
             return int(QDialog::Rejected);
         };
@@ -121,6 +238,9 @@ private Q_SLOTS:
             if (QLatin1String(name) == QLatin1String("large"))
                 QVERIFY2((frame.center() - area.center()).manhattanLength() <= 2, qPrintable(describe(frame)));
         }
+        // The three grids of twelve rows each, whole where the screen has room.
+        QCOMPARE(largeGrids, 3);
+        QVERIFY2(!cut.join(QLatin1Char(',')).contains(QLatin1String("large")), qPrintable(cut.join(QLatin1Char(','))));
     }
 };
 

@@ -186,6 +186,77 @@ private Q_SLOTS:
         QVERIFY(waitIdle(page, 2000));
     }
 
+    // Pages are built when first shown or asked for. The monitor set to start
+    // with the program runs after start-up with its page never shown; set to
+    // wait, its page is not built either. A page shown later has what start-up
+    // read for it: its tool field, its history, the time servers, the host list.
+    void pagesAreBuiltWhenFirstShown_data()
+    {
+        QTest::addColumn<int>("startMode");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("starts with the program") << 0 << true;
+        QTest::newRow("started by hand") << 1 << false;
+    }
+
+    void pagesAreBuiltWhenFirstShown()
+    {
+        QFETCH(int, startMode);
+        QFETCH(bool, running);
+        QFile list(folder_ + "hmonitor.lst");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("127.0.0.1 10 1 1 a\r\n");
+        list.close();
+        {
+            IniFile ini(SettingsFilePath());
+            ini.writeString("Environ", "TraceHost", "router.lab");
+            ini.writeString("TraceAddr", "Address1", "old.lab");
+            ini.writeString("Environ", "PortsStartAddr", "10.1.1.1");
+            QVERIFY(ini.save());
+        }
+        Options().HostMonitor.StartStopMode = startMode;
+        auto w = initialisedWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get())); // the histories load now
+        QCOMPARE(w->ActivePageIndex(), int(InfoPageIndex));
+        QVERIFY(w->isPageBuilt(InfoPageIndex));
+        QCOMPARE(w->isPageBuilt(HostMonPageIndex), running);
+        for (int i = ConnectionsPageIndex; i < PageCount; ++i) {
+            if (i == HostMonPageIndex) continue;
+            QVERIFY2(!w->isPageBuilt(i), pageDef(i).caption);
+            QVERIFY2(w->pageControl()->widget(i)->findChildren<QObject*>().isEmpty(), pageDef(i).caption);
+        }
+        QVERIFY(!w->findChild<QComboBox*>("TraceHost"));
+        if (running) {
+            ToolPage* hm = w->toolPage(HostMonPageIndex);
+            QVERIFY(hm->isRunning());
+            QVERIFY(!hm->statusIcon()->isHidden());
+        }
+
+        // A tab click builds the page, whole and on screen.
+        w->pageControl()->setCurrentIndex(TracePageIndex);
+        QVERIFY(w->isPageBuilt(TracePageIndex));
+        ToolPage* trace = w->toolPage(TracePageIndex);
+        QVERIFY(trace->available());
+        QVERIFY(trace->box1()->isVisible());
+        QCOMPARE(trace->box1()->currentText(), QStringLiteral("router.lab"));
+        QCOMPARE(trace->box1()->itemText(0), QStringLiteral("old.lab"));
+        // Its shortcut builds a page too.
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+R")));
+        QCOMPARE(w->ActivePageIndex(), int(TimePageIndex));
+        QVERIFY(w->toolPage(TimePageIndex)->box1()->findText(QStringLiteral("pool.ntp.org")) >= 0);
+
+        ToolPage* hm = w->toolPage(HostMonPageIndex);
+        QCOMPARE(hm->list()->model()->rowCount(), 1);
+        QCOMPARE(hm->isRunning(), running);
+        if (running) {
+            hm->stop();
+            QVERIFY(waitIdle(hm, 2000));
+        }
+        // A page never built hands on the fields it was given.
+        QCOMPARE(w->collectToolFields().value("Environ/PortsStartAddr"), QStringLiteral("10.1.1.1"));
+        QVERIFY(!w->isPageBuilt(PortScanPageIndex));
+    }
+
     void popupHandsTheHostToTraceAndTelnet()
     {
         auto w = initialisedWindow();
@@ -214,6 +285,7 @@ private Q_SLOTS:
     void htmlReportAndDisabledLog()
     {
         auto w = initialisedWindow();
+        w->toolPage(HostMonPageIndex);
         answerDialog("127.0.0.1", "<b>&\"");
         button(w.get(), "AddHostBtn")->click();
         Options().HostMonitor.LogNameMethod = 3;

@@ -325,6 +325,7 @@ private Q_SLOTS:
         QFETCH(QColor, text);
         Options().Environ.Palette = palette;
         auto w = makeWindow();
+        buildAllPages(*w);
         w->ApplyPreferences();
         for (const char* name : {"LocalInfoMemo", "TraceMemo", "TelnetMemo", "HostList1", "snmpScanList"}) {
             auto* widget = w->findChild<QWidget*>(name);
@@ -740,6 +741,7 @@ private Q_SLOTS:
             QVERIFY(ini.save());
         }
         auto w = makeWindow();
+        buildAllPages(*w);
         auto* check = w->findChild<QCheckBox*>(box);
         QVERIFY(check);
         QVERIFY(check->isChecked());
@@ -757,6 +759,7 @@ private Q_SLOTS:
     void toolFieldControlsRoundTrip()
     {
         auto w = makeWindow();
+        buildAllPages(*w);
         ToolFieldMap written;
         for (const ToolFieldControl& fc : ToolFieldControls()) {
             QWidget* control = w->findChild<QWidget*>(fc.control);
@@ -782,6 +785,7 @@ private Q_SLOTS:
         for (auto it = written.cbegin(); it != written.cend(); ++it) QCOMPARE(collected.value(it.key()), it.value());
         written.remove("TrapWatcher/Started"); // pressed only by LoadToolFields (see trapWatcherResumes)
         auto other = makeWindow();
+        buildAllPages(*other);
         other->applyToolFields(collected);
         const ToolFieldMap again = other->collectToolFields();
         for (auto it = written.cbegin(); it != written.cend(); ++it) QCOMPARE(again.value(it.key()), it.value());

@@ -6,6 +6,7 @@
 
 #include "app/inifile.h"
 #include "app/profiles.h"
+#include "clients/whoislist.h"
 #include "monitors/TrapFilter.h"
 #include "monitors/ui/trapoptions.h"
 #include "scanners/PortList.h"
@@ -737,6 +738,7 @@ private Q_SLOTS:
     void keyboardAndContactSheet()
     {
         FakeAsker ask;
+        LoadUserWhoisList(); // the shipped servers, as start-up reads them
         TOptionsDlg dialog;
         dialog.LoadControls();
         dialog.show();

@@ -191,6 +191,7 @@ private Q_SLOTS:
     void filterDialogChecksAndStores()
     {
         auto w = initialisedWindow();
+        w->toolPage(TrapPageIndex);
         QStringList steps;
         asker_.onExec = [&](QDialog& d) {
             if (d.windowTitle() != QStringLiteral("Trap filter")) return int(QDialog::Rejected);

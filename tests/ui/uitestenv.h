@@ -181,6 +181,13 @@ inline std::unique_ptr<TMainForm> initialisedWindow()
     return w;
 }
 
+// Builds every page (a page is built when first shown or asked for), for the
+// tests that look controls up by name across the window.
+inline void buildAllPages(TMainForm& w)
+{
+    for (int i = 0; i < PageCount; ++i) w.toolPage(i);
+}
+
 // Runs the event loop until the page's run is over; false after `ms`.
 inline bool waitIdle(ToolPage* page, int ms = 10000)
 {

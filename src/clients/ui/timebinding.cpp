@@ -210,7 +210,6 @@ NETVANE_SHELL_HOOK(ShellHook::CommandLine, [](Workbench& window) {
 
 // Start-up: the servers of "TimeServ.lst" into the host box's list.
 NETVANE_SHELL_HOOK(ShellHook::TimeServers, [](Workbench& window) {
-    ToolPage* page = window.toolPage(TimePageIndex);
     QFile file(FindDataFile(QStringLiteral("TimeServ.lst")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         asker().warning(&window, QStringLiteral("Warning: Cannot load file \"TimeServ.lst\""));
@@ -219,10 +218,12 @@ NETVANE_SHELL_HOOK(ShellHook::TimeServers, [](Workbench& window) {
     QStringList hosts;
     for (const QByteArray& line : file.readAll().split('\n'))
         if (const QString h = QString::fromLocal8Bit(line).trimmed(); !h.isEmpty()) hosts << h;
-    if (page && page->box1()) {
+    // Read now; the box takes them when its page is built.
+    window.whenPageBuilt(TimePageIndex, [hosts](ToolPage* page) {
+        if (!page->box1()) return;
         const QString text = page->box1()->currentText();
         appendComboItems(page->box1(), hosts);
         page->box1()->setEditText(text);
-    }
+    });
     return QString();
 });

@@ -42,6 +42,11 @@ class WhoisSheet : public OptionSheet {
         view_->setModel(&whois_);
         view_->setSelectionBehavior(QAbstractItemView::SelectRows);
         view_->verticalHeader()->hide();
+        // Columns as wide as their widest entry; the comments take the rest.
+        view_->horizontalHeader()->setStretchLastSection(true);
+        connect(&whois_, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
+        connect(&whois_, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
+        connect(&whois_, &QAbstractItemModel::dataChanged, this, [this] { fitColumns(); });
         row->addWidget(view_, 1);
         auto* buttons = new QVBoxLayout;
         columnButton(buttons, "WhoisAddBtn", "Add", [this] { WhoisListCommands::Add(dialog(), whois_); });
@@ -51,6 +56,11 @@ class WhoisSheet : public OptionSheet {
         buttons->addStretch();
         row->addLayout(buttons);
         column()->addLayout(row, 1);
+    }
+
+    void fitColumns()
+    {
+        for (int c = 0; c < WhoisListModel::CommentsColumn; ++c) view_->resizeColumnToContents(c);
     }
 
     void reread(QWidget* errorParent) override

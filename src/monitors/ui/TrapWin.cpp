@@ -88,6 +88,11 @@ public:
             (*table)->horizontalHeader()->hide();
             (*table)->horizontalHeader()->setStretchLastSection(true);
             (*table)->verticalHeader()->setSectionsMovable(true);
+            // Compact rows, all twelve in view.
+            const int row = (*table)->fontMetrics().height() + 8;
+            (*table)->verticalHeader()->setMinimumSectionSize(row);
+            (*table)->verticalHeader()->setDefaultSectionSize(row);
+            ShowRowsWhole(*table, 12);
             (*table)->installEventFilter(this);
             v->addWidget(*table);
             grid->addWidget(box, 0, column);
@@ -110,6 +115,7 @@ public:
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+        ShowRowsWhole(typeList_, typeList_->count());
         tv->addWidget(typeList_);
         grid->addWidget(typeBox, 0, 1);
         listGroup("badSpecGroup", " Trap type (ent. specific)  ", "badSpecGrid", &specGroup_, &specGrid_, 2);

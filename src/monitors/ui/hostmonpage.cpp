@@ -274,17 +274,14 @@ public:
     void pageActivated() override { applySettings(); }
 
     // Start-up: the list from the data file, then the start mode.
-    void load()
+    // The host list loaded at start-up into the page; the monitor starts when
+    // the start mode said so then.
+    void showLoadedList(bool start)
     {
-        hostList().LoadFromFile(FindDataFile(QStringLiteral("hmonitor.lst")));
         for (int i = 0; i < hostList().Count(); ++i) dialog_->rememberCommands(*hostList()[i]);
         model_->reset();
         applySettings();
-        const auto& o = Options().HostMonitor;
-        bool on = o.StartStopMode == 0;
-        if (o.StartStopMode == 2) on = IniFile(SettingsFilePath()).readInteger(QStringLiteral("HostMonitor"),
-                                                                                  QStringLiteral("Start"), 0) == 1;
-        if (on) page()->start();
+        if (start) page()->start();
     }
 
     THostMonitor* monitor() const { return monitor_; }
@@ -600,8 +597,17 @@ static const bool hostMonSaver = RegisterPageSaver(HostMonPageIndex, PageSaver{
         if (auto* binding = dynamic_cast<HostMonBinding*>(page->binding())) binding->HtmlReportClick();
     }});
 
+// Start-up: the host list is read; the page is built now when the monitor
+// starts, else when it is first shown.
 NETVANE_SHELL_HOOK(ShellHook::HostMonitor, [](Workbench& window) -> QString {
-    ToolPage* page = window.toolPage(HostMonPageIndex);
-    if (auto* b = page ? dynamic_cast<HostMonBinding*>(page->binding()) : nullptr) b->load();
+    hostList().LoadFromFile(FindDataFile(QStringLiteral("hmonitor.lst")));
+    const auto& o = Options().HostMonitor;
+    bool on = o.StartStopMode == 0;
+    if (o.StartStopMode == 2)
+        on = IniFile(SettingsFilePath()).readInteger(QStringLiteral("HostMonitor"), QStringLiteral("Start"), 0) == 1;
+    window.whenPageBuilt(HostMonPageIndex, [on](ToolPage* page) {
+        if (auto* b = dynamic_cast<HostMonBinding*>(page->binding())) b->showLoadedList(on);
+    });
+    if (on) window.toolPage(HostMonPageIndex);
     return QString();
 });

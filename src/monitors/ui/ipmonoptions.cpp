@@ -3,6 +3,7 @@
 
 #include "uikit/optionsheet.h"
 #include "uikit/pagedefs.h"
+#include "uikit/screenfit.h"
 
 #include "app/settings.h"
 
@@ -89,6 +90,9 @@ class IpMonitorSheet : public OptionSheet {
             }
         }
         tree_->expandAll();
+        int rows = tree_->topLevelItemCount();
+        for (int g = 0; g < tree_->topLevelItemCount(); ++g) rows += tree_->topLevelItem(g)->childCount();
+        ShowRowsWhole(tree_, rows); // every part in view, none scrolled off
         row->addWidget(tree_, 1);
         grid_ = new QWidget;
         grid_->setObjectName(QStringLiteral("ColorGrid"));

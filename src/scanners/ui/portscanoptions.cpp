@@ -7,6 +7,7 @@
 #include "uikit/asker.h"
 #include "uikit/optionsheet.h"
 #include "uikit/pagedefs.h"
+#include "uikit/screenfit.h"
 
 #include "app/datafolder.h"
 #include "app/history.h"
@@ -25,7 +26,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -142,18 +147,24 @@ class PortScanSheet : public OptionSheet {
 
 class PortListSheet : public OptionSheet {
     QListWidget* list_ = nullptr;
+    QLabel* header_ = nullptr;
     QLineEdit* selected_ = nullptr;
 
     void build() override
     {
         const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        auto* header = new QLabel(QStringLiteral("  Port       Name"));
-        header->setFont(fixed);
-        column()->addWidget(header);
+        // The captions over the fields of a line (TPortList::BuildLine): the
+        // number ends in column 5, the name starts in column 14, the description in 34.
+        header_ = new QLabel(QStringLiteral("Port").rightJustified(5) + QString(9, QLatin1Char(' '))
+                             + QStringLiteral("Name").leftJustified(20) + QStringLiteral("Description"));
+        header_->setObjectName(QStringLiteral("PortListHeader"));
+        header_->setFont(fixed);
+        column()->addWidget(header_);
         auto* row = new QHBoxLayout;
         list_ = new QListWidget;
         list_->setObjectName(QStringLiteral("PortListBox"));
         list_->setFont(fixed);
+        GiveCheckBoxesRoom(list_);
         list_->installEventFilter(this);
         connect(list_, &QListWidget::itemDoubleClicked, this, [this] { editPort(); });
         connect(list_, &QListWidget::itemChanged, this, [this] { updateSelected(); });
@@ -198,6 +209,7 @@ class PortListSheet : public OptionSheet {
             item->setCheckState((i < marks.size() && marks.at(i) == QLatin1Char('1')) ? Qt::Checked : Qt::Unchecked);
         }
         updateSelected();
+        alignHeader();
     }
 
     void store(QStringList& errors) override
@@ -213,8 +225,31 @@ class PortListSheet : public OptionSheet {
         ProgramPortList().SetChecked(Options().Services.Checked);
     }
 
+    // The header's text starts where the items' text does (after their check boxes).
+    void alignHeader()
+    {
+        if (list_->count() == 0) return;
+        QStyleOptionViewItem option;
+        option.initFrom(list_->viewport());
+        option.rect = list_->visualItemRect(list_->item(0));
+        option.font = list_->font();
+        option.fontMetrics = list_->fontMetrics();
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = list_->item(0)->text();
+        QStyle* style = list_->style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list_);
+        // The delegate draws the text this far inside that rectangle.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+        const int items = list_->viewport()->mapTo(page(), text.topLeft()).x() + margin;
+        const int words = header_->mapTo(page(), header_->contentsRect().topLeft()).x();
+        header_->setIndent(std::max(0, items - words));
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == list_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize
+                                 || event->type() == QEvent::Move))
+            alignHeader();
         if (watched == list_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Insert) { addPort(); return true; }

@@ -6,6 +6,7 @@
 #include "uikit/asker.h"
 #include "uikit/optionsheet.h"
 #include "uikit/pagedefs.h"
+#include "uikit/screenfit.h"
 
 #include "app/datafolder.h"
 
@@ -89,6 +90,7 @@ class UdpScanSheet : public OptionSheet {
         list_ = new QListWidget;
         list_->setObjectName(QStringLiteral("UdpListBox"));
         list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        GiveCheckBoxesRoom(list_);
         list_->setSortingEnabled(true); // the port stands right-aligned first: text order is port order
         list_->installEventFilter(this);
         connect(list_, &QListWidget::itemDoubleClicked, this, [this] { editCheck(); });
