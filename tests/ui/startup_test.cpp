@@ -214,15 +214,11 @@ private Q_SLOTS:
     }
 
     // The start-up Local Info text: the OS line, CPU, the sockets block, memory.
-    // The sockets block waits for the local host's lookup, which runs off the UI
-    // thread; memory follows it.
     void localInfoTextHasEveryBlock()
     {
         FakeAsker ask;
         std::unique_ptr<TMainForm> w(StartNetvane({}, StartupOptions{false, false}));
-        TextPane* pane = w->toolPage(InfoPageIndex)->pane();
-        QTRY_VERIFY_WITH_TIMEOUT(pane->lines().contains(QStringLiteral("-----------  Memory Status -----------")), 30000);
-        const QStringList lines = pane->lines();
+        const QStringList lines = w->toolPage(InfoPageIndex)->pane()->lines();
         const int os = int(lines.indexOf(QRegularExpression(QStringLiteral("^OS Version : .+"))));
         const int cpu = int(lines.indexOf(QStringLiteral("-------------  CPU Info  -------------")));
         const int sockets = int(lines.indexOf(QStringLiteral("----------  Sockets Status  ----------")));

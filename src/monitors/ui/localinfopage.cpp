@@ -1,11 +1,10 @@
 // The Local Info page: the topic tree beside the pane; picking a topic clears
 // the pane and has the Local Info tool (the one netvane-cli drives) write it;
 // the refresh button writes it again. At start-up the page gets the OS version
-// line and the "CPU Info", "Sockets Status" and "Memory Status" blocks.
+// line and the "CPU Info" and "Memory Status" blocks.
 
 #include "app/settings.h"
 #include "monitors/localinfo.h"
-#include "platform/workers.h"
 #include "uikit/shellhooks.h"
 #include "uikit/textpane.h"
 #include "uikit/pagesaver.h"
@@ -17,38 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <functional>
-#include <vector>
-
 namespace {
-
-// The start-up sockets block: the local host is looked up on a worker; when it
-// arrives, the block follows the text written before the lookup, then the blocks
-// start-up held back meanwhile. Dropped with this object when the page's text is
-// replaced or cleared first.
-class StartupSockets : public QObject {
-public:
-    explicit StartupSockets(ToolPage* page) : QObject(page), pane_(*page->pane()), lines_(pane_.lineCount()) {}
-    static StartupSockets* of(ToolPage* page)
-    {
-        return page->findChild<StartupSockets*>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    void later(std::function<void(OutputPane&)> write) { later_.push_back(std::move(write)); }
-    void arrived(const localinfo::LocalHost& host)
-    {
-        if (pane_.lineCount() == lines_) {
-            localinfo::WriteSockets(pane_, host);
-            for (const auto& write : later_) write(pane_);
-        }
-        setParent(nullptr); // no longer found by of()
-        deleteLater();
-    }
-
-private:
-    OutputPane& pane_;
-    int lines_;
-    std::vector<std::function<void(OutputPane&)>> later_;
-};
 
 class LocalInfoBinding : public ToolBinding {
 public:
@@ -80,11 +48,6 @@ public:
     }
 
     bool start() override { return false; } // no Start button: picking a topic writes it
-    void clearResults() override
-    {
-        delete StartupSockets::of(page());
-        ToolBinding::clearResults();
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -108,7 +71,6 @@ private:
     {
         TextPane* pane = page()->pane();
         if (!pane || !tool_) return;
-        delete StartupSockets::of(page());
         pane->setUpdatesEnabled(false);
         pane->clear();
         clearRecords();
@@ -155,23 +117,12 @@ NETVANE_SHELL_HOOK(ShellHook::LocalInfo, [](Workbench& window) {
     return QString();
 });
 NETVANE_SHELL_HOOK(ShellHook::SocketsInfo, [](Workbench& window) {
-    ToolPage* page = window.toolPage(InfoPageIndex);
-    if (!page || !page->pane()) return QString();
-    platform::WorkerPool* pool = platform::WorkerPool::shared();
-    if (!pool) {
-        localinfo::WriteSockets(*page->pane(), localinfo::LookUpLocalHost());
-        return QString();
-    }
-    auto* block = new StartupSockets(page);
-    pool->run(
-        block, [](const platform::CancelToken&) { return localinfo::LookUpLocalHost(); },
-        [block](const localinfo::LocalHost& host) { block->arrived(host); });
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteSockets(*pane, localinfo::LookUpLocalHost()); // once, before the window shows
     return QString();
 });
 NETVANE_SHELL_HOOK(ShellHook::MemoryInfo, [](Workbench& window) {
-    ToolPage* page = window.toolPage(InfoPageIndex);
-    if (!page || !page->pane()) return QString();
-    if (StartupSockets* block = StartupSockets::of(page)) block->later(localinfo::WriteMemoryStatus);
-    else localinfo::WriteMemoryStatus(*page->pane());
+    if (TextPane* pane = window.toolPage(InfoPageIndex) ? window.toolPage(InfoPageIndex)->pane() : nullptr)
+        localinfo::WriteMemoryStatus(*pane);
     return QString();
 });

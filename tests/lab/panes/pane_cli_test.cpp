@@ -117,28 +117,6 @@ private Q_SLOTS:
         QVERIFY2(page.contains(QStringLiteral("Registrant Name: Walt Widget")), qPrintable(page.join('\n')));
         QCOMPARE(page, cliLines({QStringLiteral("whois"), QStringLiteral("widgets.test")}));
     }
-
-    // Start-up while the resolver holds the lookup of the local host's name
-    // (lab.panes.slowdns): the window is ready before the lookup ends, and the
-    // sockets block, then the memory block, follow the CPU block once it does.
-    void startupDoesNotWaitForTheHostLookup()
-    {
-        if (qEnvironmentVariableIsEmpty("NETVANE_SLOW_DNS")) QSKIP("needs the held lookup of lab.panes.slowdns");
-        const QString cpu = QStringLiteral("-------------  CPU Info  -------------");
-        const QString sockets = QStringLiteral("----------  Sockets Status  ----------");
-        const QString memory = QStringLiteral("-----------  Memory Status -----------");
-        auto w = initialisedWindow();
-        TextPane* pane = w->toolPage(InfoPageIndex)->pane();
-        const QStringList ready = pane->lines();
-        QVERIFY2(ready.contains(cpu) && !ready.contains(sockets) && !ready.contains(memory),
-                 qPrintable(ready.join('\n')));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->lines().contains(memory), 60000);
-        const QStringList lines = pane->lines();
-        QVERIFY2(lines.indexOf(cpu) < lines.indexOf(sockets) && lines.indexOf(sockets) < lines.indexOf(memory),
-                 qPrintable(lines.join('\n')));
-        // The name no file lists and no server answered for: the stand-in.
-        QCOMPARE(lines.at(lines.indexOf(sockets) + 1), QStringLiteral("Local Host Name   : 127.0.0.1"));
-    }
 };
 
 NETVANE_UI_TEST_MAIN(PaneCliTest)
