@@ -38,9 +38,9 @@ std::optional<std::uint32_t> ByteReader::u32be()
 
 std::optional<std::uint64_t> ByteReader::u64be()
 {
+    if (!need(8)) return std::nullopt;
     const auto hi = u32be();
     const auto lo = u32be();
-    if (!lo) return std::nullopt;
     return std::uint64_t(*hi) << 32 | *lo;
 }
 
@@ -61,6 +61,14 @@ std::optional<std::uint32_t> ByteReader::u32le()
     return v;
 }
 
+std::optional<std::uint64_t> ByteReader::u64le()
+{
+    if (!need(8)) return std::nullopt;
+    const auto lo = u32le();
+    const auto hi = u32le();
+    return std::uint64_t(*hi) << 32 | *lo;
+}
+
 std::optional<std::uint16_t> ByteReader::u16host()
 {
     if constexpr (std::endian::native == std::endian::little) return u16le();
@@ -71,6 +79,12 @@ std::optional<std::uint32_t> ByteReader::u32host()
 {
     if constexpr (std::endian::native == std::endian::little) return u32le();
     else return u32be();
+}
+
+std::optional<std::uint64_t> ByteReader::u64host()
+{
+    if constexpr (std::endian::native == std::endian::little) return u64le();
+    else return u64be();
 }
 
 std::optional<std::span<const std::uint8_t>> ByteReader::take(std::size_t n)

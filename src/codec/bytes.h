@@ -36,9 +36,11 @@ public:
     // Little-endian (file formats, NetBIOS interface blocks).
     std::optional<std::uint16_t> u16le();
     std::optional<std::uint32_t> u32le();
+    std::optional<std::uint64_t> u64le();
     // Host order (netlink and other kernel structures).
     std::optional<std::uint16_t> u16host();
     std::optional<std::uint32_t> u32host();
+    std::optional<std::uint64_t> u64host();
     // Next bytes as a view; nothing is consumed when fewer remain.
     std::optional<std::span<const std::uint8_t>> take(std::size_t n);
     // A reader over the next n bytes (a length-prefixed part); consumes them.

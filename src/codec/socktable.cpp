@@ -1,6 +1,7 @@
 #include "socktable.h"
 
 #include "codec/bytes.h"
+#include "codec/netlink.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,39 +10,9 @@ namespace codec {
 
 namespace {
 
-// Netlink and inet_diag layouts (linux/netlink.h, linux/inet_diag.h), host order
-// except where marked.
-constexpr std::size_t NlHeaderSize = 16;      // len u32, type u16, flags u16, seq u32, pid u32
-constexpr std::uint16_t NlmsgError = 2;
-constexpr std::uint16_t NlmsgDone = 3;
+// inet_diag layouts (linux/inet_diag.h), host order except where marked.
 constexpr std::uint16_t SockDiagByFamily = 20;
 constexpr std::size_t DiagMsgSize = 72;       // struct inet_diag_msg
-
-std::size_t align4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
-
-// One netlink message: its header read, its payload as a reader of exactly the
-// bytes the length gives. The padding to the next message is skipped (the last
-// message's may lie past the end).
-struct NlMessage {
-    std::uint16_t type = 0;
-    ByteReader payload;
-};
-
-enum class NlNext { Message, End, Malformed };
-
-NlNext nextMessage(ByteReader& in, NlMessage* m)
-{
-    if (in.remaining() < NlHeaderSize) return NlNext::End;
-    auto header = *in.sub(NlHeaderSize);
-    const std::uint32_t len = *header.u32host();
-    m->type = *header.u16host();
-    if (len < NlHeaderSize) return NlNext::Malformed;
-    const auto payload = in.sub(len - NlHeaderSize);
-    if (!payload) return NlNext::Malformed;
-    m->payload = *payload;
-    in.skip(std::min(align4(len) - len, in.remaining()));
-    return NlNext::Message;
-}
 
 bool decodeDiagMsg(ByteReader m, std::uint8_t protocol, SockRow* row)
 {
@@ -131,18 +102,18 @@ bool ParseInetDiagBuffer(std::span<const std::uint8_t> buffer, std::uint8_t prot
 {
     *done = false;
     ByteReader in(buffer);
-    NlMessage m;
+    netlink::Message m;
     while (true) {
-        switch (nextMessage(in, &m)) {
-        case NlNext::End: return true;
-        case NlNext::Malformed: *error = "truncated netlink message"; return false;
-        case NlNext::Message: break;
+        switch (netlink::NextMessage(in, &m)) {
+        case netlink::Next::End: return true;
+        case netlink::Next::Malformed: *error = "truncated netlink message"; return false;
+        case netlink::Next::Item: break;
         }
-        if (m.type == NlmsgDone) {
+        if (m.type == netlink::Done) {
             *done = true;
             return true;
         }
-        if (m.type == NlmsgError) {
+        if (m.type == netlink::Error) {
             if (errnoValue) *errnoValue = std::int32_t(m.payload.u32host().value_or(0));
             *error = "netlink error";
             return false;
@@ -198,10 +169,10 @@ void ParseProcNetTable(std::string_view text, std::uint8_t protocol, std::uint8_
 int ParseNetlinkAck(std::span<const std::uint8_t> buffer)
 {
     ByteReader in(buffer);
-    NlMessage m;
+    netlink::Message m;
     // A message too short to carry an error code ends the search.
-    while (in.remaining() >= NlHeaderSize + 4 && nextMessage(in, &m) == NlNext::Message)
-        if (m.type == NlmsgError) {
+    while (in.remaining() >= netlink::HeaderSize + 4 && netlink::NextMessage(in, &m) == netlink::Next::Item)
+        if (m.type == netlink::Error) {
             if (const auto code = m.payload.u32host()) return std::int32_t(*code);
             return 1;
         }

@@ -1,5 +1,7 @@
 #include "monitors/traplistener.h"
 
+#include "codec/ancillary.h"
+#include "platform/dgram.h"
 #include "platform/readiness.h"
 #include "platform/resolver.h"
 
@@ -209,9 +211,8 @@ void TTrapListener::drain()
         for (int i = 0; i < n; ++i) {
             for (cmsghdr* c = CMSG_FIRSTHDR(&msgs[i].msg_hdr); c; c = CMSG_NXTHDR(&msgs[i].msg_hdr, c))
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
-                    quint32 dropped = 0;
-                    std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
-                    kernelDropped_ = dropped;
+                    if (const auto dropped = codec::ancillary::DecodeDropCount(platform::ControlPayload(msgs[i].msg_hdr, c)))
+                        kernelDropped_ = *dropped;
                 }
             if (msgs[i].msg_len == 0) continue;
             if ((msgs[i].msg_hdr.msg_flags & MSG_TRUNC) || msgs[i].msg_len > unsigned(kMaxDatagram)) {

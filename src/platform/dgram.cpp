@@ -1,9 +1,10 @@
 #include "platform/dgram.h"
 
-#include <cerrno>
-#include <cstring>
+#include "codec/ancillary.h"
 
-#include <linux/errqueue.h>
+#include <algorithm>
+#include <cerrno>
+
 #include <sys/socket.h>
 
 namespace platform {
@@ -80,12 +81,19 @@ int TakeQueuedError(int fd)
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if ((c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR)
             || (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_RECVERR)) {
-            sock_extended_err e;
-            std::memcpy(&e, CMSG_DATA(c), sizeof e);
-            return int(e.ee_errno);
+            if (const auto e = codec::ancillary::DecodeExtendedError(ControlPayload(msg, c))) return int(e->errnum);
         }
     }
     return EIO;
+}
+
+std::span<const std::uint8_t> ControlPayload(const msghdr& msg, const cmsghdr* c)
+{
+    const auto* control = static_cast<const std::uint8_t*>(msg.msg_control);
+    const auto* data = CMSG_DATA(const_cast<cmsghdr*>(c));
+    const std::size_t at = std::size_t(data - control);
+    if (c->cmsg_len < CMSG_LEN(0) || at > msg.msg_controllen) return {};
+    return {data, std::min<std::size_t>(c->cmsg_len - CMSG_LEN(0), msg.msg_controllen - at)};
 }
 
 } // namespace platform

@@ -6,9 +6,12 @@
 #include "platform/resolver.h"
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 namespace platform {
 
@@ -23,5 +26,9 @@ ssize_t SendDatagramTo(int fd, const void* data, size_t len, const SocketAddress
 std::optional<SocketAddress> PeekSender(int fd);
 // Takes the oldest ICMP error of the error queue: its errno, or 0 when none waits.
 int TakeQueuedError(int fd);
+
+// The payload of one control message of a received message, cut to the control
+// buffer the kernel filled.
+std::span<const std::uint8_t> ControlPayload(const msghdr& msg, const cmsghdr* c);
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/icmpsocket.h"
 
+#include "codec/ancillary.h"
+#include "platform/dgram.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -100,12 +103,11 @@ EchoClock::time_point arrivalTime(msghdr& msg)
     const auto now = EchoClock::now();
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
-        if (c->cmsg_len < CMSG_LEN(sizeof(timespec))) continue;
-        timespec ts;
-        std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+        const auto ts = codec::ancillary::DecodeTimestamp(ControlPayload(msg, c), sizeof(timespec::tv_sec));
+        if (!ts) continue;
         timespec wall;
         ::clock_gettime(CLOCK_REALTIME, &wall);
-        const auto age = std::chrono::seconds(wall.tv_sec - ts.tv_sec) + std::chrono::nanoseconds(wall.tv_nsec - ts.tv_nsec);
+        const auto age = std::chrono::seconds(wall.tv_sec - ts->seconds) + std::chrono::nanoseconds(wall.tv_nsec - ts->nanoseconds);
         if (age < std::chrono::nanoseconds(0) || age > std::chrono::seconds(60)) return now; // clock stepped
         return now - std::chrono::duration_cast<EchoClock::duration>(age);
     }
@@ -368,20 +370,15 @@ bool IcmpChannel::readErrorQueue(std::optional<IcmpEvent>* event)
         const bool v4 = c->cmsg_level == SOL_IP && c->cmsg_type == IP_RECVERR;
         const bool v6 = c->cmsg_level == SOL_IPV6 && c->cmsg_type == IPV6_RECVERR;
         if (!v4 && !v6) continue;
-        if (c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err))) continue;
-        sock_extended_err ee;
-        std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
-        qe.origin = ee.ee_origin;
-        qe.type = ee.ee_type;
-        qe.code = ee.ee_code;
-        qe.errnum = int(ee.ee_errno);
-        // The offender address follows the structure inside the same message.
-        const auto* serr = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
-        if (c->cmsg_len >= CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in))) {
-            sockaddr_storage off{};
-            const std::size_t avail = c->cmsg_len - CMSG_LEN(sizeof(sock_extended_err));
-            std::memcpy(&off, SO_EE_OFFENDER(serr), std::min(avail, sizeof off));
-            qe.offender = fromSockaddrPtr(reinterpret_cast<const sockaddr*>(&off));
+        const auto ee = codec::ancillary::DecodeExtendedError(ControlPayload(msg, c));
+        if (!ee) continue;
+        qe.origin = ee->origin;
+        qe.type = ee->type;
+        qe.code = ee->code;
+        qe.errnum = int(ee->errnum);
+        if (ee->offender) {
+            const Family f = ee->offender->v6 ? Family::V6 : Family::V4;
+            qe.offender = IcmpAddress::fromBytes(f, std::span(ee->offender->address).first(f == Family::V6 ? 16 : 4));
         }
         found = true;
     }

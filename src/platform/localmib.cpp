@@ -1,5 +1,7 @@
 #include "platform/localmib.h"
 
+#include "codec/rtnetlink.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 
 // <net/if.h> before the kernel headers, which then leave its definitions alone.
@@ -66,6 +67,18 @@ bool readFile(const char* path, QByteArray* out)
 
 // ---- netlink dumps ----
 
+static_assert(codec::rtnl::NewLink == RTM_NEWLINK && codec::rtnl::NewAddr == RTM_NEWADDR
+              && codec::rtnl::NewRoute == RTM_NEWROUTE);
+static_assert(codec::rtnl::IflaAddress == IFLA_ADDRESS && codec::rtnl::IflaIfname == IFLA_IFNAME
+              && codec::rtnl::IflaMtu == IFLA_MTU && codec::rtnl::IflaStats == IFLA_STATS
+              && codec::rtnl::IflaStats64 == IFLA_STATS64);
+static_assert(codec::rtnl::IfaAddress == IFA_ADDRESS && codec::rtnl::IfaLocal == IFA_LOCAL
+              && codec::rtnl::IfaBroadcast == IFA_BROADCAST);
+static_assert(codec::rtnl::RtaDst == RTA_DST && codec::rtnl::RtaOif == RTA_OIF && codec::rtnl::RtaGateway == RTA_GATEWAY
+              && codec::rtnl::RtaPriority == RTA_PRIORITY && codec::rtnl::RtaTable == RTA_TABLE);
+static_assert(codec::rtnl::FamilyInet == AF_INET && codec::rtnl::TableMain == RT_TABLE_MAIN
+              && codec::rtnl::RouteCloned == RTM_F_CLONED);
+
 class NetlinkSocket {
 public:
     NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
@@ -76,16 +89,15 @@ public:
     NetlinkSocket(const NetlinkSocket&) = delete;
     NetlinkSocket& operator=(const NetlinkSocket&) = delete;
 
-    // Sends one dump request and hands each answer message to the callback.
-    bool dump(std::uint16_t type, const void* body, std::size_t bodyLength,
-              const std::function<void(const nlmsghdr*)>& each, QString* error)
+    // Sends one dump request and decodes the answer into *out.
+    bool dump(std::uint16_t type, const void* body, std::size_t bodyLength, codec::rtnl::Dump* out, QString* error)
     {
-        if (fd_ < 0) return fail(error, "netlink socket");
+        if (fd_ < 0) return fail(error, "netlink socket", errno);
         struct {
             nlmsghdr header;
             char body[64];
         } request{};
-        if (bodyLength > sizeof request.body) return fail(error, "netlink request");
+        if (bodyLength > sizeof request.body) return fail(error, "netlink request", EINVAL);
         request.header.nlmsg_len = NLMSG_LENGTH(bodyLength);
         request.header.nlmsg_type = type;
         request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
@@ -94,144 +106,60 @@ public:
         sockaddr_nl kernel{};
         kernel.nl_family = AF_NETLINK;
         if (::sendto(fd_, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
-            return fail(error, "netlink send");
-        std::vector<char> buffer(1 << 16);
+            return fail(error, "netlink send", errno);
+        std::vector<std::uint8_t> buffer(1 << 16);
         for (;;) {
             const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), 0);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return fail(error, "netlink receive");
+                return fail(error, "netlink receive", errno);
             }
-            int left = int(n);
-            for (auto* h = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-                if (h->nlmsg_seq != seq_) continue;
-                if (h->nlmsg_type == NLMSG_DONE) return true;
-                if (h->nlmsg_type == NLMSG_ERROR) {
-                    const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
-                    if (h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) && e->error == 0) continue;
-                    return fail(error, "netlink dump");
-                }
-                each(h);
+            bool done = false;
+            std::string why;
+            int code = 0;
+            if (!codec::rtnl::ParseDumpBuffer({buffer.data(), std::size_t(n)}, seq_, *out, &done, &why, &code)) {
+                if (error)
+                    *error = QStringLiteral("netlink dump: %1")
+                                 .arg(code < 0 ? QString::fromLocal8Bit(std::strerror(-code)) : QString::fromStdString(why));
+                return false;
             }
+            if (done) return true;
         }
     }
 
 private:
-    static bool fail(QString* error, const char* what)
+    static bool fail(QString* error, const char* what, int code)
     {
-        if (error) *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+        if (error) *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code)));
         return false;
     }
     int fd_;
     std::uint32_t seq_ = 0;
 };
 
-// Attributes of a message whose fixed header has headerLength bytes.
-template <class F>
-void forEachAttribute(const nlmsghdr* h, std::size_t headerLength, F f)
-{
-    if (h->nlmsg_len < NLMSG_LENGTH(headerLength)) return;
-    const auto* rta = reinterpret_cast<const rtattr*>(static_cast<const char*>(NLMSG_DATA(h)) + NLMSG_ALIGN(headerLength));
-    int left = int(h->nlmsg_len) - int(NLMSG_LENGTH(NLMSG_ALIGN(headerLength)));
-    for (; RTA_OK(rta, left); rta = RTA_NEXT(rta, left)) f(rta);
-}
-
-bool attrU32(const rtattr* a, std::uint32_t* out)
-{
-    if (RTA_PAYLOAD(a) < sizeof(std::uint32_t)) return false;
-    std::memcpy(out, RTA_DATA(a), sizeof *out);
-    return true;
-}
-
-struct Link {
-    int index = 0;
-    QByteArray name;
-    unsigned arpType = 0;
-    unsigned flags = 0;
-    std::uint32_t mtu = 0;
-    QByteArray address;
-    rtnl_link_stats64 stats{};
-};
+using Link = codec::rtnl::Link;
+using Address = codec::rtnl::Address;
 
 bool readLinks(std::vector<Link>* links, QString* error)
 {
     NetlinkSocket nl;
     ifinfomsg request{};
     request.ifi_family = AF_UNSPEC;
-    return nl.dump(RTM_GETLINK, &request, sizeof request, [&](const nlmsghdr* h) {
-        if (h->nlmsg_type != RTM_NEWLINK || h->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return;
-        const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
-        Link link;
-        link.index = info->ifi_index;
-        link.arpType = info->ifi_type;
-        link.flags = info->ifi_flags;
-        bool haveStats64 = false;
-        forEachAttribute(h, sizeof(ifinfomsg), [&](const rtattr* a) {
-            switch (a->rta_type) {
-            case IFLA_IFNAME:
-                link.name = QByteArray(static_cast<const char*>(RTA_DATA(a)), int(strnlen(static_cast<const char*>(RTA_DATA(a)), RTA_PAYLOAD(a))));
-                break;
-            case IFLA_MTU: attrU32(a, &link.mtu); break;
-            case IFLA_ADDRESS: link.address = QByteArray(static_cast<const char*>(RTA_DATA(a)), int(RTA_PAYLOAD(a))); break;
-            case IFLA_STATS64:
-                if (RTA_PAYLOAD(a) >= sizeof(rtnl_link_stats64)) {
-                    std::memcpy(&link.stats, RTA_DATA(a), sizeof link.stats);
-                    haveStats64 = true;
-                }
-                break;
-            case IFLA_STATS:
-                if (!haveStats64 && RTA_PAYLOAD(a) >= sizeof(rtnl_link_stats)) {
-                    rtnl_link_stats s;
-                    std::memcpy(&s, RTA_DATA(a), sizeof s);
-                    link.stats.rx_packets = s.rx_packets;
-                    link.stats.tx_packets = s.tx_packets;
-                    link.stats.rx_bytes = s.rx_bytes;
-                    link.stats.tx_bytes = s.tx_bytes;
-                    link.stats.rx_errors = s.rx_errors;
-                    link.stats.tx_errors = s.tx_errors;
-                    link.stats.rx_dropped = s.rx_dropped;
-                    link.stats.tx_dropped = s.tx_dropped;
-                    link.stats.multicast = s.multicast;
-                }
-                break;
-            default: break;
-            }
-        });
-        links->push_back(std::move(link));
-    }, error);
+    codec::rtnl::Dump dump;
+    if (!nl.dump(RTM_GETLINK, &request, sizeof request, &dump, error)) return false;
+    *links = std::move(dump.links);
+    return true;
 }
-
-struct Address {
-    std::uint32_t addr = 0; // host order
-    int ifIndex = 0;
-    int prefixLength = 0;
-    bool broadcast = false;
-};
 
 bool readAddresses(std::vector<Address>* out, QString* error)
 {
     NetlinkSocket nl;
     ifaddrmsg request{};
     request.ifa_family = AF_INET;
-    return nl.dump(RTM_GETADDR, &request, sizeof request, [&](const nlmsghdr* h) {
-        if (h->nlmsg_type != RTM_NEWADDR || h->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg))) return;
-        const auto* info = static_cast<const ifaddrmsg*>(NLMSG_DATA(h));
-        if (info->ifa_family != AF_INET) return;
-        Address a;
-        a.ifIndex = int(info->ifa_index);
-        a.prefixLength = info->ifa_prefixlen;
-        bool haveLocal = false, haveAddress = false;
-        std::uint32_t local = 0, address = 0;
-        forEachAttribute(h, sizeof(ifaddrmsg), [&](const rtattr* r) {
-            std::uint32_t v;
-            if (r->rta_type == IFA_LOCAL && attrU32(r, &v)) local = ntohl(v), haveLocal = true;
-            if (r->rta_type == IFA_ADDRESS && attrU32(r, &v)) address = ntohl(v), haveAddress = true;
-            if (r->rta_type == IFA_BROADCAST) a.broadcast = true;
-        });
-        if (!haveLocal && !haveAddress) return;
-        a.addr = haveLocal ? local : address;
-        out->push_back(a);
-    }, error);
+    codec::rtnl::Dump dump;
+    if (!nl.dump(RTM_GETADDR, &request, sizeof request, &dump, error)) return false;
+    *out = std::move(dump.addresses);
+    return true;
 }
 
 // Link speed in Mb/s from the driver, or -1 when it does not say.
@@ -283,32 +211,34 @@ bool buildInterfaces(Table* t, QString* error)
         const auto i = std::uint32_t(l.index);
         auto col = [&](std::uint32_t c, Value v) { (*t)[mib({2, 2, 1, c, i})] = std::move(v); };
         const bool loopback = l.arpType == ARPHRD_LOOPBACK;
-        const long long mbps = linkSpeedMbps(l.name);
+        const QByteArray name = QByteArray::fromStdString(l.name);
+        const QByteArray address(reinterpret_cast<const char*>(l.address.data()), qsizetype(l.address.size()));
+        const long long mbps = linkSpeedMbps(name);
         // ifSpeed is a Gauge32: a faster link reads as its maximum.
         const std::uint64_t bps = mbps > 0 ? std::min<std::uint64_t>(std::uint64_t(mbps) * 1000000u, 0xFFFFFFFFu)
                                            : (loopback ? 10000000u : 0u);
-        const bool zeroAddress = std::all_of(l.address.begin(), l.address.end(), [](char c) { return c == 0; });
+        const bool zeroAddress = std::all_of(l.address.begin(), l.address.end(), [](std::uint8_t c) { return c == 0; });
         const auto& s = l.stats;
         col(1, Value::integer(l.index));
-        col(2, Value::octets(l.name));
+        col(2, Value::octets(name));
         col(3, Value::integer(ifTypeOf(l.arpType)));
         col(4, Value::integer(std::int32_t(l.mtu)));
         col(5, Value::unsigned32(ValueType::Gauge32, bps));
-        col(6, Value::octets(zeroAddress ? QByteArray() : l.address));
+        col(6, Value::octets(zeroAddress ? QByteArray() : address));
         col(7, Value::integer((l.flags & IFF_UP) ? 1 : 2));
         col(8, Value::integer((l.flags & IFF_RUNNING) ? 1 : 2));
         col(9, Value::unsigned32(ValueType::TimeTicks, 0)); // no record of the last change
-        col(10, Value::unsigned32(ValueType::Counter32, s.rx_bytes));
-        col(11, Value::unsigned32(ValueType::Counter32, s.rx_packets - std::min(s.multicast, s.rx_packets)));
+        col(10, Value::unsigned32(ValueType::Counter32, s.rxBytes));
+        col(11, Value::unsigned32(ValueType::Counter32, s.rxPackets - std::min(s.multicast, s.rxPackets)));
         col(12, Value::unsigned32(ValueType::Counter32, s.multicast));
-        col(13, Value::unsigned32(ValueType::Counter32, s.rx_dropped));
-        col(14, Value::unsigned32(ValueType::Counter32, s.rx_errors));
+        col(13, Value::unsigned32(ValueType::Counter32, s.rxDropped));
+        col(14, Value::unsigned32(ValueType::Counter32, s.rxErrors));
         col(15, Value::unsigned32(ValueType::Counter32, 0));
-        col(16, Value::unsigned32(ValueType::Counter32, s.tx_bytes));
-        col(17, Value::unsigned32(ValueType::Counter32, s.tx_packets));
+        col(16, Value::unsigned32(ValueType::Counter32, s.txBytes));
+        col(17, Value::unsigned32(ValueType::Counter32, s.txPackets));
         col(18, Value::unsigned32(ValueType::Counter32, 0));
-        col(19, Value::unsigned32(ValueType::Counter32, s.tx_dropped));
-        col(20, Value::unsigned32(ValueType::Counter32, s.tx_errors));
+        col(19, Value::unsigned32(ValueType::Counter32, s.txDropped));
+        col(20, Value::unsigned32(ValueType::Counter32, s.txErrors));
         col(21, Value::unsigned32(ValueType::Gauge32, 0));
         col(22, Value::objectId({0, 0}));
     }
@@ -842,30 +772,20 @@ bool ReadRoutes(std::vector<Route>* routes, QString* error)
     NetlinkSocket nl;
     rtmsg request{};
     request.rtm_family = AF_INET;
-    return nl.dump(RTM_GETROUTE, &request, sizeof request, [&](const nlmsghdr* h) {
-        if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) return;
-        const auto* rt = static_cast<const rtmsg*>(NLMSG_DATA(h));
-        if (rt->rtm_family != AF_INET || (rt->rtm_flags & RTM_F_CLONED)) return;
-        std::uint32_t table = rt->rtm_table;
+    codec::rtnl::Dump dump;
+    if (!nl.dump(RTM_GETROUTE, &request, sizeof request, &dump, error)) return false;
+    for (const codec::rtnl::Route& d : dump.routes) {
         Route r;
-        r.prefixLength = rt->rtm_dst_len;
-        r.protocol = rt->rtm_protocol;
-        r.type = rt->rtm_type;
-        forEachAttribute(h, sizeof(rtmsg), [&](const rtattr* a) {
-            std::uint32_t v;
-            if (!attrU32(a, &v)) return;
-            switch (a->rta_type) {
-            case RTA_TABLE: table = v; break;
-            case RTA_DST: r.dest = ntohl(v); break;
-            case RTA_GATEWAY: r.gateway = ntohl(v); break;
-            case RTA_OIF: r.ifIndex = int(v); break;
-            case RTA_PRIORITY: r.metric = int(v); break;
-            default: break;
-            }
-        });
-        if (table != RT_TABLE_MAIN) return;
+        r.dest = d.dest;
+        r.prefixLength = d.prefixLength;
+        r.gateway = d.gateway;
+        r.ifIndex = d.ifIndex;
+        r.metric = d.metric;
+        r.protocol = d.protocol;
+        r.type = d.type;
         routes->push_back(r);
-    }, error);
+    }
+    return true;
 }
 
 } // namespace localmib
