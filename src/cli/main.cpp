@@ -309,8 +309,9 @@ int main(int argc, char** argv)
         }
         stdoutPane.finish();
     };
+    bool printerEnded = false;
     auto endProgram = [&](int code) {
-        if (!text) printer.end();
+        if (!text && !printerEnded) printer.end();
         QCoreApplication::exit(code);
     };
 
@@ -358,6 +359,13 @@ int main(int argc, char** argv)
             const QString lastLine = text ? QString() : lastWords(memoryPane);
             closeRun();
             exitCode = exitCodeOf(outcome, stopSignal);
+            const int delay = outcome == ToolOutcome::Completed ? cli->repeatDelay() : -1;
+            // The records are complete before the reason goes to standard error, so the
+            // two streams read in order when they share a file.
+            if (!text && delay < 0) {
+                printer.end();
+                printerEnded = true;
+            }
             if (outcome == ToolOutcome::Failed && !cli->failureShown()) {
                 // Why, on standard error: the tool's own summary, else what its pane said last.
                 QString why = cli->failureText();
@@ -366,7 +374,6 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "netvane-cli: %s\n", qPrintable(why));
             }
             if (!text) memoryPane.clear();
-            const int delay = outcome == ToolOutcome::Completed ? cli->repeatDelay() : -1;
             if (delay >= 0) {
                 repeat.start(delay);
                 return;

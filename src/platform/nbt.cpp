@@ -81,6 +81,19 @@ bool ReadRefusal(int fd, std::uint32_t* address, std::uint16_t* id)
     return true;
 }
 
+// Sends one datagram. With IP_RECVERR an unconnected socket reports an earlier
+// datagram's ICMP error on the next send, which then goes out not at all: such an
+// error (also waiting in the error queue) is no reason to drop this one.
+void SendTo(int fd, const codec::Bytes& packet, const sockaddr_in& to)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        if (::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
+            return;
+        if (errno != EINTR && errno != ECONNREFUSED && errno != EHOSTUNREACH && errno != ENETUNREACH && errno != EHOSTDOWN)
+            return; // no buffer, no route: a lost packet, the wait decides
+    }
+}
+
 sockaddr_in Peer(std::uint32_t address)
 {
     sockaddr_in to{};
@@ -224,8 +237,7 @@ void NbtClient::send(Pending& p)
     --p.sendsLeft;
     if (fd_ < 0) return;
     const sockaddr_in to = Peer(p.address);
-    // A refused send (no route, no buffer) counts as a lost packet: the wait decides.
-    ::sendto(fd_, p.packet.data(), p.packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    SendTo(fd_, p.packet, to);
 }
 
 // Resend while sends are left; after the last one's wait the query ends without a reply.
@@ -257,8 +269,11 @@ void NbtClient::onReadable()
         const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            onRefused(); // an ICMP error queued on the socket
+            // The error queue must be emptied too: while it holds an ICMP error the
+            // socket stays ready and would be reported again and again.
+            const int error = errno;
+            onRefused();
+            if (error == EAGAIN || error == EWOULDBLOCK) return;
             continue;
         }
         std::uint16_t id = 0;
@@ -296,7 +311,7 @@ QList<NbReply> NodeStatusAllBlocking(const QList<std::uint32_t>& addresses, int 
             if (replies[k] || refused[k]) continue;
             const codec::Bytes packet = codec::nbns::BuildNodeStatusRequest(idOf(k));
             const sockaddr_in to = Peer(addresses[k]);
-            ::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            SendTo(fd, packet, to);
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
         while (open > 0) {

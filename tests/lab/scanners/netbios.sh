@@ -108,4 +108,16 @@ GetStatus (Machine : 10.201.3.139  Interface : 0) .. Result : Ok
 TXT
 check "list run in order" diff -u "$tmp/list.expected" "$tmp/list.lines"
 
+# A host that refuses port 137 (its ICMP error is reported on the next send) does not
+# cost the queries after it their answers.
+printf '10.201.3.43\n10.201.3.44\n10.201.3.139\n' >"$tmp/refused"
+run netbios --list "$tmp/refused" >"$tmp/refused.out"
+grep '^GetStatus' "$tmp/refused.out" >"$tmp/refused.lines"
+cat >"$tmp/refused.expected" <<'TXT'
+GetStatus (Machine : 10.201.3.43  Interface : 0) .. Result : command timed out
+GetStatus (Machine : 10.201.3.44  Interface : 0) .. Result : Ok
+GetStatus (Machine : 10.201.3.139  Interface : 0) .. Result : Ok
+TXT
+check "after a refusing host: answers" diff -u "$tmp/refused.expected" "$tmp/refused.lines"
+
 checks_done
