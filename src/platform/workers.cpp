@@ -74,7 +74,7 @@ struct WorkerJobState {
     {
         std::lock_guard<std::mutex> hold(lock);
         if (!context) return;
-        const HandOver posting;
+        [[maybe_unused]] const HandOver posting;
         QMetaObject::invokeMethod(context, Delivery(self, std::move(fn)), Qt::QueuedConnection);
     }
 };
