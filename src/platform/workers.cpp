@@ -17,7 +17,35 @@ namespace platform {
 
 namespace {
 std::atomic<quint64> g_delivered{0};
-}
+
+#if defined(__SANITIZE_THREAD__)
+// Qt's event queue and the reference count of a queued call synchronise inside
+// Qt, which ThreadSanitizer does not see. A lock of our own, held while a result
+// is posted and taken before it is run or destroyed, shows it the same order.
+std::recursive_mutex g_handOver;
+struct HandOver {
+    std::lock_guard<std::recursive_mutex> hold{g_handOver};
+};
+#else
+struct HandOver {};
+#endif
+} // namespace
+
+struct WorkerJobState;
+
+// A result on its way to the context's thread.
+struct Delivery {
+    std::shared_ptr<WorkerJobState> self;
+    std::function<void()> fn;
+
+    Delivery(std::shared_ptr<WorkerJobState> s, std::function<void()> f) : self(std::move(s)), fn(std::move(f)) {}
+    Delivery(Delivery&&) = default;
+    ~Delivery()
+    {
+        if (self) HandOver{};
+    }
+    void operator()();
+};
 
 struct WorkerJobState {
     CancelToken token;
@@ -46,15 +74,18 @@ struct WorkerJobState {
     {
         std::lock_guard<std::mutex> hold(lock);
         if (!context) return;
-        QMetaObject::invokeMethod(
-            context, [self, fn = std::move(fn)] {
-                if (self->abandoned) return;
-                ++g_delivered;
-                fn();
-            },
-            Qt::QueuedConnection);
+        [[maybe_unused]] const HandOver posting;
+        QMetaObject::invokeMethod(context, Delivery(self, std::move(fn)), Qt::QueuedConnection);
     }
 };
+
+void Delivery::operator()()
+{
+    HandOver{};
+    if (self->abandoned) return;
+    ++g_delivered;
+    fn();
+}
 
 const CancelToken& JobLink::token() const { return state_->token; }
 

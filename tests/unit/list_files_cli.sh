@@ -12,8 +12,14 @@ fail=0
 check() { local name=$1; shift; if "$@"; then echo "ok   $name"; else echo "FAIL $name"; fail=1; fi; }
 truncate -s 17M "$tmp/large"   # sparse: 17 MB of zero bytes on no disk
 # Address space capped, so that an unbounded read fails fast here instead of
-# taking the machine's memory.
-cap() { (ulimit -v 4000000; timeout 60 "$cli" --ini "$tmp/netvane.ini" "$@"); }
+# taking the machine's memory. AddressSanitizer reserves terabytes of address
+# space at start: under it, its allocator is capped instead (going past the cap
+# ends the program with a report).
+if ldd "$cli" 2>/dev/null | grep -q libasan; then
+  cap() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:malloc_limit_mb=4000" timeout 60 "$cli" --ini "$tmp/netvane.ini" "$@"; }
+else
+  cap() { (ulimit -v 4000000; timeout 60 "$cli" --ini "$tmp/netvane.ini" "$@"); }
+fi
 
 # name | arguments, with FILE for the file | the bound
 cases=(
