@@ -1,6 +1,8 @@
 #include "platform/nbt.h"
 
+#include "codec/ancillary.h"
 #include "codec/nbns.h"
+#include "platform/dgram.h"
 #include "platform/deadlines.h"
 #include "platform/readiness.h"
 
@@ -73,9 +75,10 @@ bool ReadRefusal(int fd, std::uint32_t* address, std::uint16_t* id)
     *address = 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
-        const auto* e = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
-        const bool refused = e->ee_errno == ECONNREFUSED || e->ee_errno == EHOSTUNREACH
-                             || e->ee_errno == ENETUNREACH || e->ee_errno == EHOSTDOWN;
+        const auto e = codec::ancillary::DecodeExtendedError(ControlPayload(msg, c));
+        if (!e) continue;
+        const bool refused = e->errnum == ECONNREFUSED || e->errnum == EHOSTUNREACH
+                             || e->errnum == ENETUNREACH || e->errnum == EHOSTDOWN;
         if (refused && codec::nbns::PeekId({payload, size_t(n)}, id)) *address = ntohl(to.sin_addr.s_addr);
     }
     return true;
