@@ -54,6 +54,12 @@ int OpenUdp(bool errors = false)
     return fd;
 }
 
+// An ICMP error that ends a query at once: a refused port, an unreachable host or network.
+bool IsRefusal(int error)
+{
+    return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN;
+}
+
 // One error of the socket's error queue: a request of ours to `*address` with
 // transaction `*id` met a refused port, an unreachable host or network. False when
 // the queue is empty; true with *address 0 for an error of another kind.
@@ -77,9 +83,7 @@ bool ReadRefusal(int fd, std::uint32_t* address, std::uint16_t* id)
         if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
         const auto e = codec::ancillary::DecodeExtendedError(ControlPayload(msg, c));
         if (!e) continue;
-        const bool refused = e->errnum == ECONNREFUSED || e->errnum == EHOSTUNREACH
-                             || e->errnum == ENETUNREACH || e->errnum == EHOSTDOWN;
-        if (refused && codec::nbns::PeekId({payload, size_t(n)}, id)) *address = ntohl(to.sin_addr.s_addr);
+        if (IsRefusal(int(e->errnum)) && codec::nbns::PeekId({payload, size_t(n)}, id)) *address = ntohl(to.sin_addr.s_addr);
     }
     return true;
 }
@@ -92,7 +96,7 @@ void SendTo(int fd, const codec::Bytes& packet, const sockaddr_in& to)
     for (int tries = 0; tries < 8; ++tries) {
         if (::sendto(fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
             return;
-        if (errno != EINTR && errno != ECONNREFUSED && errno != EHOSTUNREACH && errno != ENETUNREACH && errno != EHOSTDOWN)
+        if (errno != EINTR && !IsRefusal(errno))
             return; // no buffer, no route: a lost packet, the wait decides
     }
 }
